@@ -1,0 +1,46 @@
+// The formula evaluator: the holder of the variables a formula can name and
+// the evaluation of one formula text (Windows-1250 bytes) to one number.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvane {
+
+// The value Evaluate gives, with a message, when a domain error stops it.
+inline constexpr double FailureValue = 1e20;
+
+class TCalculForm {
+ public:
+  // The variables X, Y, Z, T, J, R, S, C and N of a formula. Only R and S are
+  // ever written (by the mesh); the others stand for 0.
+  double X = 0.0, Y = 0.0, Z = 0.0, T = 0.0, J = 0.0, R = 0.0, S = 0.0, C = 0.0;
+  int32_t N = 0;
+
+  // Evaluates the formula for the current variables. value receives the
+  // result, or FailureValue when a domain error sets message (Czech,
+  // Windows-1250); message is emptied first and set only by such an error.
+  // Arithmetic faults are raised as FloatFault and not caught here.
+  void Evaluate(std::string_view formula, double& value, std::string& message);
+
+  // A copy of the text with a to z in capitals; every other byte unchanged.
+  static std::string UpperText(std::string_view text);
+  // The text upper-cased, with its function names and leading minus signs
+  // replaced by the one-byte codes 199 to 211.
+  static std::string EncodeFunctions(std::string_view text);
+  // The power operator: base raised to exponent.
+  static double Power(double base, double exponent);
+  // The product 2 * 3 * ... * n for n the truncation of x (1 for x <= 1),
+  // exact up to the Double range; beyond it, the overflow fault.
+  static double Factorial(double x);
+
+ private:
+  // Working text and value table of one evaluation, kept between calls only
+  // so that their storage is reused.
+  std::string text_;
+  std::vector<double> slots_;
+};
+
+}  // namespace quorvane

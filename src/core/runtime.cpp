@@ -1,0 +1,246 @@
+#include "runtime.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <numbers>
+#include <system_error>
+
+namespace quorvane {
+
+const char* FaultMessage(FaultKind kind) noexcept {
+  switch (kind) {
+    case FaultKind::DivisionByZero:
+      return "Floating point division by zero";
+    case FaultKind::Overflow:
+      return "Floating point overflow";
+    case FaultKind::InvalidOperation:
+      break;
+  }
+  return "Invalid floating point operation";
+}
+
+const char* FloatFault::what() const noexcept { return FaultMessage(kind_); }
+
+void RaiseFault(FaultKind kind) { throw FloatFault(kind); }
+
+double Radians(double degrees) {
+  return FMul(FMul(degrees, std::numbers::pi), 1.0 / 180.0);
+}
+
+int32_t RoundToInt32(double x) {
+  // nearbyint rounds in the current mode, which the program never changes
+  // from round-to-nearest-even.
+  const double r = std::nearbyint(x);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0))
+    RaiseFault(FaultKind::InvalidOperation);
+  return static_cast<int32_t>(r);
+}
+
+int32_t TruncToInt32(double x) {
+  const double r = std::trunc(x);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0))
+    RaiseFault(FaultKind::InvalidOperation);
+  return static_cast<int32_t>(r);
+}
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Converts a well-formed unsigned decimal (digits, optional point, optional
+// exponent; no sign) to the nearest Double. int_digits is the number of
+// digits before the point and exponent the exponent part's value, saturated.
+double ConvertDecimal(std::string_view text, bool negative, std::size_t int_digits,
+                      long long exponent) {
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                         std::chars_format::general);
+  (void)ptr;
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow or underflow: tell them apart by the decimal exponent of the
+    // leading significant digit.
+    long long lead = -1;
+    std::size_t seen = 0;
+    for (char c : text) {
+      if (c == 'e' || c == 'E') break;
+      if (c == '.') continue;
+      if (c != '0') {
+        lead = static_cast<long long>(int_digits) - 1 - static_cast<long long>(seen);
+        break;
+      }
+      ++seen;
+    }
+    if (lead + exponent > 0) RaiseFault(FaultKind::Overflow);
+    value = 0.0;
+  } else if (ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+double TextToReal(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && IsBlank(text[begin])) ++begin;
+  std::size_t end = text.size();
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  const std::string_view t = text.substr(begin, end - begin);
+
+  std::size_t p = 0;
+  bool negative = false;
+  if (p < t.size() && (t[p] == '+' || t[p] == '-')) {
+    negative = t[p] == '-';
+    ++p;
+  }
+  const std::size_t number_start = p;
+  std::size_t int_digits = 0;
+  while (p < t.size() && IsDigit(t[p])) ++p, ++int_digits;
+  std::size_t frac_digits = 0;
+  if (p < t.size() && t[p] == '.') {
+    std::size_t q = p + 1;
+    while (q < t.size() && IsDigit(t[q])) ++q, ++frac_digits;
+    if (int_digits + frac_digits > 0) p = q;
+  }
+  if (int_digits + frac_digits == 0) return 0.0;
+
+  long long exponent = 0;
+  if (p < t.size() && (t[p] == 'e' || t[p] == 'E')) {
+    std::size_t q = p + 1;
+    bool exp_negative = false;
+    if (q < t.size() && (t[q] == '+' || t[q] == '-')) {
+      exp_negative = t[q] == '-';
+      ++q;
+    }
+    if (q < t.size() && IsDigit(t[q])) {
+      while (q < t.size() && IsDigit(t[q])) {
+        if (exponent < 1000000000LL) exponent = exponent * 10 + (t[q] - '0');
+        ++q;
+      }
+      if (exp_negative) exponent = -exponent;
+      p = q;
+    }
+  }
+  return ConvertDecimal(t.substr(number_start, p - number_start), negative, int_digits,
+                        exponent);
+}
+
+double NumeralValue(std::string_view digits) {
+  std::size_t int_digits = 0;
+  while (int_digits < digits.size() && IsDigit(digits[int_digits])) ++int_digits;
+  if (digits.size() == int_digits && int_digits == 0) return 0.0;
+  if (int_digits == 0 && digits.size() == 1) return 0.0;  // a point alone
+  return ConvertDecimal(digits, false, int_digits, 0);
+}
+
+double RoundTo40Bits(double x) {
+  if (std::isnan(x)) RaiseFault(FaultKind::InvalidOperation);
+  if (std::isinf(x)) RaiseFault(FaultKind::Overflow);
+  constexpr double kTiny = 0x1p-128;
+  constexpr double kHuge = 0x1p127;
+  if (std::fabs(x) < kTiny) return 0.0;
+  // Keep the leading bit and 39 of the 52 stored fraction bits. Adding half a
+  // unit of the last kept place to the magnitude's bits and cutting the rest
+  // rounds half away from zero; a carry moves into the exponent by itself.
+  constexpr int kDropped = 52 - 39;
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t sign = bits & 0x8000000000000000ULL;
+  uint64_t magnitude = bits & ~0x8000000000000000ULL;
+  magnitude += uint64_t{1} << (kDropped - 1);
+  magnitude &= ~((uint64_t{1} << kDropped) - 1);
+  const double r = std::bit_cast<double>(magnitude | sign);
+  if (std::fabs(r) >= kHuge) RaiseFault(FaultKind::Overflow);
+  return r;
+}
+
+std::string FormatFixed2(double x) {
+  if (!std::isfinite(x)) RaiseFault(std::isinf(x) ? FaultKind::Overflow
+                                                  : FaultKind::InvalidOperation);
+  // The exact decimal expansion of a Double has at most 309 integer and 1074
+  // fractional digits, so rounding it by hand is exact.
+  std::array<char, 1500> buf{};
+  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
+                                 std::chars_format::fixed, 1074);
+  std::string digits(buf.data(), res.ptr);
+  const std::size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
+  if (digits[point + 3] >= '5') {
+    std::size_t i = kept.size();
+    while (i > 0) {
+      --i;
+      if (kept[i] == '9') {
+        kept[i] = '0';
+      } else {
+        ++kept[i];
+        break;
+      }
+      if (i == 0) kept.insert(kept.begin(), '1');
+    }
+  }
+  std::string out = kept.substr(0, kept.size() - 2) + "." + kept.substr(kept.size() - 2);
+  if (std::signbit(x) && out.find_first_not_of("0.") != std::string::npos)
+    out.insert(out.begin(), '-');
+  return out;
+}
+
+namespace {
+
+std::string Recode(std::string_view in, const char* to, const char* from, bool from_utf8) {
+  std::string out;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    for (unsigned char c : in) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+  }
+  out.reserve(in.size() * 2);
+  char* src = const_cast<char*>(in.data());
+  std::size_t src_left = in.size();
+  std::array<char, 256> chunk{};
+  while (src_left > 0) {
+    char* dst = chunk.data();
+    std::size_t dst_left = chunk.size();
+    const std::size_t rc = iconv(cd, &src, &src_left, &dst, &dst_left);
+    out.append(chunk.data(), static_cast<std::size_t>(dst - chunk.data()));
+    if (rc != static_cast<std::size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // A character the target lacks, or bytes that are not a character of the
+    // source: one "?" for one source character.
+    out.push_back('?');
+    std::size_t skip = 1;
+    if (from_utf8) {
+      const auto lead = static_cast<unsigned char>(*src);
+      skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      // Never skip a byte that starts the next character.
+      for (std::size_t k = 1; k < skip; ++k) {
+        if (k >= src_left || (static_cast<unsigned char>(src[k]) & 0xC0) != 0x80) {
+          skip = k;
+          break;
+        }
+      }
+    }
+    if (skip > src_left) skip = src_left;
+    src += skip;
+    src_left -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string Utf8ToWindows1250(std::string_view utf8) {
+  return Recode(utf8, "WINDOWS-1250", "UTF-8", true);
+}
+
+std::string Windows1250ToUtf8(std::string_view cp1250) {
+  return Recode(cp1250, "UTF-8", "WINDOWS-1250", false);
+}
+
+}  // namespace quorvane
