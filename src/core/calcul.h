@@ -2,6 +2,7 @@
 // the evaluation of one formula text (Windows-1250 bytes) to one number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,8 +38,23 @@ class TCalculForm {
   static double Factorial(double x);
 
  private:
+  // The passes work on the text in place; positions are 0-based here, so the
+  // character at index i is at position i + 1 of the working text.
+  static void UpperInPlace(std::string& text);
+  static void EncodeFunctionsInPlace(std::string& text);
+  // Fills the value table and replaces numbers, constants and variables of
+  // text_ by the marker "h".
+  void EncodeOperands();
+  // Reduces the group from the "(" at index open to the ")" at index close;
+  // returns the domain error's message, or nullptr.
+  const char* ReduceGroup(std::size_t open, std::size_t close);
+  // Cuts the characters from index a to b (as far as the text goes), puts one
+  // marker at a and moves the slots behind down by b - a places.
+  void ReplaceByMarker(std::size_t a, std::size_t b);
+
   // Working text and value table of one evaluation, kept between calls only
-  // so that their storage is reused.
+  // so that their storage is reused. The table has two slots more than the
+  // longest text of the evaluation, since a shift reads that far.
   std::string text_;
   std::vector<double> slots_;
 };

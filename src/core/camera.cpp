@@ -1,0 +1,121 @@
+// The camera and the central projection: the eye from two angles and a
+// distance, the images of the unit axes in the picture plane, and facet
+// triangles carried from space into pixels.
+#include <cmath>
+
+#include "draw3d.h"
+#include "runtime.h"
+
+namespace quorvane {
+
+namespace {
+
+// Dot(d1, d2) / |d1| / |d2|, without the test for short vectors.
+double RawCosine(const TPoint3D& d1, const TPoint3D& d2) {
+  const double dot = Dot(d1, d2);
+  const double l1 = VecLength(d1);
+  const double l2 = VecLength(d2);
+  return FDiv(FDiv(dot, l1), l2);
+}
+
+// The raw cosine between VecSub(a1, b1) = b1 - a1 and VecSub(a2, b2) = b2 - a2.
+double CornerCosine(const TPoint3D& a1, const TPoint3D& b1, const TPoint3D& a2,
+                    const TPoint3D& b2) {
+  TPoint3D d1, d2;
+  VecSub(a1, b1, d1);
+  VecSub(a2, b2, d2);
+  return RawCosine(d1, d2);
+}
+
+}  // namespace
+
+void TDraw3D::SetCamera(TPoint3D& eye, double alfa, double beta, double distance) {
+  ProjKind = 2;
+  const double a = Radians(alfa);
+  const double b = Radians(beta);
+  eye = TPoint3D{FMul(FMul(std::cos(a), distance), std::cos(b)),
+                 FMul(FMul(std::sin(a), distance), std::cos(b)), FMul(std::sin(b), distance)};
+
+  // The axis images are worked out for an angle reduced into 0..90; larger
+  // angles turn the result afterwards.
+  double reduced = alfa;
+  if (reduced > 90.0) reduced = FSub(reduced, 90.0);
+  if (reduced > 90.0) reduced = FSub(reduced, 90.0);
+  const double ru = Radians(reduced);
+  const double rb = Radians(beta);
+  const TPoint3D v{FMul(std::cos(ru), std::cos(rb)), FMul(std::sin(ru), std::cos(rb)),
+                   std::sin(rb)};
+  ViewNormal = v;
+
+  // Where the axes pierce the plane v . X = 1.
+  const TPoint3D px{FDiv(1.0, v.x), 0.0, 0.0};
+  const TPoint3D py{0.0, FDiv(1.0, v.y), 0.0};
+  const TPoint3D pz{0.0, 0.0, FDiv(1.0, v.z)};
+  const TPoint3D o{};
+
+  // c1, c2: cosines of the angles between the images of the x and y axes and
+  // that of the z axis; c3, c4: lengths of the images of the unit x and y.
+  const double c1 = CornerCosine(v, px, v, pz);
+  const double c2 = CornerCosine(v, py, v, pz);
+  const double c3 = CornerCosine(px, o, px, v);
+  const double c4 = CornerCosine(py, o, py, v);
+
+  AxisX = TPlanePoint{FMul(-c3, FSqrt(FSub(1.0, FMul(c1, c1)))), FMul(c3, c1)};
+  AxisY = TPlanePoint{FMul(c4, FSqrt(FSub(1.0, FMul(c2, c2)))), FMul(c4, c2)};
+  AxisZ = TPlanePoint{0.0, std::cos(rb)};
+
+  if (!(alfa > 90.0)) return;
+  ViewNormal = TPoint3D{FMul(std::cos(a), std::cos(b)), FMul(std::sin(a), std::cos(b)),
+                        std::sin(b)};
+  if (alfa >= 270.0) {
+    AxisX.u = -AxisX.u;
+    AxisY.v = -AxisY.v;
+    return;
+  }
+  // One turn by a right angle: the new x image is the old y image negated,
+  // the new y image the old x image. 90 < alfa <= 180 takes one turn (180
+  // reduces to 90, so one turn gives its true axes), 180 < alfa < 270 two.
+  const int turns = alfa > 180.0 ? 2 : 1;
+  for (int k = 0; k < turns; ++k) {
+    const TPlanePoint old_x = AxisX;
+    AxisX = TPlanePoint{-AxisY.u, -AxisY.v};
+    AxisY = old_x;
+  }
+}
+
+void TDraw3D::CentralToPlane(const TPoint3D& p, TPoint3D& q) const {
+  const TPoint3D& e = Eye;
+  const TPoint3D& n = ViewNormal;
+  const double numerator = FSub(FSub(FMul(-n.x, e.x), FMul(n.y, e.y)), FMul(n.z, e.z));
+  const double dx = FSub(p.x, e.x);
+  const double dy = FSub(p.y, e.y);
+  const double dz = FSub(p.z, e.z);
+  const double denominator = FAdd(FAdd(FMul(dx, n.x), FMul(dy, n.y)), FMul(dz, n.z));
+  // Zero for a point in the plane through the eye parallel to the picture
+  // plane: the division faults.
+  const double t = FDiv(numerator, denominator);
+  q = TPoint3D{FAdd(FMul(dx, t), e.x), FAdd(FMul(dy, t), e.y), FAdd(FMul(dz, t), e.z)};
+}
+
+void TDraw3D::Project(const TPoint3D& p, TPlanePoint& uv) const {
+  uv = TPlanePoint{FAdd(FAdd(FMul(AxisX.u, p.x), FMul(AxisY.u, p.y)), FMul(AxisZ.u, p.z)),
+                   FAdd(FAdd(FMul(AxisX.v, p.x), FMul(AxisY.v, p.y)), FMul(AxisZ.v, p.z))};
+}
+
+bool TDraw3D::DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
+                                uint8_t red, uint8_t green, uint8_t blue) {
+  TPoint3D q1, q2, q3;
+  CentralToPlane(k1, q1);
+  CentralToPlane(k2, q2);
+  CentralToPlane(k3, q3);
+  TPlanePoint uv1, uv2, uv3;
+  Project(q1, uv1);
+  Project(q2, uv2);
+  Project(q3, uv3);
+  const TPixelPoint p1{PixelX(uv1.u), PixelY(uv1.v)};
+  const TPixelPoint p2{PixelX(uv2.u), PixelY(uv2.v)};
+  const TPixelPoint p3{PixelX(uv3.u), PixelY(uv3.v)};
+  return FillTriangle(p1, p2, p3, red, green, blue);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,131 @@
+#include "facets.h"
+
+#include <utility>
+
+#include "calcul.h"
+#include "draw3d.h"
+#include "runtime.h"
+
+namespace quorvane {
+
+double FacetDepth(const TPoint3D& eye, const TPoint3D& k) {
+  const double dx = FSub(eye.x, k.x);
+  const double dy = FSub(eye.y, k.y);
+  const double dz = FSub(eye.z, k.z);
+  return FAdd(FAdd(FMul(dx, dx), FMul(dy, dy)), FMul(dz, dz));
+}
+
+void AddAxisRibbon(TDrawing& d) {
+  // A strip 0.1 wide in the plane x = 0.05, from z = -7 to 3.5 in pieces of
+  // 0.5, its corners stored row by row (corner 2 beside corner 0).
+  for (int32_t i = 0; i <= 20; ++i) {
+    const double z0 = FSub(FMul(0.5, i), 7.0);
+    const double z1 = FSub(FMul(0.5, i + 1), 7.0);
+    TFacet& f = d.Facets[i];
+    f.Corners = {TPoint3D{0.05, -0.05, z0}, TPoint3D{0.05, 0.05, z0}, TPoint3D{0.05, -0.05, z1},
+                 TPoint3D{0.05, 0.05, z1}};
+    f.Depth = FacetDepth(d.Draw3D.Eye, f.Corners[0]);
+  }
+}
+
+namespace {
+
+// Evaluates one formula at the current R and S, remembering the first
+// message it gives in this drawing.
+double EvaluateAt(TDrawing& d, const std::string& formula, TFormulaReport& report) {
+  double value = 0.0;
+  d.CalculForm.Evaluate(formula, value, d.Message);
+  if (!d.Message.empty() && !report.Failed) [[unlikely]] {
+    report.Failed = true;
+    report.Message = d.Message;
+    report.R = d.CalculForm.R;
+    report.S = d.CalculForm.S;
+  }
+  return value;
+}
+
+void EvaluateCorner(TDrawing& d, TPoint3D& corner) {
+  corner.x = EvaluateAt(d, d.FormulaX, d.Reports[0]);
+  corner.y = EvaluateAt(d, d.FormulaY, d.Reports[1]);
+  corner.z = EvaluateAt(d, d.FormulaZ, d.Reports[2]);
+}
+
+// One mesh facet at index n around the parameter square (r, s), (r, s + ds),
+// (r + dr, s + ds), (r + dr, (s + ds) - ds); leaves R at (r + dr) - dr and S
+// at ((s + ds) - ds) + ds, each step stored before the next.
+void AddMeshFacet(TDrawing& d, int32_t n) {
+  TCalculForm& c = d.CalculForm;
+  const TDraw3D& v = d.Draw3D;
+  TFacet& f = d.Facets[n];
+  EvaluateCorner(d, f.Corners[0]);
+  f.Depth = FacetDepth(v.Eye, f.Corners[0]);
+  c.S = FAdd(c.S, v.SStep);
+  EvaluateCorner(d, f.Corners[1]);
+  c.R = FAdd(c.R, v.RStep);
+  EvaluateCorner(d, f.Corners[2]);
+  c.S = FSub(c.S, v.SStep);
+  EvaluateCorner(d, f.Corners[3]);
+}
+
+}  // namespace
+
+int32_t AddStrip(TDrawing& d, int32_t count) {
+  TCalculForm& c = d.CalculForm;
+  const TDraw3D& v = d.Draw3D;
+  c.S = v.S1;
+  ++d.Stats.Strips;
+  while (count < TFacetStore::Capacity) {
+    const double s_before = c.S;
+    AddMeshFacet(d, count);
+    ++count;
+    d.FacetCount = count;
+    c.R = FSub(c.R, v.RStep);
+    c.S = FAdd(c.S, v.SStep);
+    // A zero or negative step, or one that rounding absorbs, would never take
+    // s beyond S2: such a strip ends after its facet.
+    if (c.S > v.S2 || !(c.S > s_before)) break;
+  }
+  return count;
+}
+
+int32_t BuildMesh(TDrawing& d, int32_t count) {
+  TCalculForm& c = d.CalculForm;
+  const TDraw3D& v = d.Draw3D;
+  c.R = v.R1;
+  for (;;) {
+    const double r_before = c.R;
+    count = AddStrip(d, count);
+    c.R = FAdd(c.R, v.RStep);
+    if (c.R > v.R2 || !(c.R > r_before) || count >= TFacetStore::Capacity) break;
+  }
+  return count;
+}
+
+void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
+  // Hoare's partition around the middle record's depth. The two parts are
+  // disjoint, so sorting the smaller one first by recursion and the larger
+  // one in the loop gives the same order as sorting left then right, with a
+  // stack depth of at most log2 of the count.
+  while (lo < hi) {
+    const double pivot = facets[(lo + hi) / 2].Depth;
+    int32_t i = lo, j = hi;
+    do {
+      while (facets[i].Depth < pivot) ++i;
+      while (facets[j].Depth > pivot) --j;
+      if (i <= j) {
+        std::swap(facets[i], facets[j]);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - lo < hi - i) {
+      if (lo < j) SortFacets(facets, lo, j);
+      lo = i;
+    } else {
+      if (i < hi) SortFacets(facets, i, hi);
+      hi = j;
+    }
+  }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,103 @@
+#include "roads.h"
+
+#include "draw3d.h"
+#include "calcul.h"
+#include "facets.h"
+#include "geometry.h"
+#include "painting.h"
+#include "runtime.h"
+#include "settings.h"
+
+namespace quorvane {
+
+namespace {
+
+// What every drawing does before its first facet: clear the picture, set the
+// mapping, place the camera and the light, derive the steps.
+void Prepare(TDrawing& d, IViewWindow& window) {
+  d.FacetCount = 0;
+  d.Stats = TDrawStats{};
+  d.Reports = {};
+  TDraw3D& v = d.Draw3D;
+  window.Show();
+  v.ClearPicture(Background.red, Background.green, Background.blue);
+  v.SetWindow(v.X1, v.X2, v.Y1, v.Y2);
+  v.SetCamera(v.Eye, d.Alfa, d.Beta, v.CenterDist);
+  AnglesToVector(v.AlfaLight, v.BetaLight, v.LightDir);
+  // One eightieth and one twentieth of the ranges: the exact products with
+  // 0.0125 and 0.05, rounded once (a Double product with those constants
+  // would round twice).
+  v.RStep = FDiv(FSub(v.R2, v.R1), 80.0);
+  v.SStep = FDiv(FSub(v.S2, v.S1), 20.0);
+}
+
+void SortAndPaint(TDrawing& d) {
+  const int32_t last = d.FacetCount - 1;
+  SortFacets(d.Facets, 0, last);
+  ++d.Stats.Sorts;
+  PaintFacets(d, last);
+}
+
+void Repaint(TDrawing& d, IViewWindow& window) {
+  window.Repaint();
+  ++d.Stats.Repaints;
+}
+
+}  // namespace
+
+void FullRedraw(TDrawing& d, IViewWindow& window) {
+  Prepare(d, window);
+  ++d.Stats.Frames;
+  AddAxisRibbon(d);
+  d.FacetCount = 21;
+  d.FacetCount = BuildMesh(d, d.FacetCount);
+  SortAndPaint(d);
+  Repaint(d, window);
+}
+
+void BuildUp(TDrawing& d, IViewWindow& window) {
+  Prepare(d, window);
+  TDraw3D& v = d.Draw3D;
+  TCalculForm& c = d.CalculForm;
+  double frame_start = v.R1;
+  double frame_end = v.R1;
+  AddAxisRibbon(d);
+  d.FacetCount = 21;
+  for (;;) {
+    ++d.Stats.Frames;
+    c.R = frame_start;
+    // The strip at the frame's start (the previous frame's last one) is made
+    // again; then one step further, up to the frame's end.
+    for (;;) {
+      const double r_before = c.R;
+      d.FacetCount = AddStrip(d, d.FacetCount);
+      SortAndPaint(d);
+      c.R = FAdd(c.R, v.RStep);
+      if (c.R > frame_end || !(c.R > r_before)) break;
+    }
+    Repaint(d, window);
+    if (frame_start == frame_end) window.Pause(BuildUpPause);
+    const double end_before = frame_end;
+    frame_start = frame_end;
+    frame_end = FAdd(frame_end, v.RStep);
+    // A step that is not positive, or that rounding absorbs, ends the run
+    // after its first frame.
+    if (frame_end > v.R2 || !(frame_end > end_before)) break;
+  }
+}
+
+void Plocha(const TPanelTexts& panel, TDrawing& d, IViewWindow& window) {
+  d.FacetCount = 0;
+  d.Stats = TDrawStats{};
+  ReadSettings(panel, d.Draw3D, d.FormulaX, d.FormulaY, d.FormulaZ, d.Alfa, d.Beta);
+  FullRedraw(d, window);
+}
+
+void Sroubuj(const TPanelTexts& panel, TDrawing& d, IViewWindow& window) {
+  d.FacetCount = 0;
+  d.Stats = TDrawStats{};
+  ReadSettings(panel, d.Draw3D, d.FormulaX, d.FormulaY, d.FormulaZ, d.Alfa, d.Beta);
+  BuildUp(d, window);
+}
+
+}  // namespace quorvane

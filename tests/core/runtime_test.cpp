@@ -1,0 +1,158 @@
+// The run-time conversions: number texts, the 40-bit rounding, the
+// two-decimal text, rounding and truncation to 32-bit integers, checked
+// arithmetic, Windows-1250.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "runtime.h"
+#include "test_support.h"
+
+namespace quorvane {
+namespace {
+
+using test::FaultOf;
+
+struct TextCase {
+  const char* text;
+  double expected;
+  const char* why;
+};
+
+TEST(TextToReal, WellFormedAndMalformedTexts) {
+  const TextCase cases[] = {
+      {"6.28", 6.28, "plain decimal"},
+      {" 5", 5, "leading blank skipped"},
+      {"+3", 3, "plus sign"},
+      {"-10", -10, "minus sign"},
+      {"3.", 3, "point with no digits after it"},
+      {".5", 0.5, "point with no digits before it"},
+      {"-.5", -0.5, "sign and leading point"},
+      {"1E2", 100, "capital exponent"},
+      {"1e+2", 100, "signed exponent"},
+      {"25e-1", 2.5, "negative exponent"},
+      {"1,5", 1, "comma is no separator: longest prefix"},
+      {"6.28abc", 6.28, "trailing letters: longest prefix"},
+      {"6.28 ", 6.28, "trailing blank ignored, digits not run together"},
+      {"-10 ", -10, "trailing blank keeps the sign"},
+      {"\t7\t", 7, "tabs are blanks"},
+      {"1e", 1, "exponent without digits is not part of the number"},
+      {"1e+", 1, "exponent sign without digits"},
+      {"2 3", 2, "inner blank ends the number"},
+      {"", 0, "empty"},
+      {"   ", 0, "blanks only"},
+      {"abc", 0, "letter first"},
+      {"-", 0, "lone sign"},
+      {"+", 0, "lone plus"},
+      {".", 0, "lone point"},
+      {"+-1", 0, "two signs"},
+      {"inf", 0, "no special words"},
+      {"nan", 0, "no special words"},
+      {"0x10", 0, "no hexadecimal: the prefix 0"},
+      {"1e-400", 0, "underflow gives 0"},
+      {"0e99999999999999999999", 0, "zero with a huge exponent"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToReal(c.text), c.expected) << '"' << c.text << "\": " << c.why;
+  }
+  EXPECT_GT(TextToReal("4e-324"), 0.0) << "the smallest subnormal is kept";
+}
+
+TEST(TextToReal, BeyondTheDoubleRangeIsAnOverflow) {
+  for (const char* text : {"1e309", "-2e308", "1e99999999999999999999", "999e306"}) {
+    EXPECT_EQ(FaultOf([&] { TextToReal(text); }), test::kOverflow) << text;
+  }
+  EXPECT_EQ(TextToReal("1.7976931348623157e308"), std::numeric_limits<double>::max());
+}
+
+TEST(RoundTo40Bits, SixByteRealPrecisionAndRange) {
+  EXPECT_EQ(RoundTo40Bits(6.28), 6.279999999998836);
+  EXPECT_EQ(std::bit_cast<uint64_t>(RoundTo40Bits(6.28)), 0x40191EB851EB8000ULL);
+  EXPECT_EQ(RoundTo40Bits(0.1), 0.10000000000002274);
+  for (double whole : {-10.0, 7.0, 0.0, -12.0, 1e6}) EXPECT_EQ(RoundTo40Bits(whole), whole);
+  // An exact half of the last kept place rounds away from zero.
+  EXPECT_EQ(RoundTo40Bits(1.0 + 0x1p-40), 1.0 + 0x1p-39);
+  EXPECT_EQ(RoundTo40Bits(-(1.0 + 0x1p-40)), -(1.0 + 0x1p-39));
+  EXPECT_EQ(RoundTo40Bits(1.0 + 0x1p-40 - 0x1p-52), 1.0);
+  // A carry out of the significand moves into the exponent.
+  EXPECT_EQ(RoundTo40Bits(2.0 - 0x1p-52), 2.0);
+  EXPECT_EQ(RoundTo40Bits(1e-39), 0.0);
+  EXPECT_EQ(RoundTo40Bits(-1e-39), 0.0);
+  EXPECT_EQ(RoundTo40Bits(0x1p-128), 0x1p-128);
+  const double big = RoundTo40Bits(1e38);
+  EXPECT_NEAR(big, 1e38, 1e38 * 0x1p-40);
+  EXPECT_EQ(FaultOf([] { RoundTo40Bits(2e38); }), test::kOverflow);
+  EXPECT_EQ(FaultOf([] { RoundTo40Bits(0x1p127); }), test::kOverflow);
+  // Just below 2^127, but rounding up to it.
+  EXPECT_EQ(FaultOf([] { RoundTo40Bits(0x1p127 - 0x1p74); }), test::kOverflow);
+}
+
+TEST(FormatFixed2, TwoDecimalsHalfAwayFromZero) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.125, "0.13"},   {8, "8.00"},         {-0.125, "-0.13"},  {-2.5, "-2.50"},
+      {0.005, "0.01"},   // the Double lies just above 0.005
+      {1.005, "1.00"},   // the Double lies just below 1.005
+      {2.675, "2.67"},   {99.999, "100.00"}, {9.995, "9.99"},    {0.0, "0.00"},
+      {-0.001, "0.00"},  {0.5, "0.50"},      {12.3456, "12.35"}, {1e20, "100000000000000000000.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatFixed2(c.value), c.text) << c.value;
+}
+
+TEST(IntegerConversions, RoundHalfEvenAndTruncateWithRangeFaults) {
+  EXPECT_EQ(RoundToInt32(2.5), 2);
+  EXPECT_EQ(RoundToInt32(3.5), 4);
+  EXPECT_EQ(RoundToInt32(-2.5), -2);
+  EXPECT_EQ(RoundToInt32(-3.5), -4);
+  EXPECT_EQ(RoundToInt32(2.4999999999999996), 2);
+  EXPECT_EQ(RoundToInt32(2147483647.4), 2147483647);
+  EXPECT_EQ(RoundToInt32(-2147483648.5), -2147483647 - 1);
+  EXPECT_EQ(FaultOf([] { RoundToInt32(2147483647.5); }), test::kInvalid);
+  EXPECT_EQ(FaultOf([] { RoundToInt32(std::nan("")); }), test::kInvalid);
+  EXPECT_EQ(FaultOf([] { RoundToInt32(1e20); }), test::kInvalid);
+  EXPECT_EQ(TruncToInt32(2.9), 2);
+  EXPECT_EQ(TruncToInt32(-2.9), -2);
+  EXPECT_EQ(TruncToInt32(2147483647.9), 2147483647);
+  EXPECT_EQ(FaultOf([] { TruncToInt32(2147483648.0); }), test::kInvalid);
+  EXPECT_EQ(FaultOf([] { TruncToInt32(-2147483649.0); }), test::kInvalid);
+}
+
+TEST(CheckedArithmetic, FaultsLikeAnUnmaskedFpu) {
+  EXPECT_EQ(FaultOf([] { FDiv(1.0, 0.0); }), test::kDivZero);
+  EXPECT_EQ(FaultOf([] { FDiv(-1.0, -0.0); }), test::kDivZero);
+  EXPECT_EQ(FaultOf([] { FDiv(0.0, 0.0); }), test::kInvalid);
+  EXPECT_EQ(FaultOf([] { FMul(1e308, 10.0); }), test::kOverflow);
+  EXPECT_EQ(FaultOf([] { FAdd(1.7e308, 1.7e308); }), test::kOverflow);
+  EXPECT_EQ(FaultOf([] { FExp(1000.0); }), test::kOverflow);
+  EXPECT_EQ(FaultOf([] { FSqrt(-1.0); }), test::kInvalid);
+  EXPECT_EQ(FMul(1e-300, 1e-300), 0.0) << "underflow is silent";
+  EXPECT_EQ(FaultOf([] { NumeralValue(std::string(400, '9')); }), test::kOverflow);
+}
+
+TEST(Numerals, DigitsAndOnePoint) {
+  EXPECT_EQ(NumeralValue("0.8"), 0.8);
+  EXPECT_EQ(NumeralValue(".5"), 0.5);
+  EXPECT_EQ(NumeralValue("5."), 5.0);
+  EXPECT_EQ(NumeralValue("."), 0.0);
+  EXPECT_EQ(NumeralValue("007"), 7.0);
+  EXPECT_EQ(NumeralValue("." + std::string(400, '0') + "1"), 0.0) << "underflow is silent";
+}
+
+TEST(Windows1250, ConversionAtTheEdges) {
+  EXPECT_EQ(Utf8ToWindows1250("sin(r)"), "sin(r)");
+  EXPECT_EQ(Utf8ToWindows1250("\xC4\x8C"), "\xC8") << "Č is the byte 200";
+  EXPECT_EQ(Utf8ToWindows1250("\xE2\x82\xAC"), "\x80") << "the euro sign";
+  EXPECT_EQ(Utf8ToWindows1250("a\xF0\x9F\x98\x80" "b"), "a?b") << "a character cp1250 lacks";
+  EXPECT_EQ(Utf8ToWindows1250("a\xFF" "b"), "a?b") << "a byte that is not UTF-8";
+  EXPECT_EQ(Utf8ToWindows1250("a\xC4"), "a?") << "a truncated sequence";
+  EXPECT_EQ(Windows1250ToUtf8("D\xECleni nulou"), "D\xC4\x9B" "leni nulou");
+  EXPECT_EQ(Windows1250ToUtf8(Utf8ToWindows1250("Záporný argument logaritmu")),
+            "Záporný argument logaritmu");
+}
+
+}  // namespace
+}  // namespace quorvane
