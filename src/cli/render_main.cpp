@@ -1,0 +1,262 @@
+// quorvane-render: draws the surface as the view window would after the same
+// inputs, with no window and no pause, and writes the whole picture.
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "calcul.h"
+#include "cli_args.h"
+#include "draw3d.h"
+#include "facets.h"
+#include "picture_io.h"
+#include "roads.h"
+#include "runtime.h"
+#include "settings.h"
+
+namespace {
+
+using quorvane::cli::OptionSpec;
+using quorvane::cli::UsageError;
+
+constexpr std::string_view Tool = "quorvane-render";
+
+constexpr std::string_view Help = R"(Usage: quorvane-render [OPTIONS]
+
+Draws the surface x(r,s), y(r,s), z(r,s) exactly as the view window does after
+the same inputs, with no window and no pause, and writes the 500 x 600 picture.
+
+Output (at least one of -o and --stats):
+  -o, --output FILE     the picture; .png, .bmp (24-bit) or .ppm (binary P6)
+  --stats               one line of JSON on standard output: facets,
+                        triangles, filled, frames, repaints, error
+
+Drawing:
+  --build-up            draw as Start does, frame by frame (without the pause),
+                        instead of the full redraw of an angle change
+  --sync-y2 WxH         first set y2 as leaving the x1 field does for a view
+                        client area W pixels wide and H high, then draw with
+                        its two-decimal text
+
+Control panel fields, texts exactly as typed (defaults in brackets):
+  --x TEXT              x(r,s) [sin(r)*(1+s)]
+  --y TEXT              y(r,s) [cos(r)*(1+s)]
+  --z TEXT              z(r,s) [0.8*r+2*sin(s)+2]
+  --x1, --x2 TEXT       world window, x [-10, 10]
+  --y1, --y2 TEXT       world window, y [-12, 10]
+  --r1, --r2 TEXT       limits of r [-7, 7]
+  --s1, --s2 TEXT       limits of s [0, 6.28]
+  --distance TEXT       distance of the eye [40]
+  --light-alpha TEXT    horizontal angle of the light [60]
+  --light-beta TEXT     vertical angle of the light [30]
+  --alpha TEXT          horizontal viewing angle, a spin edit's text [30]
+  --beta TEXT           vertical viewing angle, a spin edit's text [25]
+
+  -h, --help            this help
+  --version             the version
+
+An option's value is always the next argument, even when it is empty or begins
+with a minus sign (--z -r, --alpha "").
+
+Exit status: 0 when the drawing ended normally; 1 when a floating-point fault
+ended it (the message on standard error; the picture as painted until then is
+still written); 2 for a usage error; 3 when a file could not be written.
+)";
+
+// The panel field that each field option sets.
+struct FieldOption {
+  std::string_view name;
+  std::string quorvane::TPanelTexts::*field;
+};
+constexpr FieldOption FieldOptions[] = {
+    {"--x", &quorvane::TPanelTexts::EditRovX},
+    {"--y", &quorvane::TPanelTexts::EditRovY},
+    {"--z", &quorvane::TPanelTexts::EditRovZ},
+    {"--x1", &quorvane::TPanelTexts::EditX1},
+    {"--x2", &quorvane::TPanelTexts::EditX2},
+    {"--y1", &quorvane::TPanelTexts::EditY1},
+    {"--y2", &quorvane::TPanelTexts::EditY2},
+    {"--r1", &quorvane::TPanelTexts::EditR1},
+    {"--r2", &quorvane::TPanelTexts::EditR2},
+    {"--s1", &quorvane::TPanelTexts::EditS1},
+    {"--s2", &quorvane::TPanelTexts::EditS2},
+    {"--distance", &quorvane::TPanelTexts::EditD},
+    {"--light-alpha", &quorvane::TPanelTexts::EditAlfaLight},
+    {"--light-beta", &quorvane::TPanelTexts::EditBetaLight},
+    {"--alpha", &quorvane::TPanelTexts::SpinEditAlfa},
+    {"--beta", &quorvane::TPanelTexts::SpinEditBeta},
+};
+
+constexpr OptionSpec Specs[] = {
+    {"--output", "-o", true},    {"--stats", "", false},     {"--build-up", "", false},
+    {"--sync-y2", "", true},     {"--help", "-h", false},    {"--version", "", false},
+    {"--x", "", true},           {"--y", "", true},          {"--z", "", true},
+    {"--x1", "", true},          {"--x2", "", true},         {"--y1", "", true},
+    {"--y2", "", true},          {"--r1", "", true},         {"--r2", "", true},
+    {"--s1", "", true},          {"--s2", "", true},         {"--distance", "", true},
+    {"--light-alpha", "", true}, {"--light-beta", "", true}, {"--alpha", "", true},
+    {"--beta", "", true},
+};
+
+struct ClientArea {
+  int32_t width = 0, height = 0;
+};
+
+struct Options {
+  bool help = false, version = false, build_up = false, stats = false;
+  std::string output;
+  std::optional<ClientArea> sync_y2;
+  quorvane::TPanelTexts panel;
+};
+
+// "WxH": two whole numbers, W and H, neither negative.
+ClientArea ParseClientArea(const std::string& text) {
+  ClientArea area;
+  const char* const end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, area.width);
+  if (ec == std::errc() && p != end && *p == 'x') {
+    auto [q, ec2] = std::from_chars(p + 1, end, area.height);
+    if (ec2 == std::errc() && q == end && p + 1 != q && area.width >= 0 && area.height >= 0)
+      return area;
+  }
+  throw UsageError("--sync-y2 wants WxH, two whole numbers such as 500x500, not \"" + text + "\"");
+}
+
+Options ParseOptions(int argc, const char* const* argv) {
+  const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs, false);
+  Options o;
+  for (const quorvane::cli::ParsedOption& opt : args.options) {
+    if (opt.name == "--output")
+      o.output = opt.value;
+    else if (opt.name == "--stats")
+      o.stats = true;
+    else if (opt.name == "--build-up")
+      o.build_up = true;
+    else if (opt.name == "--sync-y2")
+      o.sync_y2 = ParseClientArea(opt.value);
+    else if (opt.name == "--help")
+      o.help = true;
+    else if (opt.name == "--version")
+      o.version = true;
+    for (const FieldOption& f : FieldOptions)
+      if (opt.name == f.name) o.panel.*f.field = quorvane::Utf8ToWindows1250(opt.value);
+  }
+  if (o.help || o.version) return o;
+  if (o.output.empty() && !o.stats) throw UsageError("give -o FILE, --stats or both");
+  if (!o.output.empty() && quorvane::FormatFromPath(o.output) == quorvane::PictureFormat::Unknown)
+    throw UsageError("the output's extension must be .png, .bmp or .ppm: " + o.output);
+  return o;
+}
+
+// The view window without a window: nothing to show, nothing to wait for.
+class OffscreenWindow : public quorvane::IViewWindow {
+ public:
+  void Show() override {}
+  void Repaint() override { ++repaints_; }
+  void Pause(int32_t) override {}
+  int32_t Repaints() const { return repaints_; }
+
+ private:
+  int32_t repaints_ = 0;
+};
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::string>& error) {
+  return "{\"facets\": " + std::to_string(d.FacetCount) +
+         ", \"triangles\": " + std::to_string(d.Stats.Triangles) +
+         ", \"filled\": " + std::to_string(d.Stats.Filled) +
+         ", \"frames\": " + std::to_string(d.Stats.Frames) +
+         ", \"repaints\": " + std::to_string(d.Stats.Repaints) +
+         ", \"error\": " + (error ? JsonString(*error) : std::string("null")) + "}";
+}
+
+int Render(const Options& o) {
+  quorvane::TPanelTexts panel = o.panel;
+  // The objects the program keeps for its whole run, sized as at its start.
+  quorvane::TDraw3D draw3d;
+  draw3d.SetPictureSize(500, 600);
+  quorvane::TCalculForm calcul_form;
+  quorvane::TFacetStore facets;
+  quorvane::TDrawing drawing{draw3d, calcul_form, facets, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
+  OffscreenWindow window;
+
+  std::optional<std::string> fault;
+  auto report = [&](const quorvane::FloatFault& f) {
+    std::cerr << Tool << ": " << f.what() << "\n";
+    if (!fault) fault = f.what();
+  };
+  // Leaving EditX1 first, as the user would before drawing. A fault there
+  // leaves EditY2 as it was, and the drawing goes on with it.
+  if (o.sync_y2) {
+    try {
+      panel.EditY2 = quorvane::SetY2(panel.EditX1, panel.EditX2, panel.EditY1, o.sync_y2->width,
+                                     o.sync_y2->height, draw3d);
+    } catch (const quorvane::FloatFault& f) {
+      report(f);
+    }
+  }
+  try {
+    if (o.build_up)
+      quorvane::Sroubuj(panel, drawing, window);
+    else
+      quorvane::Plocha(panel, drawing, window);
+  } catch (const quorvane::FloatFault& f) {
+    report(f);
+  }
+
+  int status = fault ? 1 : 0;
+  if (!o.output.empty()) {
+    std::string error;
+    if (!quorvane::WritePicture(draw3d.Picture, o.output, quorvane::FormatFromPath(o.output),
+                                error)) {
+      std::cerr << Tool << ": " << error << "\n";
+      status = 3;
+    }
+  }
+  if (o.stats) std::cout << StatsJson(drawing, fault) << "\n";
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseOptions(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << quorvane::cli::UsageMessage(Tool, e.what(), Help);
+    return 2;
+  }
+  if (options.help) {
+    std::cout << Help;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << Tool << " " << QUORVANE_VERSION << "\n";
+    return 0;
+  }
+  try {
+    return Render(options);
+  } catch (const std::exception& e) {
+    std::cerr << Tool << ": " << e.what() << "\n";
+    return 3;
+  }
+}

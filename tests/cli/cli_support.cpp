@@ -1,0 +1,130 @@
+#include "cli_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "picture_io.h"
+#include "roads.h"
+#include "runtime.h"
+
+extern char** environ;
+
+namespace quorvane::testing {
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class CountingWindow : public IViewWindow {
+ public:
+  explicit CountingWindow(int32_t& repaints) : repaints_(repaints) {}
+  void Show() override {}
+  void Repaint() override { ++repaints_; }
+  void Pause(int32_t) override {}
+
+ private:
+  int32_t& repaints_;
+};
+
+}  // namespace
+
+ToolRun RunTool(const std::string& executable, const std::vector<std::string>& args) {
+  const std::string base = ::testing::TempDir() + "qv-run-" + std::to_string(getpid());
+  const std::string out_path = base + ".out", err_path = base + ".err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(executable.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ToolRun run;
+  pid_t pid = 0;
+  if (posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int wstatus = 0;
+    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = Slurp(out_path);
+  run.err = Slurp(err_path);
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  return run;
+}
+
+void ScratchDirTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+  for (char& c : name)
+    if (c == '/') c = '-';
+  dir_ = std::filesystem::path(::testing::TempDir()) /
+         ("qv-cli-" + std::to_string(getpid()) + "-" + name);
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+}
+
+void ScratchDirTest::TearDown() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel_in, bool build_up,
+                                          std::optional<std::pair<int, int>> sync_y2) {
+  auto core = std::make_unique<CoreDrawing>();
+  core->draw3d.SetPictureSize(500, 600);
+  TPanelTexts panel = panel_in;
+  CountingWindow window(core->repaints_seen);
+  try {
+    if (sync_y2)
+      panel.EditY2 = SetY2(panel.EditX1, panel.EditX2, panel.EditY1, sync_y2->first,
+                           sync_y2->second, core->draw3d);
+    if (build_up)
+      Sroubuj(panel, core->drawing, window);
+    else
+      Plocha(panel, core->drawing, window);
+  } catch (const FloatFault& f) {
+    core->error = f.what();
+  }
+  return core;
+}
+
+::testing::AssertionResult SamePicture(const TPicture& expected, const TPicture& actual) {
+  if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
+    return ::testing::AssertionFailure()
+           << "size " << actual.Width() << " x " << actual.Height() << ", expected "
+           << expected.Width() << " x " << expected.Height();
+  int64_t differing = 0;
+  std::ostringstream first;
+  for (int32_t y = 0; y < expected.Height(); ++y)
+    for (int32_t x = 0; x < expected.Width(); ++x) {
+      const TRgb e = expected.Pixel(x, y), a = actual.Pixel(x, y);
+      if (e == a) continue;
+      if (differing++ == 0)
+        first << "first at (" << x << ", " << y << "): " << int(a.red) << "," << int(a.green) << ","
+              << int(a.blue) << " instead of " << int(e.red) << "," << int(e.green) << ","
+              << int(e.blue);
+    }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " pixels differ; " << first.str();
+}
+
+TPicture ReadBack(const std::string& path) {
+  TPicture picture;
+  std::string error;
+  EXPECT_TRUE(ReadPicture(path, picture, error)) << error;
+  return picture;
+}
+
+}  // namespace quorvane::testing

@@ -1,0 +1,61 @@
+// What the command-line tests share: running a tool as a process, a scratch
+// directory per test, and the core's own drawing to compare a tool against.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calcul.h"
+#include "draw3d.h"
+#include "facets.h"
+#include "picture.h"
+#include "settings.h"
+
+namespace quorvane::testing {
+
+struct ToolRun {
+  int status = -1;  // the exit status; -1 when the tool did not exit normally
+  std::string out, err;
+};
+
+// Runs the executable with the arguments exactly as given (no shell).
+ToolRun RunTool(const std::string& executable, const std::vector<std::string>& args);
+
+// A fresh directory for one test, removed afterwards.
+class ScratchDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// The long-lived objects of one drawing, made as the program makes them, and
+// what the drawing left in them.
+struct CoreDrawing {
+  TDraw3D draw3d;
+  TCalculForm calcul_form;
+  TFacetStore facets;
+  TDrawing drawing{draw3d, calcul_form, facets, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
+  std::optional<std::string> error;  // the fault's message, if one ended it
+  int32_t repaints_seen = 0;
+};
+
+// Draws with the core directly: the full redraw, or the build-up without the
+// pause, after SetY2 for a client area when one is given.
+std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel, bool build_up = false,
+                                          std::optional<std::pair<int, int>> sync_y2 = {});
+
+// Pictures equal byte for byte; on failure, says where they first differ.
+::testing::AssertionResult SamePicture(const TPicture& expected, const TPicture& actual);
+
+TPicture ReadBack(const std::string& path);
+
+}  // namespace quorvane::testing

@@ -1,0 +1,131 @@
+// The picture files: every format reads back to the same pixels, BMP and PPM
+// have their documented layouts, and a failed write leaves the old file.
+#include "picture_io.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "cli_support.h"
+
+namespace quorvane::testing {
+namespace {
+
+class PictureIoTest : public ScratchDirTest {};
+
+// 7 x 5: rows of 21 bytes, so BMP rows carry 3 bytes of padding; every byte
+// different from its neighbours so that a swapped channel or row shows.
+TPicture Pattern() {
+  TPicture p;
+  p.SetSize(7, 5);
+  for (int32_t y = 0; y < p.Height(); ++y)
+    for (int32_t x = 0; x < p.Width() * 3; ++x)
+      p.ScanLine(y)[x] = static_cast<uint8_t>(37 * y + 11 * x + 1);
+  return p;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(PictureFormat, FollowsTheExtension) {
+  const std::pair<std::string, PictureFormat> cases[] = {
+      {"a.png", PictureFormat::Png},        {"dir.x/a.BMP", PictureFormat::Bmp},
+      {"a.Ppm", PictureFormat::Ppm},        {"a.jpg", PictureFormat::Unknown},
+      {"png", PictureFormat::Unknown},      {"dir.png/a", PictureFormat::Unknown},
+      {"a.png.gz", PictureFormat::Unknown},
+  };
+  for (const auto& [path, format] : cases) EXPECT_EQ(FormatFromPath(path), format) << path;
+}
+
+TEST_F(PictureIoTest, EveryFormatReadsBackPixelForPixel) {
+  const TPicture picture = Pattern();
+  for (const auto format : {PictureFormat::Png, PictureFormat::Bmp, PictureFormat::Ppm}) {
+    const std::string path = Path("pattern." + std::to_string(int(format)));
+    std::string error;
+    ASSERT_TRUE(WritePicture(picture, path, format, error)) << error;
+    EXPECT_TRUE(SamePicture(picture, ReadBack(path))) << path;
+  }
+}
+
+TEST_F(PictureIoTest, BmpIsBottomUpWithPaddedRowsAndPpmIsRgb) {
+  const TPicture picture = Pattern();
+  std::string error;
+  ASSERT_TRUE(WritePicture(picture, Path("p.bmp"), PictureFormat::Bmp, error)) << error;
+  ASSERT_TRUE(WritePicture(picture, Path("p.ppm"), PictureFormat::Ppm, error)) << error;
+
+  const std::string bmp = FileBytes(Path("p.bmp"));
+  const std::size_t row = 24;  // 21 bytes padded to a multiple of 4
+  ASSERT_EQ(bmp.size(), 54 + row * 5);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(uint8_t(bmp[28]), 24);  // bits per pixel
+  for (int32_t k = 0; k < 5; ++k) {
+    const uint8_t* line = picture.ScanLine(4 - k);  // the bottom row first
+    EXPECT_EQ(bmp.substr(54 + row * k, 21), std::string(line, line + 21)) << "file row " << k;
+    EXPECT_EQ(bmp.substr(54 + row * k + 21, 3), std::string(3, '\0'));
+  }
+
+  const std::string ppm = FileBytes(Path("p.ppm"));
+  const std::string header = "P6\n7 5\n255\n";
+  ASSERT_EQ(ppm.size(), header.size() + 7 * 5 * 3);
+  EXPECT_EQ(ppm.substr(0, header.size()), header);
+  const TRgb last = picture.Pixel(6, 4);
+  EXPECT_EQ(ppm.substr(ppm.size() - 3),
+            std::string({char(last.red), char(last.green), char(last.blue)}));
+}
+
+TEST_F(PictureIoTest, AFailedWriteLeavesTheOldFile) {
+  const std::string path = Path("keep.png");
+  std::string error;
+  ASSERT_TRUE(WritePicture(Pattern(), path, PictureFormat::Png, error)) << error;
+  const std::string before = FileBytes(path);
+
+  TPicture empty;  // nothing to write
+  EXPECT_FALSE(WritePicture(empty, path, PictureFormat::Png, error));
+  EXPECT_FALSE(WritePicture(Pattern(), path, PictureFormat::Unknown, error));
+  // The rename fails after the whole picture was written (the target is a
+  // directory), so the temporary file must go again.
+  const std::string taken = Path("taken.bmp");
+  std::filesystem::create_directory(taken);
+  std::ofstream(taken + "/inside") << "x";
+  EXPECT_FALSE(WritePicture(Pattern(), taken, PictureFormat::Bmp, error));
+  EXPECT_NE(error.find(taken), std::string::npos) << error;
+  EXPECT_TRUE(std::filesystem::exists(taken + "/inside"));
+  // A directory that does not exist.
+  EXPECT_FALSE(WritePicture(Pattern(), Path("absent/x.ppm"), PictureFormat::Ppm, error));
+  EXPECT_EQ(FileBytes(path), before);
+  // Only the target is left behind, no temporary file.
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(PictureIoTest, DamagedFilesAreRefusedNotTrusted) {
+  const TPicture picture = Pattern();
+  std::string error;
+  for (const auto& [name, format] :
+       {std::pair{"d.png", PictureFormat::Png}, std::pair{"d.bmp", PictureFormat::Bmp},
+        std::pair{"d.ppm", PictureFormat::Ppm}}) {
+    ASSERT_TRUE(WritePicture(picture, Path(name), format, error)) << error;
+    const std::string whole = FileBytes(Path(name));
+    // Cut short inside the header and inside the pixels.
+    for (const std::size_t keep : {std::size_t{1}, std::size_t{10}, whole.size() / 2}) {
+      std::ofstream(Path("cut"), std::ios::binary) << whole.substr(0, keep);
+      TPicture read;
+      EXPECT_FALSE(ReadPicture(Path("cut"), read, error)) << name << " cut to " << keep;
+    }
+  }
+  // A BMP header that claims a huge picture.
+  std::string bmp = FileBytes(Path("d.bmp"));
+  bmp[21] = '\x7f';  // width's top byte
+  std::ofstream(Path("huge.bmp"), std::ios::binary) << bmp;
+  TPicture read;
+  EXPECT_FALSE(ReadPicture(Path("huge.bmp"), read, error));
+  EXPECT_FALSE(ReadPicture(Path("absent.png"), read, error));
+}
+
+}  // namespace
+}  // namespace quorvane::testing

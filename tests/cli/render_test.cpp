@@ -1,0 +1,234 @@
+// quorvane-render against the core drawn directly with fresh objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "picture_io.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string Render = QV_RENDER_TOOL;
+
+// The stats line for what a drawing left behind.
+std::string ExpectedStats(const CoreDrawing& core) {
+  const TDrawing& d = core.drawing;
+  return "{\"facets\": " + std::to_string(d.FacetCount) +
+         ", \"triangles\": " + std::to_string(d.Stats.Triangles) +
+         ", \"filled\": " + std::to_string(d.Stats.Filled) +
+         ", \"frames\": " + std::to_string(d.Stats.Frames) +
+         ", \"repaints\": " + std::to_string(d.Stats.Repaints) +
+         ", \"error\": " + (core.error ? "\"" + *core.error + "\"" : std::string("null")) + "}\n";
+}
+
+class RenderTest : public ScratchDirTest {};
+
+// With no field options the tool draws the control panel's defaults, and
+// each format holds exactly that picture.
+TEST_F(RenderTest, DefaultsInEveryFormatEqualTheCoreRedraw) {
+  const auto core = DrawWithCore(TPanelTexts{});
+  ASSERT_FALSE(core->error);
+  for (const std::string ext : {"png", "bmp", "ppm", "PNG"}) {
+    SCOPED_TRACE(ext);
+    const std::string out = Path("default." + ext);
+    const ToolRun run = RunTool(Render, {"-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+  }
+}
+
+// Each field option reaches its own field, its text taken verbatim (empty,
+// or beginning with a minus sign).
+TEST_F(RenderTest, EachFieldOptionSetsItsField) {
+  struct Case {
+    std::string option, value;
+    std::string TPanelTexts::*field;
+  };
+  const std::vector<Case> cases = {
+      {"--x", "sin(r)*(2+s)", &TPanelTexts::EditRovX},
+      {"--y", "cos(r)*(1+0.5*s)", &TPanelTexts::EditRovY},
+      {"--z", "-r", &TPanelTexts::EditRovZ},
+      {"--x1", "-8", &TPanelTexts::EditX1},
+      {"--x2", "12", &TPanelTexts::EditX2},
+      {"--y1", "-9", &TPanelTexts::EditY1},
+      {"--y2", "8", &TPanelTexts::EditY2},
+      {"--r1", "-0.75", &TPanelTexts::EditR1},
+      {"--r2", "3", &TPanelTexts::EditR2},
+      {"--s1", "1", &TPanelTexts::EditS1},
+      {"--s2", "3.14", &TPanelTexts::EditS2},
+      {"--distance", "25", &TPanelTexts::EditD},
+      {"--light-alpha", "-20", &TPanelTexts::EditAlfaLight},
+      {"--light-beta", "75", &TPanelTexts::EditBetaLight},
+      {"--alpha", "", &TPanelTexts::SpinEditAlfa},
+      {"--beta", "90", &TPanelTexts::SpinEditBeta},
+  };
+  const auto defaults = DrawWithCore(TPanelTexts{});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option + " " + c.value);
+    TPanelTexts panel;
+    panel.*c.field = c.value;
+    const auto core = DrawWithCore(panel);
+    ASSERT_FALSE(core->error);
+    // Otherwise the case could not tell the option from its absence.
+    ASSERT_FALSE(SamePicture(defaults->draw3d.Picture, core->draw3d.Picture));
+    const std::string out = Path("field.ppm");
+    const ToolRun run = RunTool(Render, {c.option, c.value, "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+  }
+}
+
+// Repeated options: the last one counts, as the last text typed would.
+TEST_F(RenderTest, TheLastOfARepeatedOptionCounts) {
+  TPanelTexts panel;
+  panel.SpinEditAlfa = "60";
+  const auto core = DrawWithCore(panel);
+  const std::string out = Path("twice.png");
+  const ToolRun run = RunTool(Render, {"--alpha", "10", "--alpha", "60", "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+}
+
+// --sync-y2 is leaving EditX1 for that client area, then drawing with the
+// two-decimal text it wrote into EditY2.
+TEST_F(RenderTest, SyncY2DrawsWithTheUpdatedUpperEdge) {
+  struct Case {
+    std::vector<std::string> fields;
+    std::string area;
+    int w, h;
+  };
+  const std::vector<Case> cases = {
+      {{}, "500x500", 500, 500},                                       // y2 8.00
+      {{"--x1", "0", "--x2", "1", "--y1", "0"}, "800x100", 800, 100},  // y2 0.13
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.area);
+    TPanelTexts panel;
+    for (std::size_t k = 0; k + 1 < c.fields.size(); k += 2) {
+      if (c.fields[k] == "--x1") panel.EditX1 = c.fields[k + 1];
+      if (c.fields[k] == "--x2") panel.EditX2 = c.fields[k + 1];
+      if (c.fields[k] == "--y1") panel.EditY1 = c.fields[k + 1];
+    }
+    const auto synced = DrawWithCore(panel, false, std::pair{c.w, c.h});
+    ASSERT_FALSE(SamePicture(DrawWithCore(panel)->draw3d.Picture, synced->draw3d.Picture));
+    std::vector<std::string> args = c.fields;
+    const std::string out = Path("sync.png");
+    args.insert(args.end(), {"--sync-y2", c.area, "-o", out});
+    const ToolRun run = RunTool(Render, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(SamePicture(synced->draw3d.Picture, ReadBack(out)));
+  }
+}
+
+// The stats line carries the core's own counts for either road, and the
+// build-up's picture is the one Start leaves.
+TEST_F(RenderTest, BuildUpAndStatsReportTheCoreDrawing) {
+  for (const bool build_up : {false, true}) {
+    SCOPED_TRACE(build_up ? "build-up" : "full redraw");
+    const auto core = DrawWithCore(TPanelTexts{}, build_up);
+    ASSERT_FALSE(core->error);
+    const std::string out = Path("stats.png");
+    std::vector<std::string> args = {"--stats", "-o", out};
+    if (build_up) args.push_back("--build-up");
+    const ToolRun run = RunTool(Render, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedStats(*core));
+    EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+  }
+  // The figures themselves, for the defaults: 21 ribbon facets and 81 strips
+  // of 21; the build-up shows its 81 frames one by one.
+  EXPECT_EQ(RunTool(Render, {"--stats"}).out.substr(0, 16), "{\"facets\": 1722,");
+  const ToolRun build_up = RunTool(Render, {"--stats", "--build-up"});
+  EXPECT_NE(build_up.out.find("\"frames\": 81, \"repaints\": 81, \"error\": null}"),
+            std::string::npos)
+      << build_up.out;
+}
+
+// A floating-point fault ends the drawing: status 1, its message on standard
+// error and in the stats, and the picture as painted until then.
+TEST_F(RenderTest, AFaultEndsTheDrawingAndStillWritesThePicture) {
+  struct Case {
+    std::vector<std::string> args;
+    bool build_up;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--z", "EXP(1000)"}, false, "Floating point overflow"},
+      {{"--z", "EXP(1000)"}, true, "Floating point overflow"},
+      {{"--x1", "2e38"}, false, "Floating point overflow"},
+      {{"--sync-y2", "0x500"}, false, "Floating point division by zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    TPanelTexts panel;
+    std::optional<std::pair<int, int>> sync;
+    if (c.args[0] == "--z") panel.EditRovZ = c.args[1];
+    if (c.args[0] == "--x1") panel.EditX1 = c.args[1];
+    if (c.args[0] == "--sync-y2") sync = std::pair{0, 500};
+    const auto core = DrawWithCore(panel, c.build_up, sync);
+    ASSERT_EQ(core->error, c.message);
+    const std::string out = Path("fault.bmp");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--stats", "-o", out});
+    if (c.build_up) args.push_back("--build-up");
+    const ToolRun run = RunTool(Render, args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quorvane-render: " + c.message + "\n");
+    EXPECT_NE(run.out.find("\"error\": \"" + c.message + "\"}"), std::string::npos) << run.out;
+    // A fault in SetY2 does not stop the drawing: it goes on with y2 = 10.
+    if (sync) {
+      EXPECT_TRUE(SamePicture(DrawWithCore(panel)->draw3d.Picture, ReadBack(out)));
+    } else {
+      EXPECT_EQ(run.out, ExpectedStats(*core));
+      EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+    }
+  }
+}
+
+TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus", "-o", "x.png"}, "unknown option --bogus"},
+      {{"-o", "x.png", "--z"}, "option --z needs a value"},
+      {{"-o"}, "option -o needs a value"},
+      {{}, "give -o FILE, --stats or both"},
+      {{"-o", "x.gif"}, "the output's extension must be .png, .bmp or .ppm: x.gif"},
+      {{"--stats", "--sync-y2", "500"}, "--sync-y2 wants WxH"},
+      {{"--stats", "--sync-y2", "500x-1"}, "--sync-y2 wants WxH"},
+      {{"--stats", "extra"}, "unexpected argument extra"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ToolRun run = RunTool(Render, c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("quorvane-render: " + c.message, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Usage: quorvane-render"), std::string::npos);
+  }
+}
+
+TEST_F(RenderTest, HelpVersionAndAFailedWrite) {
+  const ToolRun help = RunTool(Render, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: quorvane-render", 0), 0u);
+  const ToolRun version = RunTool(Render, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("quorvane-render ") + QUORVANE_VERSION + "\n");
+
+  // A picture that cannot be written: status 3, and nothing is left behind.
+  const std::string out = Path("missing-dir/x.png");
+  const ToolRun run = RunTool(Render, {"-o", out});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.err.find(out), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(Path("missing-dir")));
+}
+
+}  // namespace
+}  // namespace quorvane::testing
