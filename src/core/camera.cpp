@@ -65,8 +65,8 @@ void TDraw3D::SetCamera(TPoint3D& eye, double alfa, double beta, double distance
   AxisZ = TPlanePoint{0.0, std::cos(rb)};
 
   if (!(alfa > 90.0)) return;
-  ViewNormal = TPoint3D{FMul(std::cos(a), std::cos(b)), FMul(std::sin(a), std::cos(b)),
-                        std::sin(b)};
+  ViewNormal =
+      TPoint3D{FMul(std::cos(a), std::cos(b)), FMul(std::sin(a), std::cos(b)), std::sin(b)};
   if (alfa >= 270.0) {
     AxisX.u = -AxisX.u;
     AxisY.v = -AxisY.v;

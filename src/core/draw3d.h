@@ -66,8 +66,8 @@ class TDraw3D {
   void Project(const TPoint3D& p, TPlanePoint& uv) const;
   // Projects the three corners from the eye and fills the triangle of their
   // pixels. Returns what FillTriangle returned.
-  bool DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
-                         uint8_t red, uint8_t green, uint8_t blue);
+  bool DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3, uint8_t red,
+                         uint8_t green, uint8_t blue);
 };
 
 }  // namespace quorvane

@@ -9,8 +9,7 @@ namespace quorvane {
 void AnglesToVector(double a, double b, TPoint3D& v) {
   const double ra = Radians(a);
   const double rb = Radians(b);
-  v = TPoint3D{FMul(std::cos(ra), std::cos(rb)), FMul(std::sin(ra), std::cos(rb)),
-               std::sin(rb)};
+  v = TPoint3D{FMul(std::cos(ra), std::cos(rb)), FMul(std::sin(ra), std::cos(rb)), std::sin(rb)};
 }
 
 void VecSub(const TPoint3D& a, const TPoint3D& b, TPoint3D& d) {

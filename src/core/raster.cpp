@@ -105,8 +105,7 @@ bool TDraw3D::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const T
   const int32_t max_x = std::max({p1.x, p2.x, p3.x});
   const int32_t min_y = std::min({p1.y, p2.y, p3.y});
   const int32_t max_y = std::max({p1.y, p2.y, p3.y});
-  if (min_x < 0 || max_x >= Picture.Width() || min_y < 0 || max_y >= Picture.Height())
-    return false;
+  if (min_x < 0 || max_x >= Picture.Width() || min_y < 0 || max_y >= Picture.Height()) return false;
 
   DrawLine(p1, p2, MarkerColor.red, MarkerColor.green, MarkerColor.blue);
   DrawLine(p2, p3, MarkerColor.red, MarkerColor.green, MarkerColor.blue);

@@ -1,7 +1,7 @@
 #include "roads.h"
 
-#include "draw3d.h"
 #include "calcul.h"
+#include "draw3d.h"
 #include "facets.h"
 #include "geometry.h"
 #include "painting.h"

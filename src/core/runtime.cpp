@@ -28,23 +28,19 @@ const char* FloatFault::what() const noexcept { return FaultMessage(kind_); }
 
 void RaiseFault(FaultKind kind) { throw FloatFault(kind); }
 
-double Radians(double degrees) {
-  return FMul(FMul(degrees, std::numbers::pi), 1.0 / 180.0);
-}
+double Radians(double degrees) { return FMul(FMul(degrees, std::numbers::pi), 1.0 / 180.0); }
 
 int32_t RoundToInt32(double x) {
   // nearbyint rounds in the current mode, which the program never changes
   // from round-to-nearest-even.
   const double r = std::nearbyint(x);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0))
-    RaiseFault(FaultKind::InvalidOperation);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseFault(FaultKind::InvalidOperation);
   return static_cast<int32_t>(r);
 }
 
 int32_t TruncToInt32(double x) {
   const double r = std::trunc(x);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0))
-    RaiseFault(FaultKind::InvalidOperation);
+  if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseFault(FaultKind::InvalidOperation);
   return static_cast<int32_t>(r);
 }
 
@@ -59,8 +55,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 double ConvertDecimal(std::string_view text, bool negative, std::size_t int_digits,
                       long long exponent) {
   double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                         std::chars_format::general);
+  const auto [ptr, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   (void)ptr;
   if (ec == std::errc::result_out_of_range) {
     // Overflow or underflow: tell them apart by the decimal exponent of the
@@ -127,8 +123,7 @@ double TextToReal(std::string_view text) {
       p = q;
     }
   }
-  return ConvertDecimal(t.substr(number_start, p - number_start), negative, int_digits,
-                        exponent);
+  return ConvertDecimal(t.substr(number_start, p - number_start), negative, int_digits, exponent);
 }
 
 double NumeralValue(std::string_view digits) {
@@ -160,8 +155,8 @@ double RoundTo40Bits(double x) {
 }
 
 std::string FormatFixed2(double x) {
-  if (!std::isfinite(x)) RaiseFault(std::isinf(x) ? FaultKind::Overflow
-                                                  : FaultKind::InvalidOperation);
+  if (!std::isfinite(x))
+    RaiseFault(std::isinf(x) ? FaultKind::Overflow : FaultKind::InvalidOperation);
   // The exact decimal expansion of a Double has at most 309 integer and 1074
   // fractional digits, so rounding it by hand is exact.
   std::array<char, 1500> buf{};

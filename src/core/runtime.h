@@ -45,8 +45,7 @@ inline double FMul(double a, double b) { return Checked(a * b); }
 // x / 0 is a division by zero, 0 / 0 an invalid operation.
 inline double FDiv(double a, double b) {
   if (b == 0.0) [[unlikely]]
-    RaiseFault(a == 0.0 || std::isnan(a) ? FaultKind::InvalidOperation
-                                         : FaultKind::DivisionByZero);
+    RaiseFault(a == 0.0 || std::isnan(a) ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
   return Checked(a / b);
 }
 // The square root of a negative number is an invalid operation.

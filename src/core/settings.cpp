@@ -1,6 +1,5 @@
 #include "settings.h"
 
-
 #include "draw3d.h"
 #include "runtime.h"
 
@@ -17,8 +16,7 @@ int32_t SpinEditValue(std::string_view text) {
     t.remove_prefix(1);
   }
   // Digits only: a lone sign, a point or a second sign make it no number.
-  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos)
-    return SpinMinValue;
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return SpinMinValue;
   int64_t magnitude = 0;
   for (char c : t) {
     magnitude = magnitude * 10 + (c - '0');

@@ -37,14 +37,12 @@ double ViewingAngle(int32_t value);
 // the angles, then AlfaLight, BetaLight and CenterDist, in this order; a fault
 // leaves the fields before the failing one with their new values.
 void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, std::string& formula_x,
-                  std::string& formula_y, std::string& formula_z, double& alfa,
-                  double& beta);
+                  std::string& formula_y, std::string& formula_z, double& alfa, double& beta);
 
 // On leaving EditX1, EditX2 or EditY1: stores X1, X2, Y1 (not rounded) and
 // Y2 := (h * (X2 - X1)) / w + Y1 into draw3d and returns Y2's two-decimal text
 // for EditY2. A fault propagates before anything is returned.
-std::string SetY2(std::string_view edit_x1, std::string_view edit_x2,
-                  std::string_view edit_y1, int32_t client_width, int32_t client_height,
-                  TDraw3D& draw3d);
+std::string SetY2(std::string_view edit_x1, std::string_view edit_x2, std::string_view edit_y1,
+                  int32_t client_width, int32_t client_height, TDraw3D& draw3d);
 
 }  // namespace quorvane

@@ -110,8 +110,8 @@ TEST(Camera, AxisImagesForAnglesAboveNinety) {
 // -sin b sin a), AxisZ = (0, cos b), and the normal points at the eye. 180
 // takes one turn, which gives its true axes.
 TEST(Camera, AxisImagesFollowTheClosedForm) {
-  for (double a : {0.05, 10.0, 45.0, 89.95, 91.0, 135.0, 179.0, 180.0, 181.0, 225.0, 269.0,
-                   270.0, 300.0, 359.0}) {
+  for (double a : {0.05, 10.0, 45.0, 89.95, 91.0, 135.0, 179.0, 180.0, 181.0, 225.0, 269.0, 270.0,
+                   300.0, 359.0}) {
     for (double b : {0.05, 25.0, 60.0, 89.95}) {
       TDraw3D v;
       v.SetCamera(v.Eye, a, b, 40);

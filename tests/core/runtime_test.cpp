@@ -1,13 +1,14 @@
 // The run-time conversions: number texts, the 40-bit rounding, the
 // two-decimal text, rounding and truncation to 32-bit integers, checked
 // arithmetic, Windows-1250.
+#include "runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <limits>
 
-#include "runtime.h"
 #include "test_support.h"
 
 namespace quorvane {
@@ -94,11 +95,11 @@ TEST(FormatFixed2, TwoDecimalsHalfAwayFromZero) {
     double value;
     const char* text;
   } cases[] = {
-      {0.125, "0.13"},   {8, "8.00"},         {-0.125, "-0.13"},  {-2.5, "-2.50"},
-      {0.005, "0.01"},   // the Double lies just above 0.005
-      {1.005, "1.00"},   // the Double lies just below 1.005
-      {2.675, "2.67"},   {99.999, "100.00"}, {9.995, "9.99"},    {0.0, "0.00"},
-      {-0.001, "0.00"},  {0.5, "0.50"},      {12.3456, "12.35"}, {1e20, "100000000000000000000.00"},
+      {0.125, "0.13"},  {8, "8.00"},        {-0.125, "-0.13"},  {-2.5, "-2.50"},
+      {0.005, "0.01"},  // the Double lies just above 0.005
+      {1.005, "1.00"},  // the Double lies just below 1.005
+      {2.675, "2.67"},  {99.999, "100.00"}, {9.995, "9.99"},    {0.0, "0.00"},
+      {-0.001, "0.00"}, {0.5, "0.50"},      {12.3456, "12.35"}, {1e20, "100000000000000000000.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatFixed2(c.value), c.text) << c.value;
 }
@@ -146,10 +147,18 @@ TEST(Windows1250, ConversionAtTheEdges) {
   EXPECT_EQ(Utf8ToWindows1250("sin(r)"), "sin(r)");
   EXPECT_EQ(Utf8ToWindows1250("\xC4\x8C"), "\xC8") << "Č is the byte 200";
   EXPECT_EQ(Utf8ToWindows1250("\xE2\x82\xAC"), "\x80") << "the euro sign";
-  EXPECT_EQ(Utf8ToWindows1250("a\xF0\x9F\x98\x80" "b"), "a?b") << "a character cp1250 lacks";
-  EXPECT_EQ(Utf8ToWindows1250("a\xFF" "b"), "a?b") << "a byte that is not UTF-8";
+  EXPECT_EQ(Utf8ToWindows1250("a\xF0\x9F\x98\x80"
+                              "b"),
+            "a?b")
+      << "a character cp1250 lacks";
+  EXPECT_EQ(Utf8ToWindows1250("a\xFF"
+                              "b"),
+            "a?b")
+      << "a byte that is not UTF-8";
   EXPECT_EQ(Utf8ToWindows1250("a\xC4"), "a?") << "a truncated sequence";
-  EXPECT_EQ(Windows1250ToUtf8("D\xECleni nulou"), "D\xC4\x9B" "leni nulou");
+  EXPECT_EQ(Windows1250ToUtf8("D\xECleni nulou"),
+            "D\xC4\x9B"
+            "leni nulou");
   EXPECT_EQ(Windows1250ToUtf8(Utf8ToWindows1250("Záporný argument logaritmu")),
             "Záporný argument logaritmu");
 }

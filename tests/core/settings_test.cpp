@@ -1,8 +1,9 @@
 // From the panel's texts to the view state.
+#include "settings.h"
+
 #include <gtest/gtest.h>
 
 #include "draw3d.h"
-#include "settings.h"
 #include "test_support.h"
 
 namespace quorvane {
@@ -82,11 +83,23 @@ TEST(SpinEdit, TextToValueToAngle) {
     int32_t value;
     double angle;
   } cases[] = {
-      {"0", 0, 0.05},    {"90", 90, 89.95},       {"45", 45, 45},       {"120", 120, 120},
-      {"", 0, 0.05},     {"2.5", 0, 0.05},        {"-", 0, 0.05},       {"+", 0, 0.05},
-      {"-5", -5, -5},    {"+5", 5, 5},            {" 7 ", 7, 7},        {"4x", 0, 0.05},
-      {"+-5", 0, 0.05},  {"2147483647", 2147483647, 2147483647.0},   {"-2147483648", -2147483647 - 1, -2147483648.0},
-      {"2147483648", 0, 0.05}, {"99999999999999999999", 0, 0.05},
+      {"0", 0, 0.05},
+      {"90", 90, 89.95},
+      {"45", 45, 45},
+      {"120", 120, 120},
+      {"", 0, 0.05},
+      {"2.5", 0, 0.05},
+      {"-", 0, 0.05},
+      {"+", 0, 0.05},
+      {"-5", -5, -5},
+      {"+5", 5, 5},
+      {" 7 ", 7, 7},
+      {"4x", 0, 0.05},
+      {"+-5", 0, 0.05},
+      {"2147483647", 2147483647, 2147483647.0},
+      {"-2147483648", -2147483647 - 1, -2147483648.0},
+      {"2147483648", 0, 0.05},
+      {"99999999999999999999", 0, 0.05},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SpinEditValue(c.text), c.value) << '"' << c.text << '"';
@@ -109,8 +122,7 @@ TEST(SetY2, FollowsTheClientAreasAspect) {
   // X1, X2, Y1 are stored unrounded.
   SetY2("0.1", "10", "-12", 500, 500, v);
   EXPECT_EQ(v.X1, 0.1);
-  EXPECT_EQ(test::FaultOf([&] { SetY2("-1e308", "1e308", "0", 500, 500, v); }),
-            test::kOverflow);
+  EXPECT_EQ(test::FaultOf([&] { SetY2("-1e308", "1e308", "0", 500, 500, v); }), test::kOverflow);
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+// The ribbon, the mesh with its chain of stored sums, the facet counts, the
+// bounds on every loop, and the exact order of the depth sort.
+#include "facets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <tuple>
+
+#include "test_support.h"
+
+namespace quorvane {
+namespace {
+
+using test::Fixture;
+
+void ExpectCorner(const TPoint3D& p, double x, double y, double z, double tol = 5e-7) {
+  EXPECT_NEAR(p.x, x, tol);
+  EXPECT_NEAR(p.y, y, tol);
+  EXPECT_NEAR(p.z, z, tol);
+}
+
+// The default view state and camera, the steps derived, no facet made yet.
+void PrepareDefaults(Fixture& f) {
+  ReadSettings(TPanelTexts{}, f.draw3d, f.drawing.FormulaX, f.drawing.FormulaY, f.drawing.FormulaZ,
+               f.drawing.Alfa, f.drawing.Beta);
+  f.draw3d.SetCamera(f.draw3d.Eye, f.drawing.Alfa, f.drawing.Beta, f.draw3d.CenterDist);
+  f.draw3d.RStep = (f.draw3d.R2 - f.draw3d.R1) / 80;
+  f.draw3d.SStep = (f.draw3d.S2 - f.draw3d.S1) / 20;
+}
+
+TEST(Ribbon, CornersAndDepths) {
+  Fixture f;
+  PrepareDefaults(f);
+  AddAxisRibbon(f.drawing);
+  const auto& first = f.facets[0].Corners;
+  ExpectCorner(first[0], 0.05, -0.05, -7, 0);
+  ExpectCorner(first[1], 0.05, 0.05, -7, 0);
+  ExpectCorner(first[2], 0.05, -0.05, -6.5, 0);
+  ExpectCorner(first[3], 0.05, 0.05, -6.5, 0);
+  EXPECT_EQ(f.facets[20].Corners[0].z, 3);
+  EXPECT_EQ(f.facets[20].Corners[3].z, 3.5);
+  EXPECT_NEAR(f.facets[0].Depth, 1884.3443, 5e-5);
+  EXPECT_NEAR(f.facets[20].Depth, 1506.2497, 5e-5);
+}
+
+TEST(Mesh, StepsAndTheFirstFacet) {
+  Fixture f;
+  PrepareDefaults(f);
+  EXPECT_EQ(f.draw3d.RStep, 0.175);
+  EXPECT_EQ(f.draw3d.SStep, 0.31399999999994177);
+  AddAxisRibbon(f.drawing);
+  f.calcul.R = f.draw3d.R1;
+  AddStrip(f.drawing, 21);
+  const TFacet& m = f.facets[21];
+  ExpectCorner(m.Corners[0], -0.656987, 0.753902, -3.6);
+  ExpectCorner(m.Corners[1], -0.863280, 0.990628, -2.982269);
+  ExpectCorner(m.Corners[2], -0.677619, 1.125801, -2.842269);
+  ExpectCorner(m.Corners[3], -0.515692, 0.856774, -3.46);
+  EXPECT_NEAR(m.Depth, 1749.5961, 5e-5);
+}
+
+TEST(Mesh, TheLastStripStartsAtTheChainOfStoredSums) {
+  Fixture f;
+  PrepareDefaults(f);
+  f.drawing.FormulaX = "r";  // corner 0's x is then the r of its facet
+  AddAxisRibbon(f.drawing);
+  EXPECT_EQ(BuildMesh(f.drawing, 21), 1722);
+  EXPECT_EQ(f.facets[21].Corners[0].x, -7);
+  EXPECT_EQ(f.facets[1721 - 20].Corners[0].x, 6.999999999999991)
+      << "the sums of -7 and eighty steps of 0.175, not 7";
+  EXPECT_EQ(f.facets[1721].Corners[0].x, 6.999999999999991);
+  EXPECT_NEAR(f.calcul.R, 7.175, 1e-9) << "the mesh ends one step beyond R2";
+  EXPECT_NEAR(f.calcul.S, 6.594, 1e-9) << "and one step beyond S2";
+}
+
+struct CountCase {
+  const char *r1, *r2, *s1, *s2;
+  int32_t facets;
+  const char* why;
+};
+
+TEST(Mesh, FacetCountsOfAFullRedraw) {
+  const CountCase cases[] = {
+      {"-7", "7", "0", "6.28", 1722, "defaults: 81 strips of 21"},
+      {"0", "1", "0", "1", 1641, "81 strips of 20"},
+      {"-3", "3", "-3", "3", 1701, "80 strips of 21"},
+      {"7", "-7", "0", "6.28", 42, "R2 < R1: one strip"},
+      {"-7", "7", "6.28", "0", 102, "S2 < S1: one facet a strip"},
+      {"-7", "7", "2", "2", 102, "S1 = S2: one facet a strip"},
+      {"3", "3", "0", "6.28", 42, "R1 = R2: one strip"},
+      {"3", "3", "2", "2", 22, "both steps zero: one facet"},
+      {"-7", "7", "1e15", "1000000000000001", 102, "a step that rounding absorbs"},
+      {"1e15", "1000000000000001", "0", "6.28", 42, "an r step that rounding absorbs"},
+  };
+  for (const auto& c : cases) {
+    TPanelTexts panel;
+    panel.EditRovX = "r";
+    panel.EditRovY = "s";
+    panel.EditRovZ = "r*s/10";
+    panel.EditR1 = c.r1;
+    panel.EditR2 = c.r2;
+    panel.EditS1 = c.s1;
+    panel.EditS2 = c.s2;
+    Fixture f;
+    f.Redraw(panel);
+    EXPECT_EQ(f.drawing.FacetCount, c.facets) << c.why;
+  }
+}
+
+// Random limits, equal, reversed and huge among them: every drawing ends and
+// stays inside the store.
+TEST(Mesh, AnyLimitsEndInsideTheStore) {
+  std::mt19937_64 rng(20261220);
+  const char* specials[] = {"0", "1", "-1", "1e15", "-1e15", "1e37", "-1e37", "1e-30", "7"};
+  std::uniform_real_distribution<double> any(-100, 100);
+  for (int k = 0; k < 300; ++k) {
+    auto pick = [&]() -> std::string {
+      if (rng() % 3 == 0) return specials[rng() % std::size(specials)];
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.17g", any(rng));
+      return buf;
+    };
+    TPanelTexts panel;
+    panel.EditRovX = "r";
+    panel.EditRovY = "s";
+    panel.EditRovZ = "1";
+    panel.EditR1 = pick();
+    panel.EditR2 = rng() % 4 == 0 ? panel.EditR1 : pick();
+    panel.EditS1 = pick();
+    panel.EditS2 = rng() % 4 == 0 ? panel.EditS1 : pick();
+    for (bool build_up : {false, true}) {
+      Fixture f;
+      std::string fault = test::FaultOf([&] { build_up ? f.BuildUp(panel) : f.Redraw(panel); });
+      SCOPED_TRACE(panel.EditR1 + " " + panel.EditR2 + " " + panel.EditS1 + " " + panel.EditS2);
+      EXPECT_LE(f.drawing.FacetCount, TFacetStore::Capacity);
+      (void)fault;  // huge coordinates may fault in the projection; that is fine
+    }
+  }
+}
+
+std::vector<int> SortedPositions(const std::vector<double>& depths) {
+  TFacetStore store;
+  for (std::size_t i = 0; i < depths.size(); ++i) {
+    store[static_cast<int32_t>(i)].Depth = depths[i];
+    store[static_cast<int32_t>(i)].Corners[0].x = static_cast<double>(i);  // the former position
+  }
+  SortFacets(store, 0, static_cast<int32_t>(depths.size()) - 1);
+  std::vector<int> out;
+  for (std::size_t i = 0; i < depths.size(); ++i)
+    out.push_back(static_cast<int>(store[static_cast<int32_t>(i)].Corners[0].x));
+  return out;
+}
+
+TEST(SortFacets, TheExactOrderOfEqualDepths) {
+  EXPECT_EQ(SortedPositions({2, 1, 2, 1}), (std::vector<int>{3, 1, 0, 2}));
+  EXPECT_EQ(SortedPositions({5, 5, 5}), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(SortedPositions({1, 2, 3, 4, 5}), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(SortedPositions({7}), (std::vector<int>{0}));
+}
+
+// The loop-and-recurse form must give the order of the plain two-call
+// quicksort on every input; compare with that reference on random depths
+// with many ties.
+void ReferenceSort(std::vector<std::pair<double, int>>& a, int lo, int hi) {
+  const double pivot = a[static_cast<std::size_t>((lo + hi) / 2)].first;
+  int i = lo, j = hi;
+  do {
+    while (a[static_cast<std::size_t>(i)].first < pivot) ++i;
+    while (a[static_cast<std::size_t>(j)].first > pivot) --j;
+    if (i <= j) {
+      std::swap(a[static_cast<std::size_t>(i)], a[static_cast<std::size_t>(j)]);
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) ReferenceSort(a, lo, j);
+  if (i < hi) ReferenceSort(a, i, hi);
+}
+
+TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
+  std::mt19937 rng(7);
+  for (int n : {2, 3, 10, 100, 1722, 3402}) {
+    std::vector<double> depths(static_cast<std::size_t>(n));
+    for (auto& d : depths) d = static_cast<double>(rng() % 17);
+    std::vector<std::pair<double, int>> ref;
+    for (int i = 0; i < n; ++i) ref.push_back({depths[static_cast<std::size_t>(i)], i});
+    ReferenceSort(ref, 0, n - 1);
+    std::vector<int> expected;
+    for (const auto& p : ref) expected.push_back(p.second);
+    EXPECT_EQ(SortedPositions(depths), expected) << n;
+  }
+  // A sorted run of the whole store: deep for a naive recursion.
+  TFacetStore store;
+  for (int32_t i = 0; i < TFacetStore::Capacity; ++i) store[i].Depth = i % 3 == 0 ? 1.0 : 2.0;
+  SortFacets(store, 0, TFacetStore::Capacity - 1);
+  for (int32_t i = 1; i < TFacetStore::Capacity; ++i) ASSERT_LE(store[i - 1].Depth, store[i].Depth);
+}
+
+}  // namespace
+}  // namespace quorvane

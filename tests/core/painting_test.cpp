@@ -1,0 +1,100 @@
+// Flat shading: front and back colours, the light's scaling, the black
+// cases, and the colours of the default scene.
+#include "painting.h"
+
+#include <gtest/gtest.h>
+
+#include "draw3d.h"
+#include "test_support.h"
+
+namespace quorvane {
+namespace {
+
+// A facet whose normal (K2 - K1) x (K0 - K1) is (0, 0, 1): K1 at the
+// origin, K2 on the x axis, K0 on the y axis.
+TFacet FlatFacet() {
+  TFacet f;
+  f.Corners = {TPoint3D{0, 1, 0}, TPoint3D{0, 0, 0}, TPoint3D{1, 0, 0}, TPoint3D{1, 1, 0}};
+  return f;
+}
+
+TRgb Shade(const TFacet& facet, TPoint3D eye, double light_alfa, double light_beta) {
+  TDraw3D v;
+  v.Eye = eye;
+  AnglesToVector(light_alfa, light_beta, v.LightDir);
+  ShadeFacet(v, facet);
+  return TRgb{v.FaceRed, v.FaceGreen, v.FaceBlue};
+}
+
+TEST(Shading, ColourBySideAndLight) {
+  const TPoint3D above{0, 0, 10}, below{0, 0, -10}, in_plane{5, 5, 0};
+  const struct {
+    TPoint3D eye;
+    double alfa, beta;  // the light; its cosine with the normal is sin(beta)
+    TRgb colour;
+    const char* why;
+  } cases[] = {
+      // At the horizontal angle 4 the light's cosine comes out as exactly 0.5.
+      {above, 4, 30, {71, 117, 127}, "front, light cosine 0.5: the front colour halved"},
+      {below, 4, -30, {127, 94, 56}, "back, light cosine -0.5: the back colour halved"},
+      {below, 0, -30, {127, 93, 55}, "back, light cosine just above -0.5: truncated"},
+      {above, 0, 90, {143, 235, 255}, "front, light along the normal"},
+      {above, 0, -30, {0, 0, 0}, "front, light from behind"},
+      {below, 0, 30, {0, 0, 0}, "back, light on the front"},
+      {above, 0, 0, {0, 0, 0}, "light in the facet's plane: cosine 0"},
+      {in_plane, 0, 30, {0, 0, 0}, "viewing cosine 0 counts as the back; light on the front"},
+      {in_plane, 4, -30, {127, 94, 56}, "viewing cosine 0, light on the back"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Shade(FlatFacet(), c.eye, c.alfa, c.beta), c.colour) << c.why;
+}
+
+TEST(Shading, DegenerateFacetIsBlack) {
+  TFacet line;
+  line.Corners = {TPoint3D{0, 0, 1}, TPoint3D{0, 0, 2}, TPoint3D{0, 0, 3}, TPoint3D{0, 0, 4}};
+  EXPECT_EQ(Shade(line, {10, 10, 10}, 60, 30), (TRgb{0, 0, 0}));
+}
+
+TEST(Shading, DefaultSceneColours) {
+  test::Fixture f;
+  f.Redraw();
+  // Every ribbon facet faces the eye with the light cosine 0.4330127.
+  TFacet ribbon;
+  ribbon.Corners = {TPoint3D{0.05, -0.05, -7}, TPoint3D{0.05, 0.05, -7},
+                    TPoint3D{0.05, -0.05, -6.5}, TPoint3D{0.05, 0.05, -6.5}};
+  EXPECT_NEAR(f.draw3d.LightDir.x, 0.4330127, 1e-7);
+  ShadeFacet(f.draw3d, ribbon);
+  EXPECT_EQ((TRgb{f.draw3d.FaceRed, f.draw3d.FaceGreen, f.draw3d.FaceBlue}), (TRgb{61, 101, 110}));
+  // The mesh facet at (r, s) = (-7, 0): the eye sees its back, the light its
+  // front.
+  TFacet first;
+  first.Corners = {TPoint3D{-0.656987, 0.753902, -3.6}, TPoint3D{-0.863280, 0.990628, -2.982269},
+                   TPoint3D{-0.677619, 1.125801, -2.842269}, TPoint3D{-0.515692, 0.856774, -3.46}};
+  TPoint3D u, v, n;
+  VecSub(first.Corners[1], first.Corners[2], u);
+  VecSub(first.Corners[1], first.Corners[0], v);
+  Cross(u, v, n);
+  EXPECT_NEAR(n.x, -0.050360, 2e-6);
+  EXPECT_NEAR(n.y, 0.143570, 2e-6);
+  EXPECT_NEAR(n.z, -0.071836, 2e-6);
+  ShadeFacet(f.draw3d, first);
+  EXPECT_EQ((TRgb{f.draw3d.FaceRed, f.draw3d.FaceGreen, f.draw3d.FaceBlue}), (TRgb{0, 0, 0}));
+}
+
+TEST(Shading, SurfaceOnTheZAxisIsPaintedBlack) {
+  test::Fixture f;
+  TPanelTexts panel;
+  panel.EditRovX = "0";
+  panel.EditRovY = "0";
+  f.Redraw(panel);
+  // Only the ribbon's colour and black can appear besides the background.
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 500; ++x) {
+      const TRgb c = f.draw3d.Picture.Pixel(x, y);
+      ASSERT_TRUE(c == Background || c == (TRgb{61, 101, 110}) || c == (TRgb{0, 0, 0}))
+          << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace quorvane
