@@ -1,0 +1,266 @@
+#include "control_panel.h"
+
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "application.h"
+#include "calcul.h"
+#include "error_box.h"
+#include "exit_event.h"
+#include "picture_widget.h"
+#include "roads.h"
+#include "runtime.h"
+#include "settings.h"
+#include "spin_edit.h"
+#include "view_window.h"
+
+namespace {
+
+// The designed outer size of the form and the frame around its client area
+// (the view window's design shows the same allowance: 508 x 527 outside for
+// a 500 x 500 client area).
+constexpr int OuterWidth = 467, OuterHeight = 298;
+constexpr int FrameWidth = 8, FrameHeight = 27;
+
+QFont DesignFont(int pixel_height) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(pixel_height);
+  return font;
+}
+
+std::string FieldText(const QString& text) {
+  return quorvane::Utf8ToWindows1250(text.toUtf8().toStdString());
+}
+
+// r and s of a report, in the shortest text that reads back exactly.
+QString ReportNumber(double x) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+}  // namespace
+
+TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore& facets)
+    : application_(application), facets_(facets) {
+  setObjectName(QStringLiteral("Control_Panel"));
+  setWindowTitle(QStringLiteral("Control Panel"));
+  setFont(DesignFont(10));
+  move(1, 88);
+  resize(OuterWidth - FrameWidth, OuterHeight - FrameHeight);
+
+  const QFont label_font = DesignFont(15);
+  auto place = [this](QWidget* control, const char* name, int left, int top, int width,
+                      int height) {
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(left, top, width, height);
+  };
+  auto button = [&](const char* name, int left, int top, int width, int height,
+                    const char* caption) {
+    auto* control = new QPushButton(QString::fromLatin1(caption), this);
+    place(control, name, left, top, width, height);
+    return control;
+  };
+  auto label = [&](const char* name, int left, int top, int width, int height,
+                   const char* caption) {
+    auto* control = new QLabel(QString::fromLatin1(caption), this);
+    control->setFont(label_font);
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    place(control, name, left, top, width, height);
+    return control;
+  };
+  auto edit = [&](const char* name, int left, int top, int width, int height, const char* text) {
+    auto* control = new QLineEdit(QString::fromLatin1(text), this);
+    control->setCursorPosition(0);
+    place(control, name, left, top, width, height);
+    return control;
+  };
+  auto spin_edit = [&](const char* name, int left, int top, int width, int height, int32_t value) {
+    auto* control = new TSpinEdit(this);
+    control->MinValue = quorvane::SpinMinValue;
+    control->MaxValue = quorvane::SpinMaxValue;
+    control->Increment = quorvane::SpinIncrement;
+    control->SetValue(value);
+    place(control, name, left, top, width, height);
+    return control;
+  };
+
+  // The controls in the order of the design, which is also the tab order of
+  // those that take the focus.
+  Start_Button = button("Start_Button", 252, 7, 39, 20, "Start");
+  StaticText10 = label("StaticText10", 61, 7, 76, 20, "Perspective");
+  StaticText14 = label("StaticText14", 279, 33, 39, 20, "Scale");
+  StaticText15 = label("StaticText15", 233, 59, 20, 20, "x =");
+  StaticText16 = label("StaticText16", 233, 85, 21, 20, "y =");
+  EditX1 = edit("EditX1", 253, 59, 39, 24, "-10");
+  EditX2 = edit("EditX2", 298, 59, 40, 24, "10");
+  EditY1 = edit("EditY1", 253, 85, 39, 24, "-12");
+  EditY2 = edit("EditY2", 298, 85, 40, 24, "10");
+  EditY2->setEnabled(false);
+  Exit_Button = button("Exit_Button", 297, 7, 40, 20, "Exit");
+  StaticText1 = label("StaticText1", 233, 111, 111, 20, "Parameters Limits");
+  EditR1 = edit("EditR1", 253, 137, 39, 24, "-7");
+  EditR2 = edit("EditR2", 298, 137, 40, 24, "7");
+  EditS1 = edit("EditS1", 253, 163, 39, 24, "0");
+  EditS2 = edit("EditS2", 298, 163, 40, 24, "6.28");
+  StaticText2 = label("StaticText2", 233, 137, 15, 20, "r=");
+  StaticText3 = label("StaticText3", 233, 163, 18, 20, "s=");
+  StaticText4 = label("StaticText4", 13, 111, 39, 20, "x(r,s)=");
+  EditRovX = edit("EditRovX", 59, 111, 150, 24, "sin(r)*(1+s)");
+  EditRovY = edit("EditRovY", 59, 137, 150, 24, "cos(r)*(1+s)");
+  EditRovZ = edit("EditRovZ", 59, 163, 150, 24, "0.8*r+2*sin(s)+2");
+  StaticText5 = label("StaticText5", 13, 137, 40, 20, "y(r,s)=");
+  StaticText6 = label("StaticText6", 13, 163, 39, 20, "z(r,s)=");
+  StaticText7 = label("StaticText7", 13, 33, 93, 20, "Horizont. angle");
+  StaticText8 = label("StaticText8", 13, 59, 86, 20, "Vertical angle");
+  StaticText9 = label("StaticText9", 13, 85, 69, 20, "Center Dist");
+  EditD = edit("EditD", 124, 85, 39, 24, "40");
+  StaticText13 = label("StaticText13", 168, 8, 32, 20, "Light");
+  EditAlfaLight = edit("EditAlfaLight", 170, 33, 41, 24, "60");
+  EditBetaLight = edit("EditBetaLight", 170, 59, 41, 24, "30");
+  SpinEditAlfa = spin_edit("SpinEditAlfa", 124, 33, 39, 26, 30);
+  SpinEditBeta = spin_edit("SpinEditBeta", 124, 59, 39, 26, 25);
+
+  QWidget* const tab_order[] = {Start_Button,  EditX1,       EditX2,      EditY1, EditY2,
+                                Exit_Button,   EditR1,       EditR2,      EditS1, EditS2,
+                                EditRovX,      EditRovY,     EditRovZ,    EditD,  EditAlfaLight,
+                                EditBetaLight, SpinEditAlfa, SpinEditBeta};
+  for (std::size_t i = 1; i < std::size(tab_order); ++i)
+    setTabOrder(tab_order[i - 1], tab_order[i]);
+
+  // The events, bound after the stored values are in, so that loading the
+  // spin edits fires nothing.
+  connect(Start_Button, &QPushButton::clicked, this, &TControl_Panel::Sroubuj);
+  connect(Exit_Button, &QPushButton::clicked, this, &TControl_Panel::Exit);
+  for (QLineEdit* field : {EditX1, EditX2, EditY1}) field->installEventFilter(this);
+  connect(SpinEditAlfa, &TSpinEdit::OnChange, this, &TControl_Panel::Plocha);
+  connect(SpinEditBeta, &TSpinEdit::OnChange, this, &TControl_Panel::Plocha);
+
+  Terminate = [](int exit_code) {
+    std::fflush(nullptr);
+    std::_Exit(exit_code);
+  };
+
+  // OnCreate.
+  SetDraw3D();
+  connect(Draw3D->Image, &TPictureWidget::Dragged, this, &TControl_Panel::Rotate);
+}
+
+TControl_Panel::~TControl_Panel() {
+  // No handler may run while the controls are being destroyed.
+  for (QObject* child : findChildren<QObject*>()) {
+    child->removeEventFilter(this);
+    disconnect(child, nullptr, this, nullptr);
+  }
+  if (Draw3D) disconnect(Draw3D->Image, nullptr, this, nullptr);
+}
+
+void TControl_Panel::SetCalculForm(quorvane::TCalculForm& calcul_form) {
+  calcul_form_ = &calcul_form;
+}
+
+quorvane::TPanelTexts TControl_Panel::PanelTexts() const {
+  quorvane::TPanelTexts panel;
+  panel.EditX1 = FieldText(EditX1->text());
+  panel.EditX2 = FieldText(EditX2->text());
+  panel.EditY1 = FieldText(EditY1->text());
+  panel.EditY2 = FieldText(EditY2->text());
+  panel.EditR1 = FieldText(EditR1->text());
+  panel.EditR2 = FieldText(EditR2->text());
+  panel.EditS1 = FieldText(EditS1->text());
+  panel.EditS2 = FieldText(EditS2->text());
+  panel.EditRovX = FieldText(EditRovX->text());
+  panel.EditRovY = FieldText(EditRovY->text());
+  panel.EditRovZ = FieldText(EditRovZ->text());
+  panel.EditD = FieldText(EditD->text());
+  panel.EditAlfaLight = FieldText(EditAlfaLight->text());
+  panel.EditBetaLight = FieldText(EditBetaLight->text());
+  panel.SpinEditAlfa = FieldText(SpinEditAlfa->Text());
+  panel.SpinEditBeta = FieldText(SpinEditBeta->Text());
+  return panel;
+}
+
+void TControl_Panel::SetDraw3D() {
+  Draw3D = application_.CreateForm<TViewWindow>();
+  Draw3D->resize(500, Draw3D->height());
+  Draw3D->resize(Draw3D->width(), 500);
+  Draw3D->SetPictureSize(500, 600);
+  Draw3D->move(Draw3D->pos().x(), 40);
+  Draw3D->move(400, Draw3D->pos().y());
+  Draw3D->setWindowTitle(QStringLiteral("Quorvane"));
+  Draw3D->setVisible(true);
+}
+
+void TControl_Panel::SetY2() {
+  RunHandler([this] {
+    const std::string y2 =
+        quorvane::SetY2(FieldText(EditX1->text()), FieldText(EditX2->text()),
+                        FieldText(EditY1->text()), Draw3D->width(), Draw3D->height(), Draw3D->View);
+    EditY2->setText(QString::fromUtf8(quorvane::Windows1250ToUtf8(y2).c_str()));
+  });
+}
+
+void TControl_Panel::Exit() {
+  Draw3D->setVisible(false);
+  Terminate(0);
+}
+
+void TControl_Panel::Plocha() { Draw(&quorvane::Plocha); }
+
+void TControl_Panel::Sroubuj() { Draw(&quorvane::Sroubuj); }
+
+void TControl_Panel::Draw(Road road) {
+  if (!calcul_form_) return;
+  quorvane::TDrawing drawing{
+      Draw3D->View, *calcul_form_, facets_, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  RunHandler([&] {
+    try {
+      road(PanelTexts(), drawing, *Draw3D);
+    } catch (...) {
+      ShowFormulaReports(drawing);
+      throw;
+    }
+    ShowFormulaReports(drawing);
+  });
+}
+
+void TControl_Panel::ShowFormulaReports(const quorvane::TDrawing& drawing) {
+  last_stats_ = drawing.Stats;
+  last_reports_ = drawing.Reports;
+  QLineEdit* fields[] = {EditRovX, EditRovY, EditRovZ};
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    const quorvane::TFormulaReport& report = drawing.Reports[i];
+    if (!report.Failed) {
+      fields[i]->setStyleSheet(QString());
+      fields[i]->setToolTip(QString());
+      continue;
+    }
+    fields[i]->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid red; }"));
+    fields[i]->setToolTip(
+        QStringLiteral("%1 (at r = %2, s = %3)")
+            .arg(QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message).c_str()),
+                 ReportNumber(report.R), ReportNumber(report.S)));
+  }
+}
+
+void TControl_Panel::Rotate(int horizontal_steps, int vertical_steps) {
+  // Through the spin edits' own steps, so that each step redraws as a click on
+  // their buttons would; downward raises the vertical angle.
+  for (; horizontal_steps > 0; --horizontal_steps) SpinEditAlfa->UpClick();
+  for (; horizontal_steps < 0; ++horizontal_steps) SpinEditAlfa->DownClick();
+  for (; vertical_steps > 0; --vertical_steps) SpinEditBeta->UpClick();
+  for (; vertical_steps < 0; ++vertical_steps) SpinEditBeta->DownClick();
+}
+
+bool TControl_Panel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut &&
+      (watched == EditX1 || watched == EditX2 || watched == EditY1) &&
+      IsControlExit(*static_cast<QFocusEvent*>(event)))
+    SetY2();
+  return QWidget::eventFilter(watched, event);
+}

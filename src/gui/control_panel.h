@@ -1,0 +1,105 @@
+// The control panel: every input of the program as a field, and the handlers
+// its events run. A handler reads the fields, calls the core and shows the
+// result; a fault ends it and goes to the error box.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "facets.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TApplication;
+class TSpinEdit;
+class TViewWindow;
+
+namespace quorvane {
+class IViewWindow;
+class TCalculForm;
+struct TPanelTexts;
+}  // namespace quorvane
+
+class TControl_Panel : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Creates the controls, then runs SetDraw3D, which creates the view window
+  // through the application.
+  TControl_Panel(TApplication& application, quorvane::TFacetStore& facets);
+  ~TControl_Panel() override;
+
+  // The evaluator's holder, created after the panel; drawings need it.
+  void SetCalculForm(quorvane::TCalculForm& calcul_form);
+
+  // The controls, in the order of creation.
+  QPushButton* Start_Button;
+  QLabel* StaticText10;
+  QLabel* StaticText14;
+  QLabel* StaticText15;
+  QLabel* StaticText16;
+  QLineEdit* EditX1;
+  QLineEdit* EditX2;
+  QLineEdit* EditY1;
+  QLineEdit* EditY2;
+  QPushButton* Exit_Button;
+  QLabel* StaticText1;
+  QLineEdit* EditR1;
+  QLineEdit* EditR2;
+  QLineEdit* EditS1;
+  QLineEdit* EditS2;
+  QLabel* StaticText2;
+  QLabel* StaticText3;
+  QLabel* StaticText4;
+  QLineEdit* EditRovX;
+  QLineEdit* EditRovY;
+  QLineEdit* EditRovZ;
+  QLabel* StaticText5;
+  QLabel* StaticText6;
+  QLabel* StaticText7;
+  QLabel* StaticText8;
+  QLabel* StaticText9;
+  QLineEdit* EditD;
+  QLabel* StaticText13;
+  QLineEdit* EditAlfaLight;
+  QLineEdit* EditBetaLight;
+  TSpinEdit* SpinEditAlfa;
+  TSpinEdit* SpinEditBeta;
+
+  // The view window, created by SetDraw3D.
+  TViewWindow* Draw3D = nullptr;
+
+  // The fields' texts as the core takes them (Windows-1250).
+  quorvane::TPanelTexts PanelTexts() const;
+
+  // The handlers.
+  void SetDraw3D();
+  void SetY2();
+  void Exit();
+  void Plocha();
+  void Sroubuj();
+
+  // Ends the process at once with the exit code; replaceable (tests).
+  std::function<void(int exit_code)> Terminate;
+
+  // What the last drawing counted and which formulas reported an error.
+  const quorvane::TDrawStats& LastStats() const { return last_stats_; }
+  const std::array<quorvane::TFormulaReport, 3>& LastReports() const { return last_reports_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  using Road = void (*)(const quorvane::TPanelTexts&, quorvane::TDrawing&, quorvane::IViewWindow&);
+  void Draw(Road road);
+  void ShowFormulaReports(const quorvane::TDrawing& drawing);
+  void Rotate(int horizontal_steps, int vertical_steps);
+
+  TApplication& application_;
+  quorvane::TFacetStore& facets_;
+  quorvane::TCalculForm* calcul_form_ = nullptr;
+  quorvane::TDrawStats last_stats_;
+  std::array<quorvane::TFormulaReport, 3> last_reports_;
+};

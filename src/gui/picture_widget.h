@@ -1,0 +1,45 @@
+// The image control of the view window: shows the 24-bit picture pixel for
+// pixel, with no scaling and no smoothing (on a high-density screen each
+// picture pixel becomes a crisp block of device pixels).
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+namespace quorvane {
+class TPicture;
+}
+
+class TPictureWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  TPictureWidget(const quorvane::TPicture& picture, QWidget* parent);
+
+  // The picture's bytes as an image (a copy, independent of the picture).
+  QImage ToImage() const;
+
+  // Movement of a left-button drag, in pixels, that makes one step.
+  static constexpr int DragStep = 10;
+
+ signals:
+  // A left-button drag crossed DragStep pixels: horizontal steps to the
+  // right, vertical steps downward (negative for the other way).
+  void Dragged(int horizontal_steps, int vertical_steps);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  // A view of the picture's bytes, valid while the picture is not resized.
+  QImage View() const;
+
+  const quorvane::TPicture& picture_;
+  bool dragging_ = false;
+  QPoint drag_origin_;
+  int steps_x_ = 0, steps_y_ = 0;
+};

@@ -1,0 +1,114 @@
+#include "view_window.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "error_box.h"
+#include "picture_io.h"
+#include "picture_widget.h"
+
+TViewWindow::TViewWindow(QWidget* parent)
+    : QWidget(parent),
+      Panel(new QWidget(this)),
+      Image(new TPictureWidget(View.Picture, Panel)),
+      MemoryImage(new QWidget(Panel)),
+      SavePictureAction(new QAction(QStringLiteral("Save Picture As..."), this)),
+      CopyPictureAction(new QAction(QStringLiteral("Copy Picture"), this)) {
+  setObjectName(QStringLiteral("Draw3D"));
+  Panel->setObjectName(QStringLiteral("Panel"));
+  Image->setObjectName(QStringLiteral("Image"));
+  MemoryImage->setObjectName(QStringLiteral("MemoryImage"));
+  // As designed: a white form with a client area of 500 x 500 at 311, 91;
+  // the panel fills it and the images fill the panel inside its 1-pixel bevel.
+  setWindowTitle(QStringLiteral("3-D View Window "));
+  setAutoFillBackground(true);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  resize(500, 500);
+  move(311, 91);
+  Panel->setGeometry(0, 0, 500, 500);
+  Image->setGeometry(1, 1, 498, 498);
+  MemoryImage->setGeometry(1, 1, 498, 498);
+  MemoryImage->setVisible(false);
+
+  SavePictureAction->setShortcut(QKeySequence::Save);
+  CopyPictureAction->setShortcut(QKeySequence::Copy);
+  for (QAction* action : {SavePictureAction, CopyPictureAction}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  connect(SavePictureAction, &QAction::triggered, this, &TViewWindow::SavePictureAs);
+  connect(CopyPictureAction, &QAction::triggered, this, &TViewWindow::CopyPicture);
+  ChooseSaveFile = [this] {
+    return QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save Picture As"), QStringLiteral("surface.png"),
+        QStringLiteral("PNG picture (*.png);;BMP picture (*.bmp);;PPM picture (*.ppm)"));
+  };
+}
+
+void TViewWindow::SetPictureSize(int32_t width, int32_t height) {
+  View.SetPictureSize(width, height);
+  // The platform's new bitmap is white until the first drawing clears it.
+  View.ClearPicture(255, 255, 255);
+  Panel->setGeometry(0, 0, width, height);
+  Image->setGeometry(0, 0, width, height);
+  Image->setVisible(true);
+}
+
+void TViewWindow::Show() { setVisible(true); }
+
+void TViewWindow::Repaint() {
+  Image->repaint();
+  emit Repainted();
+}
+
+void TViewWindow::Pause(int32_t milliseconds) {
+  if (Sleep)
+    Sleep(milliseconds);
+  else if (milliseconds > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void TViewWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (!Image->geometry().contains(Image->parentWidget()->mapFrom(this, event->pos()))) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  QMenu menu(this);
+  menu.addAction(SavePictureAction);
+  menu.addAction(CopyPictureAction);
+  menu.exec(event->globalPos());
+}
+
+void TViewWindow::SavePictureAs() {
+  QString path = ChooseSaveFile ? ChooseSaveFile() : QString();
+  if (path.isEmpty()) return;
+  // A name without an extension gets the default format's.
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+  SavePicture(path);
+}
+
+bool TViewWindow::SavePicture(const QString& path) {
+  const std::string name = QFile::encodeName(path).toStdString();
+  const quorvane::PictureFormat format = quorvane::FormatFromPath(name);
+  std::string error;
+  if (format == quorvane::PictureFormat::Unknown)
+    error = "the file name must end in .png, .bmp or .ppm";
+  else if (quorvane::WritePicture(View.Picture, name, format, error))
+    return true;
+  ShowErrorBox(QStringLiteral("Could not save the picture to %1: %2")
+                   .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.c_str())));
+  return false;
+}
+
+void TViewWindow::CopyPicture() { QGuiApplication::clipboard()->setImage(Image->ToImage()); }

@@ -1,0 +1,61 @@
+// The view window: a form that shows the picture and carries the view state
+// (quorvane::TDraw3D). It is what the drawing roads show, repaint and pause.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "draw3d.h"
+#include "roads.h"
+
+class QAction;
+class TPictureWidget;
+
+class TViewWindow : public QWidget, public quorvane::IViewWindow {
+  Q_OBJECT
+
+ public:
+  explicit TViewWindow(QWidget* parent = nullptr);
+
+  // The view state and the picture.
+  quorvane::TDraw3D View;
+
+  // The panel at the top left, the image in it showing the picture, and the
+  // hidden second image that nothing draws into.
+  QWidget* Panel;
+  TPictureWidget* Image;
+  QWidget* MemoryImage;
+
+  // Sizes the picture, the panel and the image to width x height.
+  void SetPictureSize(int32_t width, int32_t height);
+
+  // quorvane::IViewWindow
+  void Show() override;
+  // Repaints the image at once, handling no other event.
+  void Repaint() override;
+  // Holds the thread; Sleep replaces the real sleep when set (tests).
+  void Pause(int32_t milliseconds) override;
+  std::function<void(int32_t milliseconds)> Sleep;
+
+  // Save Picture As... and Copy Picture, on the picture's context menu and
+  // as Ctrl+S and Ctrl+C.
+  QAction* SavePictureAction;
+  QAction* CopyPictureAction;
+  // Asks for the file to save to; an empty name cancels. Replaceable (tests).
+  std::function<QString()> ChooseSaveFile;
+  // Writes the picture to the file, the format by its extension; a failure
+  // shows the error box and leaves an existing file as it was.
+  bool SavePicture(const QString& path);
+  void CopyPicture();
+
+ signals:
+  // The picture was brought to the screen.
+  void Repainted();
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void SavePictureAs();
+};

@@ -1,0 +1,145 @@
+// Shared helpers of the GUI tests: the program built as main builds it, with
+// the pause and the error box captured, and the core's own road run on fresh
+// objects as the reference for every picture.
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calcul.h"
+#include "control_panel.h"
+#include "draw3d.h"
+#include "error_box.h"
+#include "facets.h"
+#include "picture.h"
+#include "picture_widget.h"
+#include "program.h"
+#include "roads.h"
+#include "runtime.h"
+#include "settings.h"
+#include "spin_edit.h"
+#include "view_window.h"
+
+namespace guitest {
+
+inline const QString Overflow = QStringLiteral("Floating point overflow");
+inline const QString DivisionByZero = QStringLiteral("Floating point division by zero");
+inline const QString Invalid = QStringLiteral("Invalid floating point operation");
+
+// Collects the messages of the error box instead of showing it.
+class ErrorBoxCatcher {
+ public:
+  ErrorBoxCatcher()
+      : previous_(SetErrorBoxShower([this](const QString& m) { messages.push_back(m); })) {}
+  ~ErrorBoxCatcher() { SetErrorBoxShower(previous_); }
+  QStringList messages;
+
+ private:
+  ErrorBoxShower previous_;
+};
+
+// The whole program, started in the order main starts it, with the pause
+// recorded rather than slept and every repaint counted.
+struct Program {
+  Program() : program(std::make_unique<TProgram>()) {
+    panel = program->Control_Panel;
+    view = panel->Draw3D;
+    view->Sleep = [this](int32_t ms) { pauses.push_back(ms); };
+    QObject::connect(view, &TViewWindow::Repainted, [this] { ++repaints; });
+  }
+  std::unique_ptr<TProgram> program;
+  TControl_Panel* panel;
+  TViewWindow* view;
+  std::vector<int32_t> pauses;
+  int repaints = 0;
+  ErrorBoxCatcher errors;
+
+  // Makes the control panel the active window so that focus moves and
+  // focus-out events happen as with a user at the keyboard.
+  bool ActivatePanel() {
+    panel->activateWindow();
+    return QTest::qWaitForWindowActive(panel);
+  }
+};
+
+// A window for the core road that records and never waits.
+class CoreWindow : public quorvane::IViewWindow {
+ public:
+  void Show() override {}
+  void Repaint() override { ++repaints; }
+  void Pause(int32_t ms) override { pauses.push_back(ms); }
+  int repaints = 0;
+  std::vector<int32_t> pauses;
+};
+
+// The core's own drawing with fresh objects: what the program must show.
+struct CoreRun {
+  enum Road { Redraw, BuildUp };
+  CoreRun(const quorvane::TPanelTexts& texts, Road road) {
+    draw3d.SetPictureSize(500, 600);
+    try {
+      if (road == Redraw)
+        quorvane::Plocha(texts, drawing, window);
+      else
+        quorvane::Sroubuj(texts, drawing, window);
+    } catch (const quorvane::FloatFault& f) {
+      fault = QString::fromUtf8(f.what());
+    }
+  }
+  quorvane::TDraw3D draw3d;
+  quorvane::TCalculForm calcul;
+  quorvane::TFacetStore facets;
+  quorvane::TDrawing drawing{draw3d, calcul, facets, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  CoreWindow window;
+  QString fault;
+};
+
+inline quorvane::TPanelTexts Texts(const TControl_Panel& panel) { return panel.PanelTexts(); }
+
+// The first pixel where two pictures differ, as text, or "" when equal.
+inline QString FirstDifference(const quorvane::TPicture& a, const quorvane::TPicture& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height())
+    return QStringLiteral("size %1x%2 against %3x%4")
+        .arg(a.Width())
+        .arg(a.Height())
+        .arg(b.Width())
+        .arg(b.Height());
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x)
+      if (!(a.Pixel(x, y) == b.Pixel(x, y))) return QStringLiteral("pixel (%1, %2)").arg(x).arg(y);
+  return QString();
+}
+
+// The first pixel of the top rows of the image that differs from the picture.
+inline QString FirstDifference(const QImage& shown, const quorvane::TPicture& picture, int rows) {
+  const QImage rgb = shown.convertToFormat(QImage::Format_RGB888);
+  if (rgb.width() < picture.Width() || rgb.height() < rows)
+    return QStringLiteral("image %1x%2 too small").arg(rgb.width()).arg(rgb.height());
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const QColor c = rgb.pixelColor(x, y);
+      const quorvane::TRgb p = picture.Pixel(x, y);
+      if (c.red() != p.red || c.green() != p.green || c.blue() != p.blue)
+        return QStringLiteral("pixel (%1, %2)").arg(x).arg(y);
+    }
+  return QString();
+}
+
+// Replaces a field's text as a user would: select all, type the new text.
+inline void TypeInto(QLineEdit* field, const QString& text) {
+  field->setFocus(Qt::MouseFocusReason);
+  field->selectAll();
+  if (text.isEmpty())
+    QTest::keyClick(field, Qt::Key_Delete);
+  else
+    QTest::keyClicks(field, text);
+}
+
+}  // namespace guitest

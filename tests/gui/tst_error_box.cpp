@@ -1,0 +1,119 @@
+// The error box and the handler guard: a fault ends the handler where it was
+// raised, its message reaches the box, and nothing escapes.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "error_box.h"
+#include "runtime.h"
+
+class TestErrorBox : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void faultEndsHandler_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("division by zero")
+        << int(quorvane::FaultKind::DivisionByZero) << "Floating point division by zero";
+    QTest::newRow("overflow") << int(quorvane::FaultKind::Overflow) << "Floating point overflow";
+    QTest::newRow("invalid operation")
+        << int(quorvane::FaultKind::InvalidOperation) << "Invalid floating point operation";
+  }
+  void faultEndsHandler() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QStringList shown;
+    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
+    int before = 0, after = 0;
+    RunHandler([&] {
+      ++before;
+      quorvane::RaiseFault(static_cast<quorvane::FaultKind>(kind));
+      ++after;
+    });
+    SetErrorBoxShower(previous);
+    QCOMPARE(before, 1);
+    QCOMPARE(after, 0);
+    QCOMPARE(shown, QStringList{message});
+  }
+
+  // A fault from checked arithmetic deep in a call, as the core raises it.
+  void checkedArithmetic() {
+    QStringList shown;
+    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
+    double result = 0.0;
+    RunHandler([&] { result = quorvane::FDiv(1.0, result); });
+    RunHandler([&] { result = quorvane::FMul(1e300, 1e300); });
+    RunHandler([&] { result = quorvane::RoundToInt32(3e9); });
+    SetErrorBoxShower(previous);
+    QCOMPARE(result, 0.0);
+    QCOMPARE(shown, (QStringList{"Floating point division by zero", "Floating point overflow",
+                                 "Invalid floating point operation"}));
+  }
+
+  void cleanHandlerShowsNothing() {
+    QStringList shown;
+    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
+    bool ran = false;
+    RunHandler([&] { ran = true; });
+    SetErrorBoxShower(previous);
+    QVERIFY(ran);
+    QVERIFY(shown.isEmpty());
+  }
+
+  // Other exceptions are stopped at the guard too.
+  void otherExceptions() {
+    QStringList shown;
+    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
+    RunHandler([] { throw std::runtime_error("out of paper"); });
+    RunHandler([] { throw 42; });
+    SetErrorBoxShower(previous);
+    QCOMPARE(shown, (QStringList{"out of paper", "Unexpected error"}));
+  }
+
+  void replacingReturnsPrevious() {
+    int first = 0, second = 0;
+    const ErrorBoxShower original = SetErrorBoxShower([&](const QString&) { ++first; });
+    ShowErrorBox("a");
+    const ErrorBoxShower mine = SetErrorBoxShower([&](const QString&) { ++second; });
+    ShowErrorBox("b");
+    mine("c");
+    SetErrorBoxShower(original);
+    QCOMPARE(first, 2);
+    QCOMPARE(second, 1);
+  }
+
+  // The real box: modal, captioned "Quorvane", the message as its text, an
+  // error icon and an OK button; it returns once OK is pressed.
+  void modalBox() {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool modal = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll.stop();
+      caption = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      modal = box->isModal();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, [] {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    ShowErrorBox(QStringLiteral("Floating point overflow"));
+    QCOMPARE(caption, QStringLiteral("Quorvane"));
+    QCOMPARE(text, QStringLiteral("Floating point overflow"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(modal);
+  }
+};
+
+QTEST_MAIN(TestErrorBox)
+#include "tst_error_box.moc"
