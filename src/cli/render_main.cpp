@@ -2,6 +2,7 @@
 // inputs, with no window and no pause, and writes the whole picture.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "cli_args.h"
 #include "draw3d.h"
 #include "facets.h"
+#include "mesh_io.h"
 #include "picture_io.h"
 #include "roads.h"
 #include "runtime.h"
@@ -28,10 +30,17 @@ constexpr std::string_view Help = R"(Usage: quorvane-render [OPTIONS]
 Draws the surface x(r,s), y(r,s), z(r,s) exactly as the view window does after
 the same inputs, with no window and no pause, and writes the 500 x 600 picture.
 
-Output (at least one of -o and --stats):
+Output (at least one of these):
   -o, --output FILE     the picture; .png, .bmp (24-bit) or .ppm (binary P6)
   --stats               one line of JSON on standard output: facets,
                         triangles, filled, frames, repaints, error
+  --mesh FILE           the drawing's facets as a mesh: .obj (quads) or .stl
+                        (binary, the two triangles of each facet as painted);
+                        facets with a corner at the failure value 1e20 are
+                        left out and counted on standard error
+  --mesh-ribbon         keep the ribbon beside the z axis in the mesh
+  --frames DIR          the picture after every repaint, as DIR/frame-001.png,
+                        DIR/frame-002.png and so on (DIR is made if missing)
 
 Drawing:
   --build-up            draw as Start does, frame by frame (without the pause),
@@ -97,7 +106,8 @@ constexpr OptionSpec Specs[] = {
     {"--y2", "", true},          {"--r1", "", true},         {"--r2", "", true},
     {"--s1", "", true},          {"--s2", "", true},         {"--distance", "", true},
     {"--light-alpha", "", true}, {"--light-beta", "", true}, {"--alpha", "", true},
-    {"--beta", "", true},
+    {"--beta", "", true},        {"--mesh", "", true},       {"--mesh-ribbon", "", false},
+    {"--frames", "", true},
 };
 
 struct ClientArea {
@@ -105,8 +115,8 @@ struct ClientArea {
 };
 
 struct Options {
-  bool help = false, version = false, build_up = false, stats = false;
-  std::string output;
+  bool help = false, version = false, build_up = false, stats = false, mesh_ribbon = false;
+  std::string output, mesh, frames;
   std::optional<ClientArea> sync_y2;
   quorvane::TPanelTexts panel;
 };
@@ -140,25 +150,53 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.help = true;
     else if (opt.name == "--version")
       o.version = true;
+    else if (opt.name == "--mesh")
+      o.mesh = opt.value;
+    else if (opt.name == "--mesh-ribbon")
+      o.mesh_ribbon = true;
+    else if (opt.name == "--frames")
+      o.frames = opt.value;
     for (const FieldOption& f : FieldOptions)
       if (opt.name == f.name) o.panel.*f.field = quorvane::Utf8ToWindows1250(opt.value);
   }
   if (o.help || o.version) return o;
-  if (o.output.empty() && !o.stats) throw UsageError("give -o FILE, --stats or both");
+  if (o.output.empty() && !o.stats && o.mesh.empty() && o.frames.empty())
+    throw UsageError("nothing to write: give -o FILE, --stats, --mesh FILE or --frames DIR");
   if (!o.output.empty() && quorvane::FormatFromPath(o.output) == quorvane::PictureFormat::Unknown)
     throw UsageError("the output's extension must be .png, .bmp or .ppm: " + o.output);
+  if (!o.mesh.empty() && quorvane::MeshFormatFromPath(o.mesh) == quorvane::MeshFormat::Unknown)
+    throw UsageError("the mesh's extension must be .obj or .stl: " + o.mesh);
+  if (o.mesh_ribbon && o.mesh.empty()) throw UsageError("--mesh-ribbon needs --mesh FILE");
   return o;
 }
 
-// The view window without a window: nothing to show, nothing to wait for.
+// A frame that could not be written ends the drawing.
+class FrameWriteError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The view window without a window: nothing to show, nothing to wait for;
+// with a frames directory, every repaint writes the picture there.
 class OffscreenWindow : public quorvane::IViewWindow {
  public:
+  OffscreenWindow(const quorvane::TPicture& picture, std::string frames_dir)
+      : picture_(picture), frames_dir_(std::move(frames_dir)) {}
   void Show() override {}
-  void Repaint() override { ++repaints_; }
+  void Repaint() override {
+    ++repaints_;
+    if (frames_dir_.empty()) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%03d.png", repaints_);
+    std::string error;
+    if (!quorvane::WritePicture(picture_, frames_dir_ + name, quorvane::PictureFormat::Png, error))
+      throw FrameWriteError(error);
+  }
   void Pause(int32_t) override {}
-  int32_t Repaints() const { return repaints_; }
 
  private:
+  const quorvane::TPicture& picture_;
+  std::string frames_dir_;
   int32_t repaints_ = 0;
 };
 
@@ -196,7 +234,16 @@ int Render(const Options& o) {
   quorvane::TCalculForm calcul_form;
   quorvane::TFacetStore facets;
   quorvane::TDrawing drawing{draw3d, calcul_form, facets, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
-  OffscreenWindow window;
+  OffscreenWindow window(draw3d.Picture, o.frames);
+  int status = 0;
+  if (!o.frames.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.frames, ec);
+    if (ec) {
+      std::cerr << Tool << ": " << o.frames << ": " << ec.message() << "\n";
+      return 3;
+    }
+  }
 
   std::optional<std::string> fault;
   auto report = [&](const quorvane::FloatFault& f) {
@@ -220,15 +267,35 @@ int Render(const Options& o) {
       quorvane::Plocha(panel, drawing, window);
   } catch (const quorvane::FloatFault& f) {
     report(f);
+  } catch (const FrameWriteError& e) {
+    std::cerr << Tool << ": " << e.what() << "\n";
+    status = 3;
   }
+  if (status == 0 && fault) status = 1;
 
-  int status = fault ? 1 : 0;
+  auto write_failed = [&](const std::string& error) {
+    std::cerr << Tool << ": " << error << "\n";
+    status = 3;
+  };
   if (!o.output.empty()) {
     std::string error;
     if (!quorvane::WritePicture(draw3d.Picture, o.output, quorvane::FormatFromPath(o.output),
-                                error)) {
-      std::cerr << Tool << ": " << error << "\n";
-      status = 3;
+                                error))
+      write_failed(error);
+  }
+  if (!o.mesh.empty()) {
+    const quorvane::TMeshFacets mesh = quorvane::SelectMeshFacets(drawing, o.mesh_ribbon);
+    std::string error;
+    int32_t out_of_range = 0;
+    if (quorvane::WriteMesh(mesh.Facets, o.mesh, quorvane::MeshFormatFromPath(o.mesh), out_of_range,
+                            error)) {
+      std::cerr << Tool << ": " << o.mesh << ": " << mesh.Failed
+                << " facets left out for a corner at the failure value 1e20\n";
+      if (out_of_range > 0)
+        std::cerr << Tool << ": " << o.mesh << ": " << out_of_range
+                  << " facets left out for a coordinate beyond the range of STL's floats\n";
+    } else {
+      write_failed(error);
     }
   }
   if (o.stats) std::cout << StatsJson(drawing, fault) << "\n";

@@ -24,15 +24,15 @@ std::string Slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class CountingWindow : public IViewWindow {
+class RecordingWindow : public IViewWindow {
  public:
-  explicit CountingWindow(int32_t& repaints) : repaints_(repaints) {}
+  explicit RecordingWindow(CoreDrawing& core) : core_(core) {}
   void Show() override {}
-  void Repaint() override { ++repaints_; }
+  void Repaint() override { core_.repainted.push_back(core_.draw3d.Picture); }
   void Pause(int32_t) override {}
 
  private:
-  int32_t& repaints_;
+  CoreDrawing& core_;
 };
 
 }  // namespace
@@ -85,7 +85,7 @@ std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel_in, bool buil
   auto core = std::make_unique<CoreDrawing>();
   core->draw3d.SetPictureSize(500, 600);
   TPanelTexts panel = panel_in;
-  CountingWindow window(core->repaints_seen);
+  RecordingWindow window(*core);
   try {
     if (sync_y2)
       panel.EditY2 = SetY2(panel.EditX1, panel.EditX2, panel.EditY1, sync_y2->first,

@@ -45,11 +45,12 @@ struct CoreDrawing {
   TFacetStore facets;
   TDrawing drawing{draw3d, calcul_form, facets, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
   std::optional<std::string> error;  // the fault's message, if one ended it
-  int32_t repaints_seen = 0;
+  std::vector<TPicture> repainted;   // the picture at every repaint
 };
 
 // Draws with the core directly: the full redraw, or the build-up without the
-// pause, after SetY2 for a client area when one is given.
+// pause, after SetY2 for a client area when one is given. The window keeps a
+// copy of the picture at every repaint.
 std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel, bool build_up = false,
                                           std::optional<std::pair<int, int>> sync_y2 = {});
 

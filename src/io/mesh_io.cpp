@@ -1,0 +1,272 @@
+#include "mesh_io.h"
+
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+#include "atomic_file.h"
+#include "calcul.h"
+#include "draw3d.h"
+
+namespace quorvane {
+
+namespace {
+
+static_assert(std::endian::native == std::endian::little,
+              "binary STL is little-endian; this writer copies floats as they lie");
+
+bool SameCorners(const TFacet& a, const TFacet& b) {
+  for (std::size_t k = 0; k < 4; ++k)
+    if (a.Corners[k].x != b.Corners[k].x || a.Corners[k].y != b.Corners[k].y ||
+        a.Corners[k].z != b.Corners[k].z)
+      return false;
+  return true;
+}
+
+bool HoldsFailureValue(const TFacet& f) {
+  for (const TPoint3D& c : f.Corners)
+    if (c.x == FailureValue || c.y == FailureValue || c.z == FailureValue) return true;
+  return false;
+}
+
+bool FitsFloat(const TFacet& f) {
+  constexpr double max = std::numeric_limits<float>::max();
+  for (const TPoint3D& c : f.Corners)
+    if (std::fabs(c.x) > max || std::fabs(c.y) > max || std::fabs(c.z) > max) return false;
+  return true;
+}
+
+void AppendNumber(std::string& out, double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+std::string EncodeObj(const std::vector<TFacet>& facets) {
+  std::string out = "# Quorvane surface: " + std::to_string(facets.size()) + " facets\n";
+  for (const TFacet& f : facets)
+    for (const TPoint3D& c : f.Corners) {
+      out += "v ";
+      AppendNumber(out, c.x);
+      out += ' ';
+      AppendNumber(out, c.y);
+      out += ' ';
+      AppendNumber(out, c.z);
+      out += '\n';
+    }
+  for (std::size_t i = 0; i < facets.size(); ++i) {
+    const std::size_t v = 4 * i + 1;
+    out += "f " + std::to_string(v) + ' ' + std::to_string(v + 1) + ' ' + std::to_string(v + 2) +
+           ' ' + std::to_string(v + 3) + '\n';
+  }
+  return out;
+}
+
+void PutFloat(std::string& out, float v) {
+  char bytes[4];
+  std::memcpy(bytes, &v, 4);
+  out.append(bytes, 4);
+}
+
+// The unit normal of the triangle a, b, c by the right hand, (b - a) x (c - a);
+// zero for a degenerate triangle.
+std::array<float, 3> UnitNormal(const TPoint3D& a, const TPoint3D& b, const TPoint3D& c) {
+  const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+  const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+  double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(length > 0.0) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f};
+  return {static_cast<float>(nx / length), static_cast<float>(ny / length),
+          static_cast<float>(nz / length)};
+}
+
+std::string EncodeStl(const std::vector<TFacet>& facets, int32_t& out_of_range) {
+  out_of_range = 0;
+  std::string body;
+  uint32_t triangles = 0;
+  for (const TFacet& f : facets) {
+    if (!FitsFloat(f)) {
+      ++out_of_range;
+      continue;
+    }
+    const auto& k = f.Corners;
+    for (const auto& t : {std::array{k[0], k[1], k[2]}, std::array{k[2], k[3], k[0]}}) {
+      for (const float n : UnitNormal(t[0], t[1], t[2])) PutFloat(body, n);
+      for (const TPoint3D& p : t) {
+        PutFloat(body, static_cast<float>(p.x));
+        PutFloat(body, static_cast<float>(p.y));
+        PutFloat(body, static_cast<float>(p.z));
+      }
+      body.append(2, '\0');  // attribute byte count
+      ++triangles;
+    }
+  }
+  // The header must not begin with "solid", which marks the text form.
+  std::string out = "Quorvane surface mesh, binary STL";
+  out.resize(80, ' ');
+  char count[4];
+  std::memcpy(count, &triangles, 4);
+  out.append(count, 4);
+  return out + body;
+}
+
+bool Slurp(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened";
+    return false;
+  }
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+}  // namespace
+
+MeshFormat MeshFormatFromPath(const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return MeshFormat::Unknown;
+  std::string ext = path.substr(dot + 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (ext == "obj") return MeshFormat::Obj;
+  if (ext == "stl") return MeshFormat::Stl;
+  return MeshFormat::Unknown;
+}
+
+TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon) {
+  // The ribbon made afresh beside the drawing (it depends on nothing but
+  // the eye, which only its depths use, so a view state at rest will do).
+  TDraw3D view;
+  TCalculForm form;
+  TFacetStore ribbon_store;
+  TDrawing scratch{view, form, ribbon_store, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
+  AddAxisRibbon(scratch);
+
+  TMeshFacets mesh;
+  for (int32_t i = 0; i < d.FacetCount; ++i) {
+    const TFacet& f = d.Facets[i];
+    bool ribbon = false;
+    for (int32_t k = 0; k <= 20 && !ribbon; ++k) ribbon = SameCorners(f, ribbon_store[k]);
+    if (ribbon && !with_ribbon) {
+      ++mesh.Ribbon;
+    } else if (HoldsFailureValue(f)) {
+      ++mesh.Failed;
+    } else {
+      mesh.Facets.push_back(f);
+    }
+  }
+  return mesh;
+}
+
+bool WriteMesh(const std::vector<TFacet>& facets, const std::string& path, MeshFormat format,
+               int32_t& out_of_range, std::string& error) {
+  out_of_range = 0;
+  if (format == MeshFormat::Unknown) {
+    error = path + ": the extension names no mesh format (.obj or .stl)";
+    return false;
+  }
+  const std::string bytes =
+      format == MeshFormat::Obj ? EncodeObj(facets) : EncodeStl(facets, out_of_range);
+  return WriteFileAtomically(
+      path,
+      [&](FILE* file, std::string& reason) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return true;
+        reason = std::strerror(errno);
+        return false;
+      },
+      error);
+}
+
+bool ReadObjQuads(const std::string& path, std::vector<std::array<TPoint3D, 4>>& quads,
+                  std::string& error) {
+  std::string text;
+  if (!Slurp(path, text, error)) return false;
+  std::vector<TPoint3D> vertices;
+  std::vector<std::array<std::size_t, 4>> faces;
+  std::size_t pos = 0, line_no = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + pos, end - pos);
+    pos = end + 1;
+    ++line_no;
+    if (line.empty() || line[0] == '#') continue;
+    const char* p = line.data() + 1;
+    const char* const stop = line.data() + line.size();
+    auto skip = [&] {
+      while (p < stop && *p == ' ') ++p;
+    };
+    const auto bad = [&] {
+      error = path + ":" + std::to_string(line_no) + ": not a vertex or a quad";
+      return false;
+    };
+    if (line.size() > 1 && line[0] == 'v' && line[1] == ' ') {
+      double xyz[3];
+      for (double& v : xyz) {
+        skip();
+        const auto r = std::from_chars(p, stop, v);
+        if (r.ec != std::errc()) return bad();
+        p = r.ptr;
+      }
+      vertices.push_back({xyz[0], xyz[1], xyz[2]});
+    } else if (line.size() > 1 && line[0] == 'f' && line[1] == ' ') {
+      std::array<std::size_t, 4> face{};
+      for (std::size_t& v : face) {
+        skip();
+        const auto r = std::from_chars(p, stop, v);
+        if (r.ec != std::errc() || v == 0) return bad();
+        p = r.ptr;
+      }
+      skip();
+      if (p != stop) return bad();
+      faces.push_back(face);
+    } else {
+      return bad();
+    }
+  }
+  quads.clear();
+  for (const auto& face : faces) {
+    std::array<TPoint3D, 4> quad;
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (face[k] > vertices.size()) {
+        error = path + ": a face names a vertex that does not exist";
+        return false;
+      }
+      quad[k] = vertices[face[k] - 1];
+    }
+    quads.push_back(quad);
+  }
+  return true;
+}
+
+bool ReadStl(const std::string& path, std::vector<TStlTriangle>& triangles, std::string& error) {
+  std::string bytes;
+  if (!Slurp(path, bytes, error)) return false;
+  if (bytes.size() < 84) {
+    error = path + ": too short for a binary STL file";
+    return false;
+  }
+  uint32_t count = 0;
+  std::memcpy(&count, bytes.data() + 80, 4);
+  if ((bytes.size() - 84) / 50 != count || (bytes.size() - 84) % 50 != 0) {
+    error = path + ": the triangle count does not match the file's size";
+    return false;
+  }
+  triangles.resize(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const char* t = bytes.data() + 84 + 50 * std::size_t{i};
+    std::memcpy(triangles[i].Normal.data(), t, 12);
+    for (std::size_t k = 0; k < 3; ++k)
+      std::memcpy(triangles[i].Vertices[k].data(), t + 12 + 12 * k, 12);
+  }
+  return true;
+}
+
+}  // namespace quorvane
