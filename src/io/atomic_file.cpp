@@ -66,4 +66,15 @@ bool WriteFileAtomically(const std::string& path,
   return ok;
 }
 
+bool WriteBytesAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+  return WriteFileAtomically(
+      path,
+      [bytes](FILE* file, std::string& reason) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return true;
+        reason = std::strerror(errno);
+        return false;
+      },
+      error);
+}
+
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quorvane {
 
@@ -16,5 +17,8 @@ namespace quorvane {
 bool WriteFileAtomically(const std::string& path,
                          const std::function<bool(FILE* file, std::string& reason)>& write,
                          std::string& error);
+
+// The same for bytes already in memory.
+bool WriteBytesAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace quorvane

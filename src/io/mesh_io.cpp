@@ -174,14 +174,7 @@ bool WriteMesh(const std::vector<TFacet>& facets, const std::string& path, MeshF
   }
   const std::string bytes =
       format == MeshFormat::Obj ? EncodeObj(facets) : EncodeStl(facets, out_of_range);
-  return WriteFileAtomically(
-      path,
-      [&](FILE* file, std::string& reason) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return true;
-        reason = std::strerror(errno);
-        return false;
-      },
-      error);
+  return WriteBytesAtomically(path, bytes, error);
 }
 
 bool ReadObjQuads(const std::string& path, std::vector<std::array<TPoint3D, 4>>& quads,

@@ -290,14 +290,8 @@ bool WritePicture(const TPicture& picture, const std::string& path, PictureForma
   }
   const std::vector<uint8_t> bytes =
       format == PictureFormat::Bmp ? EncodeBmp(picture) : EncodePpm(picture);
-  return WriteFileAtomically(
-      path,
-      [&](FILE* file, std::string& reason) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) return true;
-        reason = std::strerror(errno);
-        return false;
-      },
-      error);
+  return WriteBytesAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
 }
 
 bool ReadPicture(const std::string& path, TPicture& picture, std::string& error) {
