@@ -41,20 +41,19 @@ class TCalculForm {
   // The passes work on the text in place; positions are 0-based here, so the
   // character at index i is at position i + 1 of the working text.
   static void UpperInPlace(std::string& text);
-  static void EncodeFunctionsInPlace(std::string& text);
+  // The function pass proper, on a text already upper-cased.
+  static void CodeNamesInPlace(std::string& text);
   // Fills the value table and replaces numbers, constants and variables of
   // text_ by the marker "h".
   void EncodeOperands();
-  // Reduces the group from the "(" at index open to the ")" at index close;
-  // returns the domain error's message, or nullptr.
-  const char* ReduceGroup(std::size_t open, std::size_t close);
-  // Cuts the characters from index a to b (as far as the text goes), puts one
-  // marker at a and moves the slots behind down by b - a places.
-  void ReplaceByMarker(std::size_t a, std::size_t b);
+  // Reduces the group from the "(" at index open to the ")" at index close,
+  // whose characters fall into the classes present; returns the domain
+  // error's message, or nullptr.
+  const char* ReduceGroup(std::size_t open, std::size_t close, uint8_t present);
 
   // Working text and value table of one evaluation, kept between calls only
-  // so that their storage is reused. The table has two slots more than the
-  // longest text of the evaluation, since a shift reads that far.
+  // so that their storage is reused. The table has slots past the longest
+  // text of the evaluation, since a shift reads two positions past its end.
   std::string text_;
   std::vector<double> slots_;
 };
