@@ -70,13 +70,22 @@ struct Program {
 };
 
 // A window for the core road that records and never waits.
+// The picture of the first repaint is kept: the one on the screen during the
+// build-up's pause.
 class CoreWindow : public quorvane::IViewWindow {
  public:
+  explicit CoreWindow(const quorvane::TPicture& picture) : picture_(picture) {}
   void Show() override {}
-  void Repaint() override { ++repaints; }
+  void Repaint() override {
+    if (repaints++ == 0) first_frame = picture_;
+  }
   void Pause(int32_t ms) override { pauses.push_back(ms); }
   int repaints = 0;
   std::vector<int32_t> pauses;
+  quorvane::TPicture first_frame;
+
+ private:
+  const quorvane::TPicture& picture_;
 };
 
 // The core's own drawing with fresh objects: what the program must show.
@@ -97,7 +106,7 @@ struct CoreRun {
   quorvane::TCalculForm calcul;
   quorvane::TFacetStore facets;
   quorvane::TDrawing drawing{draw3d, calcul, facets, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-  CoreWindow window;
+  CoreWindow window{draw3d.Picture};
   QString fault;
 };
 
