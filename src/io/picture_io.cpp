@@ -116,9 +116,9 @@ bool EncodePngTo(FILE* file, const TPicture& picture, std::string* reason) {
   }
   png_init_io(png, file);
   // The picture is large flat areas, which deflate finds as long runs on the
-  // raw rows: unfiltered at level 3 the file is within 10% of libpng's
-  // default (all filters, level 6) at about half the time.
-  png_set_compression_level(png, 3);
+  // raw rows: unfiltered at level 1 the file is about a third larger than
+  // libpng's default (all filters, level 6) and written four times as fast.
+  png_set_compression_level(png, 1);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
                static_cast<png_uint_32>(picture.Height()), 8, PNG_COLOR_TYPE_RGB,
