@@ -28,6 +28,16 @@ constexpr int OuterWidth = 467, OuterHeight = 298;
 constexpr int FrameWidth = 8, FrameHeight = 27;
 
 QFont DesignFont(int pixel_height) {
+  // The designed face is rarely installed here; these come closest to its
+  // widths, so that the labels fit their designed boxes.
+  static const bool substituted = [] {
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+         QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
+    return true;
+  }();
+  (void)substituted;
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(pixel_height);
   return font;

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# End to end in a real X server: starts the program in an Xvfb of its own,
+# finds both windows by their captions, presses Up in SpinEditAlfa with a
+# real key event and compares the view window's 500 x 500 client pixels with
+# the picture quorvane-render draws for the horizontal angle 35; then clicks
+# Start, takes one screenshot during the build-up's pause and one after it,
+# compares them with the build-up's first frame and finished picture, and
+# ends the program with Exit (exit code 0).
+#
+# Usage: view_window_e2e.sh QUORVANE QUORVANE_RENDER
+set -euo pipefail
+
+program="$1"
+render="$2"
+convert=/usr/bin/convert
+[[ -x "$convert" ]] || convert=convert
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# An X server on a free display: Xvfb picks the number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+
+# The reference pictures, cropped to the 500 rows of the client area.
+crop() { "$convert" "$1" -crop 500x500+0+0 +repage "ppm:$2"; }
+"$render" --alpha 35 -o "$work/redraw.ppm"
+"$render" --alpha 35 --build-up -o "$work/build-up.ppm" --frames "$work/frames"
+crop "$work/redraw.ppm" "$work/ref-redraw.ppm"
+crop "$work/build-up.ppm" "$work/ref-final.ppm"
+crop "$work/frames/frame-001.png" "$work/ref-pause.ppm"
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+find_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
+    [[ -n "$id" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$id" ]] || fail "no window captioned '$1'"
+  echo "$id"
+}
+view="$(find_window Quorvane)"
+panel="$(find_window "Control Panel")"
+
+# Without a window manager the client area is the whole window.
+read -r width height < <(xdotool getwindowgeometry --shell "$view" |
+  awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
+[[ "$width" == 500 && "$height" == 500 ]] || fail "view window is ${width}x${height}"
+
+# The control panel overlaps the view window as designed; move it below so
+# that the whole client area of the view window is on the screen.
+xdotool windowmove "$panel" 1 560
+sleep 0.5
+
+grab() { import -window "$view" "ppm:$1"; }
+# The number of pixels in which two pictures differ.
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+# Grabs the view window until it equals the reference (or a time is up).
+wait_for() {
+  local reference="$1" shot="$2" seconds="$3"
+  local tries=$((seconds * 10))
+  for _ in $(seq "$tries"); do
+    grab "$shot"
+    [[ "$(differing "$shot" "$reference")" == 0 ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Before any drawing the view window shows no surface.
+grab "$work/start.ppm"
+[[ "$(differing "$work/start.ppm" "$work/ref-redraw.ppm")" != 0 ]] || fail "drawn at start-up"
+
+# SpinEditAlfa's field is at 124, 33 (39 x 26) on the panel: click into its
+# text, then a real Up key.
+xdotool mousemove --window "$panel" 140 46 click 1
+sleep 0.3
+xdotool key Up
+wait_for "$work/ref-redraw.ppm" "$work/redraw-shot.ppm" 10 ||
+  fail "after Up the view differs from the picture for 35 in $(differing "$work/redraw-shot.ppm" "$work/ref-redraw.ppm") pixels"
+echo "redraw for 35: equal to the core's picture"
+
+# Start_Button at 252, 7 (39 x 20).
+xdotool mousemove --window "$panel" 271 17 click 1
+# The first frame is painted in well under a second; the pause lasts 3 s.
+sleep 1.5
+grab "$work/pause-shot.ppm"
+[[ "$(differing "$work/pause-shot.ppm" "$work/ref-pause.ppm")" == 0 ]] ||
+  fail "during the pause the view differs from the first frame in $(differing "$work/pause-shot.ppm" "$work/ref-pause.ppm") pixels"
+echo "pause: equal to the build-up's first frame"
+wait_for "$work/ref-final.ppm" "$work/final-shot.ppm" 30 ||
+  fail "the finished build-up differs in $(differing "$work/final-shot.ppm" "$work/ref-final.ppm") pixels"
+echo "build-up: equal to the core's finished picture"
+[[ "$(differing "$work/pause-shot.ppm" "$work/final-shot.ppm")" != 0 ]] ||
+  fail "the pause frame equals the finished surface"
+"$convert" -size 500x500 "xc:rgb(255,255,230)" "ppm:$work/background.ppm"
+[[ "$(differing "$work/pause-shot.ppm" "$work/background.ppm")" != 0 ]] ||
+  fail "nothing drawn during the pause"
+
+# Exit_Button at 297, 7 (40 x 20): the program ends at once with code 0.
+xdotool mousemove --window "$panel" 317 17 click 1
+code=0
+for _ in $(seq 50); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$program_pid" 2>/dev/null; then fail "still running after Exit"; fi
+wait "$program_pid" || code=$?
+program_pid=""
+[[ "$code" == 0 ]] || fail "exit code $code after Exit"
+echo "Exit: code 0"
