@@ -1,5 +1,8 @@
 #include "facets.h"
 
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "calcul.h"
@@ -7,6 +10,16 @@
 #include "runtime.h"
 
 namespace quorvane {
+
+static_assert(std::is_trivially_copyable_v<TFacet> && std::is_trivially_destructible_v<TFacet>,
+              "the store is raw zeroed memory");
+
+TFacetStore::TFacetStore()
+    : facets_(static_cast<TFacet*>(std::calloc(Capacity, sizeof(TFacet)))) {
+  if (!facets_) throw std::bad_alloc();
+}
+
+void TFacetStore::Free::operator()(TFacet* p) const { std::free(p); }
 
 double FacetDepth(const TPoint3D& eye, const TPoint3D& k) {
   const double dx = FSub(eye.x, k.x);

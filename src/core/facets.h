@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "geometry.h"
 
@@ -20,16 +20,23 @@ struct TFacet {
   double Depth = 0.0;
 };
 
-// The store every drawing fills again from index 0.
+// The store every drawing fills again from index 0. Its 5 MB come zeroed
+// from calloc (an all-zero TFacet is a default one), so a program that draws
+// a few thousand facets never touches the rest of it.
 class TFacetStore {
  public:
   static constexpr int32_t Capacity = 50001;
-  TFacetStore() : facets_(Capacity) {}
-  TFacet& operator[](int32_t i) { return facets_[static_cast<std::size_t>(i)]; }
-  const TFacet& operator[](int32_t i) const { return facets_[static_cast<std::size_t>(i)]; }
+  TFacetStore();
+  TFacetStore(const TFacetStore&) = delete;
+  TFacetStore& operator=(const TFacetStore&) = delete;
+  TFacet& operator[](int32_t i) { return facets_.get()[i]; }
+  const TFacet& operator[](int32_t i) const { return facets_.get()[i]; }
 
  private:
-  std::vector<TFacet> facets_;
+  struct Free {
+    void operator()(TFacet* p) const;
+  };
+  std::unique_ptr<TFacet, Free> facets_;
 };
 
 // What one drawing counted, as far as it got.
