@@ -606,12 +606,12 @@ void TCalculForm::Evaluate(std::string_view formula, double& value, std::string&
   std::size_t from = 0;
   while (text_.size() > 1) {
     const char* t = text_.data();
-    const void* found = std::memchr(t + from, ')', text_.size() - from);
+    const std::size_t n = text_.size();
+    std::size_t close = from;
+    while (close < n && t[close] != ')') ++close;
     std::size_t open = std::string::npos;
-    std::size_t close = 0;
     uint8_t present = 0;  // the classes of the group's characters
-    if (found != nullptr) {
-      close = static_cast<std::size_t>(static_cast<const char*>(found) - t);
+    if (close < n) {
       for (std::size_t q = close; q-- > 0;) {
         if (t[q] == '(') {
           open = q;

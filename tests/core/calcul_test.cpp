@@ -168,6 +168,9 @@ TEST(Evaluate, FormulaTable) {
       {"R)", 1, 0, kFail, kMalformed},
       {")(", 0, 0, kFail, kMalformed},
       {"SIN()", 0, 0, kFail, kMalformed},  // the empty group takes the ")" behind it
+      // "+" takes "(" and ")" as its operands; the closing step then reads
+      // the slot behind the text, which holds the initial value.
+      {"+", 0, 0, 1e-20, ""},
   };
   TCalculForm form;
   for (const Row& row : rows) {
