@@ -12,6 +12,7 @@
 #include "cli_args.h"
 #include "draw3d.h"
 #include "facets.h"
+#include "icon.h"
 #include "mesh_io.h"
 #include "picture_io.h"
 #include "roads.h"
@@ -41,6 +42,8 @@ Output (at least one of these):
   --mesh-ribbon         keep the ribbon beside the z axis in the mesh
   --frames DIR          the picture after every repaint, as DIR/frame-001.png,
                         DIR/frame-002.png and so on (DIR is made if missing)
+  --icon SIZE           write -o FILE as a SIZE x SIZE icon instead: the
+                        visible 500 x 500 part of the picture, scaled down
 
 Drawing:
   --build-up            draw as Start does, frame by frame (without the pause),
@@ -107,7 +110,7 @@ constexpr OptionSpec Specs[] = {
     {"--s1", "", true},          {"--s2", "", true},         {"--distance", "", true},
     {"--light-alpha", "", true}, {"--light-beta", "", true}, {"--alpha", "", true},
     {"--beta", "", true},        {"--mesh", "", true},       {"--mesh-ribbon", "", false},
-    {"--frames", "", true},
+    {"--frames", "", true},      {"--icon", "", true},
 };
 
 struct ClientArea {
@@ -116,6 +119,7 @@ struct ClientArea {
 
 struct Options {
   bool help = false, version = false, build_up = false, stats = false, mesh_ribbon = false;
+  int32_t icon = 0;
   std::string output, mesh, frames;
   std::optional<ClientArea> sync_y2;
   quorvane::TPanelTexts panel;
@@ -132,6 +136,15 @@ ClientArea ParseClientArea(const std::string& text) {
       return area;
   }
   throw UsageError("--sync-y2 wants WxH, two whole numbers such as 500x500, not \"" + text + "\"");
+}
+
+// An icon's side: a whole number from 1 to 4096.
+int32_t ParseIconSize(const std::string& text) {
+  int32_t size = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+  if (ec != std::errc() || p != text.data() + text.size() || size < 1 || size > 4096)
+    throw UsageError("--icon wants a size from 1 to 4096, not \"" + text + "\"");
+  return size;
 }
 
 Options ParseOptions(int argc, const char* const* argv) {
@@ -156,6 +169,8 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.mesh_ribbon = true;
     else if (opt.name == "--frames")
       o.frames = opt.value;
+    else if (opt.name == "--icon")
+      o.icon = ParseIconSize(opt.value);
     for (const FieldOption& f : FieldOptions)
       if (opt.name == f.name) o.panel.*f.field = quorvane::Utf8ToWindows1250(opt.value);
   }
@@ -167,6 +182,7 @@ Options ParseOptions(int argc, const char* const* argv) {
   if (!o.mesh.empty() && quorvane::MeshFormatFromPath(o.mesh) == quorvane::MeshFormat::Unknown)
     throw UsageError("the mesh's extension must be .obj or .stl: " + o.mesh);
   if (o.mesh_ribbon && o.mesh.empty()) throw UsageError("--mesh-ribbon needs --mesh FILE");
+  if (o.icon > 0 && o.output.empty()) throw UsageError("--icon needs -o FILE");
   return o;
 }
 
@@ -279,8 +295,9 @@ int Render(const Options& o) {
   };
   if (!o.output.empty()) {
     std::string error;
-    if (!quorvane::WritePicture(draw3d.Picture, o.output, quorvane::FormatFromPath(o.output),
-                                error))
+    const quorvane::TPicture& picture =
+        o.icon > 0 ? quorvane::IconFromPicture(draw3d.Picture, o.icon) : draw3d.Picture;
+    if (!quorvane::WritePicture(picture, o.output, quorvane::FormatFromPath(o.output), error))
       write_failed(error);
   }
   if (!o.mesh.empty()) {
