@@ -139,7 +139,6 @@ double RoundTo40Bits(double x) {
   if (std::isinf(x)) RaiseFault(FaultKind::Overflow);
   constexpr double kTiny = 0x1p-128;
   constexpr double kHuge = 0x1p127;
-  if (std::fabs(x) < kTiny) return 0.0;
   // Keep the leading bit and 39 of the 52 stored fraction bits. Adding half a
   // unit of the last kept place to the magnitude's bits and cutting the rest
   // rounds half away from zero; a carry moves into the exponent by itself.
@@ -150,6 +149,7 @@ double RoundTo40Bits(double x) {
   magnitude += uint64_t{1} << (kDropped - 1);
   magnitude &= ~((uint64_t{1} << kDropped) - 1);
   const double r = std::bit_cast<double>(magnitude | sign);
+  if (std::fabs(r) < kTiny) return 0.0;  // the rounded magnitude decides, as for 2^127
   if (std::fabs(r) >= kHuge) RaiseFault(FaultKind::Overflow);
   return r;
 }

@@ -1,0 +1,151 @@
+// The whole drawing road from the control panel's field texts: ReadSettings,
+// the camera, the mesh with three arbitrary formulas, the sort, the painting,
+// and for some inputs the build-up (its pause does nothing here).
+//
+// Input layout: the first byte holds the mode; the rest is a list of records
+// separated by '\n', each a field selector byte followed by the field's text.
+// The selector picks one of the sixteen fields, 'a' to 'p' in the order of
+// TPanelTexts (EditX1 ... EditRovX, EditRovY, EditRovZ, EditD, the light
+// angles, the two spin edits); any other byte picks one as well. Fields that no
+// record names keep the form's defaults, so one record is one typed field.
+// Mode bit 0: the build-up instead of the full redraw; bit 1: afterwards a full
+// redraw with the defaults on the same objects, which must succeed and paint
+// the same picture as on fresh objects; bits 2 and 3: the picture's size, the
+// program's 500 x 600 or one of three smaller ones. The build-up sorts and
+// paints everything made so far after every one of its 161 strips, so it
+// always gets a smaller picture: filling 500 x 600 that often takes seconds
+// under the sanitizers.
+//
+// A formula is capped at 128 bytes and a number text at 64, so that one input
+// takes a fraction of a second even for the build-up of deeply nested
+// formulas (each evaluation scans the text once per group). FloatFault is the only exception
+// allowed out; the road must end (libFuzzer's -timeout), never write outside the picture or the
+// store (AddressSanitizer), and a failed check traps.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calcul.h"
+#include "draw3d.h"
+#include "facets.h"
+#include "roads.h"
+#include "runtime.h"
+#include "settings.h"
+
+namespace {
+
+using quorvane::TPanelTexts;
+
+[[noreturn]] void Finding() { __builtin_trap(); }
+
+constexpr std::size_t kFormulaCap = 128, kNumberCap = 64;
+
+struct Size {
+  int32_t width, height;
+};
+constexpr Size kSizes[] = {{500, 600}, {100, 120}, {31, 37}, {1, 1}};
+
+// The window of the program minus the screen: counts what it is asked.
+class QuietWindow : public quorvane::IViewWindow {
+ public:
+  void Show() override { ++shows; }
+  void Repaint() override { ++repaints; }
+  void Pause(int32_t) override { ++pauses; }
+  int shows = 0, repaints = 0, pauses = 0;
+};
+
+std::string* Field(TPanelTexts& p, unsigned index) {
+  std::string* const fields[] = {
+      &p.EditX1,        &p.EditX2,        &p.EditY1,       &p.EditY2,       &p.EditR1,   &p.EditR2,
+      &p.EditS1,        &p.EditS2,        &p.EditRovX,     &p.EditRovY,     &p.EditRovZ, &p.EditD,
+      &p.EditAlfaLight, &p.EditBetaLight, &p.SpinEditAlfa, &p.SpinEditBeta,
+  };
+  static_assert(sizeof fields / sizeof fields[0] == 16);
+  return fields[index];
+}
+
+TPanelTexts PanelFrom(std::string_view records) {
+  TPanelTexts panel;
+  while (!records.empty()) {
+    const std::size_t end = records.find('\n');
+    const std::string_view record = records.substr(0, end);
+    records = end == std::string_view::npos ? std::string_view() : records.substr(end + 1);
+    if (record.empty()) continue;
+    const unsigned index = (static_cast<unsigned char>(record[0]) - 'a') & 15u;
+    const bool formula = index >= 8 && index <= 10;
+    *Field(panel, index) = std::string(record.substr(1, formula ? kFormulaCap : kNumberCap));
+  }
+  return panel;
+}
+
+// The long-lived objects of the program, sized as it sizes the picture.
+struct Objects {
+  Objects() { draw3d.SetPictureSize(500, 600); }
+  quorvane::TDraw3D draw3d;
+  quorvane::TCalculForm calcul;
+  quorvane::TFacetStore facets;
+  quorvane::TDrawing drawing{.Draw3D = draw3d, .CalculForm = calcul, .Facets = facets};
+};
+
+const quorvane::TPicture& DefaultPicture() {
+  static const quorvane::TPicture picture = [] {
+    static Objects fresh;
+    QuietWindow window;
+    quorvane::Plocha(TPanelTexts{}, fresh.drawing, window);
+    return fresh.draw3d.Picture;
+  }();
+  return picture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t mode = data[0];
+  const TPanelTexts panel =
+      PanelFrom(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  const bool build_up = (mode & 1) != 0;
+  const bool redraw_after = (mode & 2) != 0;
+  const unsigned size_index = (mode >> 2) & 3u;
+  const Size picture = kSizes[build_up && size_index == 0 ? 1 : size_index];
+  const quorvane::TPicture& reference = DefaultPicture();
+
+  // The objects live as long as the program and are reused by every drawing.
+  static Objects objects;
+  quorvane::TDrawing& d = objects.drawing;
+  objects.draw3d.SetPictureSize(picture.width, picture.height);
+  QuietWindow window;
+  bool faulted = false;
+  try {
+    if (build_up)
+      quorvane::Sroubuj(panel, d, window);
+    else
+      quorvane::Plocha(panel, d, window);
+  } catch (const quorvane::FloatFault&) {
+    faulted = true;
+  }
+
+  if (d.FacetCount < 0 || d.FacetCount > quorvane::TFacetStore::Capacity) Finding();
+  if (objects.draw3d.Picture.Width() != picture.width ||
+      objects.draw3d.Picture.Height() != picture.height)
+    Finding();
+  if (window.shows > 1 || window.pauses > 1) Finding();
+  if (!build_up && window.repaints != (faulted ? 0 : 1)) Finding();
+  if (build_up && !faulted && (window.repaints < 1 || window.pauses != 1)) Finding();
+  if (window.repaints != d.Stats.Repaints) Finding();
+
+  if (redraw_after) {
+    QuietWindow again;
+    objects.draw3d.SetPictureSize(500, 600);
+    try {
+      quorvane::Plocha(TPanelTexts{}, d, again);
+    } catch (const quorvane::FloatFault&) {
+      Finding();  // the defaults always draw
+    }
+    if (d.FacetCount != 1722 || again.repaints != 1) Finding();
+    if (!(objects.draw3d.Picture == reference)) Finding();
+  }
+  return 0;
+}
