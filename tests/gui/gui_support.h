@@ -75,12 +75,12 @@ struct Program {
 class CoreWindow : public quorvane::IViewWindow {
  public:
   explicit CoreWindow(const quorvane::TPicture& picture) : picture_(picture) {}
-  void Show() override {}
+  void Show() override { ++shows; }
   void Repaint() override {
     if (repaints++ == 0) first_frame = picture_;
   }
   void Pause(int32_t ms) override { pauses.push_back(ms); }
-  int repaints = 0;
+  int shows = 0, repaints = 0;
   std::vector<int32_t> pauses;
   quorvane::TPicture first_frame;
 
@@ -108,6 +108,9 @@ struct CoreRun {
   quorvane::TDrawing drawing{draw3d, calcul, facets, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   CoreWindow window{draw3d.Picture};
   QString fault;
+  // The road got past reading the fields: it showed the window and cleared
+  // the picture. Before that a fault leaves the earlier picture untouched.
+  bool Started() const { return window.shows > 0; }
 };
 
 inline quorvane::TPanelTexts Texts(const TControl_Panel& panel) { return panel.PanelTexts(); }

@@ -5,6 +5,7 @@
 // with the core's own road run on fresh objects with the same field texts.
 #include <QPushButton>
 #include <QToolButton>
+#include <charconv>
 
 #include "gui_support.h"
 
@@ -19,6 +20,13 @@ namespace {
 const char* const EyePlaneX = "30.942268795337508+r*0.7848855672213958";
 const char* const EyePlaneY = "18.911041307954388+r*0.4531538935183249";
 const char* const EyePlaneZ = "16.904730469627978+r*0.4226182617406995";
+
+// The shortest text that reads back as x.
+QString Shortest(double x) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  return QString::fromLatin1(buffer, end - buffer);
+}
 
 }  // namespace
 
@@ -263,6 +271,76 @@ class TestDrawing : public QObject {
     const CoreRun again(c->PanelTexts(), CoreRun::Redraw);
     diff = FirstDifference(again.draw3d.Picture, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+  }
+
+  // After each drawing a formula that reported an error at a corner gets a
+  // red frame and, as its tooltip, the first message with its r and s; a
+  // clean formula shows nothing. The drawing itself is the core's.
+  void formulaFeedback_data() {
+    QTest::addColumn<QString>("x");
+    QTest::addColumn<QString>("y");
+    QTest::addColumn<QString>("z");
+    QTest::newRow("the defaults") << "sin(r)*(1+s)"
+                                  << "cos(r)*(1+s)"
+                                  << "0.8*r+2*sin(s)+2";
+    QTest::newRow("LN(r) fails where r is not positive") << "LN(r)"
+                                                         << "cos(r)*(1+s)"
+                                                         << "0.8*r+2*sin(s)+2";
+    QTest::newRow("two failing formulas") << "sin(r)*(1+s)"
+                                          << "LN(r)"
+                                          << "SQRT(s-3)";
+    QTest::newRow("a malformed formula") << "sin(r)*(1+s)"
+                                         << "cos(r)*(1+s)"
+                                         << "2+*";
+  }
+  void formulaFeedback() {
+    QFETCH(QString, x);
+    QFETCH(QString, y);
+    QFETCH(QString, z);
+    TControl_Panel* c = p_->panel;
+    // A clean drawing first, then one with the row's formulas.
+    QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
+    c->EditRovX->setText(x);
+    c->EditRovY->setText(y);
+    c->EditRovZ->setText(z);
+    QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Down);
+    QVERIFY(p_->errors.messages.isEmpty());
+    const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
+    const QString diff = FirstDifference(core.draw3d.Picture, p_->view->View.Picture);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QLineEdit* fields[] = {c->EditRovX, c->EditRovY, c->EditRovZ};
+    for (int i = 0; i < 3; ++i) {
+      const quorvane::TFormulaReport& report = core.drawing.Reports[std::size_t(i)];
+      QLineEdit* field = fields[i];
+      if (!report.Failed) {
+        QVERIFY2(field->toolTip().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(field->styleSheet().isEmpty());
+        continue;
+      }
+      QVERIFY2(field->styleSheet().contains("red"), qPrintable(field->objectName()));
+      const QString message =
+          QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message).c_str());
+      QVERIFY(!message.isEmpty());
+      QVERIFY2(field->toolTip().startsWith(message), qPrintable(field->toolTip()));
+      QVERIFY2(field->toolTip().contains(QStringLiteral("r = %1,").arg(Shortest(report.R))),
+               qPrintable(field->toolTip()));
+      QVERIFY2(field->toolTip().contains(QStringLiteral("s = %1)").arg(Shortest(report.S))),
+               qPrintable(field->toolTip()));
+    }
+    // LN(r) first fails at the lower limit of r.
+    if (x == "LN(r)") QVERIFY(c->EditRovX->toolTip().contains("r = -7,"));
+    // The defaults back: every mark goes.
+    const quorvane::TPanelTexts defaults;
+    c->EditRovX->setText(QString::fromStdString(defaults.EditRovX));
+    c->EditRovY->setText(QString::fromStdString(defaults.EditRovY));
+    c->EditRovZ->setText(QString::fromStdString(defaults.EditRovZ));
+    QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
+    for (QLineEdit* field : fields) {
+      QVERIFY(field->toolTip().isEmpty());
+      QVERIFY(field->styleSheet().isEmpty());
+    }
+    // The marks change nothing of the panel's layout.
+    QCOMPARE(c->EditRovX->geometry(), QRect(59, 111, 150, 24));
   }
 };
 

@@ -1,0 +1,135 @@
+// Malformed texts in every field never crash or hang the program: each
+// drawing either finishes or ends with one of the three fault messages,
+// exactly as the core's own road does with the same texts, the field keeps
+// what was typed, and the program draws normally afterwards.
+#include <QPushButton>
+
+#include "gui_support.h"
+
+using namespace guitest;
+
+class TestMalformed : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Program> p_;
+
+  static QString Repeat(const char* piece, int times) {
+    return QString::fromLatin1(piece).repeated(times);
+  }
+
+ private slots:
+  void init() { p_ = std::make_unique<Program>(); }
+  void cleanup() { p_.reset(); }
+
+  void everyField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("build_up");
+    const char* fields[] = {"EditX1",        "EditX2",        "EditY1",       "EditY2",
+                            "EditR1",        "EditR2",        "EditS1",       "EditS2",
+                            "EditRovX",      "EditRovY",      "EditRovZ",     "EditD",
+                            "EditAlfaLight", "EditBetaLight", "SpinEditAlfa", "SpinEditBeta"};
+    const QString nested = Repeat("(", 1000) + "r" + Repeat(")", 1000);
+    const QList<QPair<QString, QString>> texts = {
+        {"empty", ""},
+        {"blanks", "   "},
+        {"letters", "abc"},
+        {"comma", "1,5"},
+        {"huge exponent", "1e99999"},
+        {"negative huge", "-1e400"},
+        {"tiny", "1e-400"},
+        {"lone sign", "-"},
+        {"lone point", "."},
+        {"exponent alone", "e5"},
+        {"not Latin", QString::fromUtf8("ž٣€")},
+        {"10000 open parentheses", Repeat("(", 10000)},
+        {"10000 close parentheses", Repeat(")", 10000)},
+        {"5000 empty pairs", Repeat("()", 5000)},
+        {"nested 1000 deep", nested},
+        {"operators only", "*/^+-"},
+        {"beyond 32 bits", "99999999999"},
+    };
+    for (const char* field : fields)
+      for (const auto& [name, text] : texts) {
+        // The build-up, which evaluates every strip twice, for the fields
+        // whose texts reach the strips and frames.
+        const bool build_up = QString(field) == "EditRovX" || QString(field) == "EditR2" ||
+                              QString(field) == "SpinEditBeta";
+        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(field, name)))
+            << field << text << build_up;
+      }
+  }
+  void everyField() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, build_up);
+    TControl_Panel* c = p_->panel;
+    // A spin edit's own text change is a drawing; the other spin edit
+    // triggers the drawing for every other field.
+    auto* spin = c->findChild<TSpinEdit*>(field);
+    TSpinEdit* trigger = spin == c->SpinEditAlfa ? c->SpinEditBeta : c->SpinEditAlfa;
+    const quorvane::TPicture before = p_->view->View.Picture;
+    if (spin)
+      spin->SetText(text);
+    else {
+      c->findChild<QLineEdit*>(field)->setText(text);
+      QTest::keyClick(trigger->Edit(), Qt::Key_Up);
+    }
+    const quorvane::TPanelTexts texts = c->PanelTexts();
+    const CoreRun core(texts, CoreRun::Redraw);
+    QCOMPARE(p_->errors.messages, core.fault.isEmpty() ? QStringList{} : QStringList{core.fault});
+    const QString diff =
+        FirstDifference(core.Started() ? core.draw3d.Picture : before, p_->view->View.Picture);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    if (build_up) {
+      p_->errors.messages.clear();
+      QTest::mouseClick(c->Start_Button, Qt::LeftButton);
+      QVERIFY(p_->errors.messages.size() <= 1);
+      for (const QString& m : p_->errors.messages)
+        QVERIFY2(m == Overflow || m == DivisionByZero || m == Invalid, qPrintable(m));
+      QVERIFY(p_->pauses.size() <= 1);
+    }
+    // The field keeps what was typed.
+    if (spin)
+      QCOMPARE(spin->Text(), text);
+    else
+      QCOMPARE(c->findChild<QLineEdit*>(field)->text(), text);
+    // With the default text back, the next drawing is normal.
+    const quorvane::TPanelTexts defaults;
+    const std::string quorvane::TPanelTexts::*member = nullptr;
+    if (field == "EditX1") member = &quorvane::TPanelTexts::EditX1;
+    if (field == "EditX2") member = &quorvane::TPanelTexts::EditX2;
+    if (field == "EditY1") member = &quorvane::TPanelTexts::EditY1;
+    if (field == "EditY2") member = &quorvane::TPanelTexts::EditY2;
+    if (field == "EditR1") member = &quorvane::TPanelTexts::EditR1;
+    if (field == "EditR2") member = &quorvane::TPanelTexts::EditR2;
+    if (field == "EditS1") member = &quorvane::TPanelTexts::EditS1;
+    if (field == "EditS2") member = &quorvane::TPanelTexts::EditS2;
+    if (field == "EditRovX") member = &quorvane::TPanelTexts::EditRovX;
+    if (field == "EditRovY") member = &quorvane::TPanelTexts::EditRovY;
+    if (field == "EditRovZ") member = &quorvane::TPanelTexts::EditRovZ;
+    if (field == "EditD") member = &quorvane::TPanelTexts::EditD;
+    if (field == "EditAlfaLight") member = &quorvane::TPanelTexts::EditAlfaLight;
+    if (field == "EditBetaLight") member = &quorvane::TPanelTexts::EditBetaLight;
+    if (field == "SpinEditAlfa") member = &quorvane::TPanelTexts::SpinEditAlfa;
+    if (field == "SpinEditBeta") member = &quorvane::TPanelTexts::SpinEditBeta;
+    QVERIFY(member);
+    p_->errors.messages.clear();
+    const int repaints = p_->repaints;
+    const QString restored = QString::fromStdString(defaults.*member);
+    if (spin)
+      spin->SetText(restored);
+    else
+      c->findChild<QLineEdit*>(field)->setText(restored);
+    QTest::keyClick(trigger->Edit(), Qt::Key_Down);
+    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY(p_->repaints > repaints);
+    const CoreRun normal(c->PanelTexts(), CoreRun::Redraw);
+    QVERIFY(normal.fault.isEmpty());
+    const QString normal_diff = FirstDifference(normal.draw3d.Picture, p_->view->View.Picture);
+    QVERIFY2(normal_diff.isEmpty(), qPrintable(normal_diff));
+  }
+};
+
+QTEST_MAIN(TestMalformed)
+#include "tst_malformed.moc"
