@@ -1,0 +1,336 @@
+// The evaluator against the literal reference of reference_evaluator.h on
+// many generated formulas, well formed and not: same value bits, same message
+// bytes, same fault.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calcul.h"
+#include "reference_evaluator.h"
+#include "runtime.h"
+
+namespace quorvane {
+namespace {
+
+using test::EvalOutcome;
+using test::ReferenceEvaluator;
+using test::RunEvaluator;
+using test::SameOutcome;
+
+// Formulas built from a small grammar, then roughened: names in mixed case,
+// raw code bytes, stray letters and blanks, broken parentheses, operators in
+// a row, long texts.
+class FormulaGenerator {
+ public:
+  explicit FormulaGenerator(uint64_t seed) : rng_(seed) {}
+
+  std::string Next() {
+    switch (Below(10)) {
+      case 0:
+      case 1:
+      case 2:
+        return Expression(4);
+      case 3:
+      case 4:
+        return Mutate(Expression(4));
+      case 5:
+        return Soup(1 + Below(24));
+      case 6:
+        return Long();
+      case 7:
+        return Mutate(Mutate(Expression(3)));
+      case 8:
+        return Unbalanced();
+      default:
+        return Soup(1 + Below(6)) + Expression(2) + Soup(Below(4));
+    }
+  }
+
+ private:
+  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(rng_() % n); }
+  bool Chance(uint32_t percent) { return Below(100) < percent; }
+  template <std::size_t K>
+  const char* Pick(const std::array<const char*, K>& options) {
+    return options[Below(K)];
+  }
+
+  std::string MixedCase(std::string word) {
+    for (char& c : word)
+      if (c >= 'A' && c <= 'Z' && Chance(50)) c = static_cast<char>(c - 'A' + 'a');
+    return word;
+  }
+
+  std::string Number() {
+    static constexpr std::array<const char*, 24> kNumbers = {"0",
+                                                             "1",
+                                                             "2",
+                                                             "3",
+                                                             "5",
+                                                             "10",
+                                                             "0.5",
+                                                             ".5",
+                                                             "5.",
+                                                             ".",
+                                                             "1.2.3",
+                                                             "0.8",
+                                                             "2.5",
+                                                             "13",
+                                                             "170",
+                                                             "171",
+                                                             "1E5",
+                                                             "0.00000000001",
+                                                             "0.0000000001",
+                                                             "0.000000000001",
+                                                             "1000",
+                                                             "12345678901234567890",
+                                                             "2147483648",
+                                                             "1024"};
+    if (Chance(20)) {
+      std::string digits;
+      const uint32_t n = 1 + Below(20);
+      for (uint32_t i = 0; i < n; ++i) digits += static_cast<char>('0' + Below(10));
+      if (Chance(50)) digits.insert(Below(static_cast<uint32_t>(digits.size()) + 1), ".");
+      return digits;
+    }
+    return Pick(kNumbers);
+  }
+
+  std::string Atom() {
+    static constexpr std::array<const char*, 14> kAtoms = {"R", "S", "X",  "Y", "Z",  "T", "J",
+                                                           "C", "N", "PI", "P", "PX", "E", "2X"};
+    if (Chance(45)) return Number();
+    return MixedCase(Pick(kAtoms));
+  }
+
+  std::string FunctionName() {
+    static constexpr std::array<const char*, 16> kNames = {
+        "SIN", "COS",    "EXP",    "LN", "ARCTAN", "TAN",  "SQR", "SQRT",
+        "ABS", "ARCSIN", "ARCCOS", "F",  "COT",    "ABSS", "A",   "L"};
+    if (Chance(12)) return std::string(1, static_cast<char>(199 + Below(13)));  // a raw code
+    return MixedCase(Pick(kNames));
+  }
+
+  std::string Operator() {
+    static constexpr std::array<const char*, 5> kOperators = {"+", "-", "*", "/", "^"};
+    return Pick(kOperators);
+  }
+
+  // Depth is bounded by the caller, so the recursion is too.
+  std::string Expression(int depth) {
+    if (depth <= 0 || Chance(30)) {
+      std::string atom = Atom();
+      if (Chance(10)) atom = "-" + atom;
+      return atom;
+    }
+    switch (Below(5)) {
+      case 0:
+        return "(" + Expression(depth - 1) + ")";
+      case 1: {
+        std::string call = FunctionName();
+        if (Chance(75))
+          call += "(" + Expression(depth - 1) + ")";
+        else
+          call += Atom();
+        return call;
+      }
+      case 2:
+        return "-" + Expression(depth - 1);
+      default: {
+        std::string e = Expression(depth - 1);
+        const uint32_t terms = 1 + Below(3);
+        for (uint32_t i = 0; i < terms; ++i) e += Operator() + Expression(depth - 1);
+        return e;
+      }
+    }
+  }
+
+  char RandomChar() {
+    static constexpr std::array<const char*, 1> kAlphabet = {
+        "()()()+-*/^^..0123456789RSXYZTJCNPEIAFLOQBDGHKMUVW rsxpiea  \t"};
+    if (Chance(8)) return static_cast<char>(Below(256));
+    if (Chance(8)) return static_cast<char>(199 + Below(13));
+    const std::string_view alphabet = kAlphabet[0];
+    return alphabet[Below(static_cast<uint32_t>(alphabet.size()))];
+  }
+
+  std::string Soup(uint32_t n) {
+    std::string text;
+    for (uint32_t i = 0; i < n; ++i) {
+      if (Chance(30))
+        text += FunctionName();
+      else if (Chance(30))
+        text += Atom();
+      else
+        text += RandomChar();
+    }
+    return text;
+  }
+
+  std::string Mutate(std::string text) {
+    const uint32_t edits = 1 + Below(3);
+    for (uint32_t i = 0; i < edits; ++i) {
+      const std::size_t at = Below(static_cast<uint32_t>(text.size()) + 1);
+      switch (Below(5)) {
+        case 0:
+          text.insert(at, 1, RandomChar());
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        case 2:
+          if (at < text.size()) text[at] = RandomChar();
+          break;
+        case 3:
+          text.insert(at, Operator() + Operator());
+          break;
+        default:
+          text.insert(at, Chance(50) ? "(" : ")");
+          break;
+      }
+    }
+    return text;
+  }
+
+  std::string Unbalanced() {
+    std::string text = Expression(3);
+    const uint32_t extra = 1 + Below(4);
+    for (uint32_t i = 0; i < extra; ++i) {
+      const std::size_t at = Below(static_cast<uint32_t>(text.size()) + 1);
+      text.insert(at, Chance(50) ? "(" : ")");
+    }
+    return text;
+  }
+
+  // More than 300 characters: long sums, deep nests, or many joined pieces.
+  std::string Long() {
+    std::string text;
+    switch (Below(3)) {
+      case 0:
+        while (text.size() <= 300) text += Atom() + Operator();
+        text += Atom();
+        break;
+      case 1: {
+        const uint32_t depth = 150 + Below(200);
+        text = std::string(depth, '(') + Expression(2) + std::string(depth - Below(3), ')');
+        break;
+      }
+      default:
+        while (text.size() <= 300) text += Expression(3) + Operator();
+        text += Expression(2);
+        break;
+    }
+    return Chance(30) ? Mutate(text) : text;
+  }
+
+  std::mt19937_64 rng_;
+};
+
+// The formula with its bytes beyond ASCII written out, for a failure's trace.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 32 && u < 127) {
+      out += c;
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+std::string Describe(const EvalOutcome& o) {
+  std::string text = "value bits " + std::to_string(std::bit_cast<uint64_t>(o.value)) + " (" +
+                     std::to_string(o.value) + "), message \"" + Printable(o.message) + "\"";
+  if (o.fault) text += std::string(", fault ") + FaultMessage(*o.fault);
+  if (o.other_exception) text += ", another exception";
+  return text;
+}
+
+struct Parameters {
+  double r, s;
+};
+
+TEST(EvaluatorDiff, GeneratedFormulasAgreeWithTheReference) {
+  const Parameters parameters[] = {
+      {0.0, 0.0},
+      {0.7, 0.3},
+      {-1.25, 4.0},
+      {1.0, -1.0},
+      {-0.0, 2.5},
+      {1e-10, 1e-12},
+      {std::nextafter(1e-10, 0.0), std::nextafter(1e-12, 1.0)},
+      {1e200, -1e-300},
+      {1.7e308, 0.5},
+      {3.0, -2.0},
+  };
+  FormulaGenerator generator(0x5eed'2024'0bad'f00dULL);
+  TCalculForm form;
+  ReferenceEvaluator reference;
+  int differences = 0;
+  long long agreements = 0;
+  for (int i = 0; i < 30000 && differences < 20; ++i) {
+    const std::string formula = generator.Next();
+    for (const Parameters& p : parameters) {
+      const EvalOutcome fast = RunEvaluator(form, formula, p.r, p.s);
+      const EvalOutcome slow = RunEvaluator(reference, formula, p.r, p.s);
+      if (SameOutcome(fast, slow)) {
+        ++agreements;
+        continue;
+      }
+      ++differences;
+      ADD_FAILURE() << "formula \"" << Printable(formula) << "\" at R=" << p.r << " S=" << p.s
+                    << "\n  evaluator: " << Describe(fast) << "\n  reference: " << Describe(slow);
+      break;
+    }
+  }
+  // The comparison must have covered the generator's output, not stopped early.
+  EXPECT_EQ(differences, 0);
+  EXPECT_EQ(agreements, 30000LL * static_cast<long long>(std::size(parameters)));
+}
+
+// The reference itself on the worked example and a few readings, so that an
+// agreement of the two is not an agreement on a wrong answer.
+TEST(EvaluatorDiff, ReferenceOnKnownFormulas) {
+  ReferenceEvaluator reference;
+  const struct {
+    const char* formula;
+    double r, s, value;
+    const char* message;
+  } cases[] = {
+      {"0.8*r+2*sin(s)+2", 0.7, 0.3, 0.8 * 0.7 + 2 * std::sin(0.3) + 2, ""},
+      {"2^3^2", 0, 0, 64, ""},
+      {"8/4/2", 0, 0, 1, ""},
+      {"-2^2", 0, 0, -4, ""},
+      {"S+N", 0, 5, std::sin(1e-20), ""},
+      {"", 0, 0, 1e-20, ""},
+      {"LN(0)+(1/0)", 0, 0, FailureValue, ReferenceEvaluator::kMsgDivision},
+      {"LN(0)+SQRT(-1)", 0, 0, FailureValue, ReferenceEvaluator::kMsgLog},
+      {"LN(0.0000000001)", 0, 0, std::log(1e-10), ""},
+      {"1/0.000000000001", 0, 0, FailureValue, ReferenceEvaluator::kMsgDivision},
+      {"R)", 0, 0, FailureValue, ReferenceEvaluator::kMsgMalformed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const EvalOutcome out = RunEvaluator(reference, c.formula, c.r, c.s);
+    EXPECT_FALSE(out.fault.has_value());
+    EXPECT_EQ(out.value, c.value);
+    EXPECT_EQ(out.message, c.message);
+  }
+  EXPECT_EQ(ReferenceEvaluator::EncodeFunctions("(SLXNF5)"), "(\xC8\xD3)");
+  const EvalOutcome fault = RunEvaluator(reference, "0^(-1)", 0, 0);
+  EXPECT_EQ(fault.fault, FaultKind::DivisionByZero);
+  EXPECT_EQ(fault.value, -12345.0);  // no value written
+}
+
+}  // namespace
+}  // namespace quorvane
