@@ -113,7 +113,31 @@ struct CoreRun {
   bool Started() const { return window.shows > 0; }
 };
 
-inline quorvane::TPanelTexts Texts(const TControl_Panel& panel) { return panel.PanelTexts(); }
+// Every field of the panel by its control's name, with its text in
+// quorvane::TPanelTexts, in ReadSettings' order of the edits, then the spin
+// edits.
+struct PanelField {
+  const char* name;
+  std::string quorvane::TPanelTexts::*text;
+};
+inline const PanelField PanelFields[] = {
+    {"EditX1", &quorvane::TPanelTexts::EditX1},
+    {"EditX2", &quorvane::TPanelTexts::EditX2},
+    {"EditY1", &quorvane::TPanelTexts::EditY1},
+    {"EditY2", &quorvane::TPanelTexts::EditY2},
+    {"EditR1", &quorvane::TPanelTexts::EditR1},
+    {"EditR2", &quorvane::TPanelTexts::EditR2},
+    {"EditS1", &quorvane::TPanelTexts::EditS1},
+    {"EditS2", &quorvane::TPanelTexts::EditS2},
+    {"EditRovX", &quorvane::TPanelTexts::EditRovX},
+    {"EditRovY", &quorvane::TPanelTexts::EditRovY},
+    {"EditRovZ", &quorvane::TPanelTexts::EditRovZ},
+    {"EditAlfaLight", &quorvane::TPanelTexts::EditAlfaLight},
+    {"EditBetaLight", &quorvane::TPanelTexts::EditBetaLight},
+    {"EditD", &quorvane::TPanelTexts::EditD},
+    {"SpinEditAlfa", &quorvane::TPanelTexts::SpinEditAlfa},
+    {"SpinEditBeta", &quorvane::TPanelTexts::SpinEditBeta},
+};
 
 // The first pixel where two pictures differ, as text, or "" when equal.
 inline QString FirstDifference(const quorvane::TPicture& a, const quorvane::TPicture& b) {

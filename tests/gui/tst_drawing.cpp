@@ -244,16 +244,8 @@ class TestDrawing : public QObject {
     // Every field keeps its text; only the spin edit that was stepped changed.
     set.SpinEditBeta = "25";
     const quorvane::TPanelTexts& after = typed;
-    const std::string quorvane::TPanelTexts::*all[] = {
-        &quorvane::TPanelTexts::EditX1,        &quorvane::TPanelTexts::EditX2,
-        &quorvane::TPanelTexts::EditY1,        &quorvane::TPanelTexts::EditY2,
-        &quorvane::TPanelTexts::EditR1,        &quorvane::TPanelTexts::EditR2,
-        &quorvane::TPanelTexts::EditS1,        &quorvane::TPanelTexts::EditS2,
-        &quorvane::TPanelTexts::EditRovX,      &quorvane::TPanelTexts::EditRovY,
-        &quorvane::TPanelTexts::EditRovZ,      &quorvane::TPanelTexts::EditD,
-        &quorvane::TPanelTexts::EditAlfaLight, &quorvane::TPanelTexts::EditBetaLight,
-        &quorvane::TPanelTexts::SpinEditAlfa,  &quorvane::TPanelTexts::SpinEditBeta};
-    for (auto field : all) QCOMPARE(after.*field, set.*field);
+    for (const PanelField& field : PanelFields)
+      QVERIFY2(after.*field.text == set.*field.text, field.name);
     for (int i = 0; i < fields.size(); ++i)
       QCOMPARE(Field(qPrintable(fields[i]))->text(), texts[i]);
     // With the defaults back, the next drawing works normally.

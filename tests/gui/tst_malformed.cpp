@@ -25,10 +25,6 @@ class TestMalformed : public QObject {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("build_up");
-    const char* fields[] = {"EditX1",        "EditX2",        "EditY1",       "EditY2",
-                            "EditR1",        "EditR2",        "EditS1",       "EditS2",
-                            "EditRovX",      "EditRovY",      "EditRovZ",     "EditD",
-                            "EditAlfaLight", "EditBetaLight", "SpinEditAlfa", "SpinEditBeta"};
     const QString nested = Repeat("(", 1000) + "r" + Repeat(")", 1000);
     const QList<QPair<QString, QString>> texts = {
         {"empty", ""},
@@ -49,12 +45,12 @@ class TestMalformed : public QObject {
         {"operators only", "*/^+-"},
         {"beyond 32 bits", "99999999999"},
     };
-    for (const char* field : fields)
+    for (const PanelField& f : PanelFields)
       for (const auto& [name, text] : texts) {
-        // The build-up, which evaluates every strip twice, for the fields
-        // whose texts reach the strips and frames.
-        const bool build_up = QString(field) == "EditRovX" || QString(field) == "EditR2" ||
-                              QString(field) == "SpinEditBeta";
+        const QString field = QString::fromLatin1(f.name);
+        // The build-up too, which evaluates every strip twice and whose
+        // frames depend on the limits of r.
+        const bool build_up = field == "EditRovX" || field == "EditR2";
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(field, name)))
             << field << text << build_up;
       }
@@ -97,22 +93,8 @@ class TestMalformed : public QObject {
     // With the default text back, the next drawing is normal.
     const quorvane::TPanelTexts defaults;
     const std::string quorvane::TPanelTexts::*member = nullptr;
-    if (field == "EditX1") member = &quorvane::TPanelTexts::EditX1;
-    if (field == "EditX2") member = &quorvane::TPanelTexts::EditX2;
-    if (field == "EditY1") member = &quorvane::TPanelTexts::EditY1;
-    if (field == "EditY2") member = &quorvane::TPanelTexts::EditY2;
-    if (field == "EditR1") member = &quorvane::TPanelTexts::EditR1;
-    if (field == "EditR2") member = &quorvane::TPanelTexts::EditR2;
-    if (field == "EditS1") member = &quorvane::TPanelTexts::EditS1;
-    if (field == "EditS2") member = &quorvane::TPanelTexts::EditS2;
-    if (field == "EditRovX") member = &quorvane::TPanelTexts::EditRovX;
-    if (field == "EditRovY") member = &quorvane::TPanelTexts::EditRovY;
-    if (field == "EditRovZ") member = &quorvane::TPanelTexts::EditRovZ;
-    if (field == "EditD") member = &quorvane::TPanelTexts::EditD;
-    if (field == "EditAlfaLight") member = &quorvane::TPanelTexts::EditAlfaLight;
-    if (field == "EditBetaLight") member = &quorvane::TPanelTexts::EditBetaLight;
-    if (field == "SpinEditAlfa") member = &quorvane::TPanelTexts::SpinEditAlfa;
-    if (field == "SpinEditBeta") member = &quorvane::TPanelTexts::SpinEditBeta;
+    for (const PanelField& f : PanelFields)
+      if (field == f.name) member = f.text;
     QVERIFY(member);
     p_->errors.messages.clear();
     const int repaints = p_->repaints;
