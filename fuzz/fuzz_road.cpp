@@ -8,19 +8,19 @@
 // TPanelTexts (EditX1 ... EditRovX, EditRovY, EditRovZ, EditD, the light
 // angles, the two spin edits); any other byte picks one as well. Fields that no
 // record names keep the form's defaults, so one record is one typed field.
-// Mode bit 0: the build-up instead of the full redraw; bit 1: afterwards a full
-// redraw with the defaults on the same objects, which must succeed and paint
-// the same picture as on fresh objects; bits 2 and 3: the picture's size, the
-// program's 500 x 600 or one of three smaller ones. The build-up sorts and
-// paints everything made so far after every one of its 161 strips, so it
-// always gets a smaller picture: filling 500 x 600 that often takes seconds
-// under the sanitizers.
+// The mode byte: bits 0 and 4 both set ask for the build-up instead of the
+// full redraw (a quarter of all modes; the digits '1', '3', '5' ... do). A
+// build-up sorts and paints everything made so far after each of its 161
+// strips, as much work as twenty full redraws, so it always gets one of the
+// smaller pictures. Bit 1 asks for a full redraw with the defaults afterwards,
+// on the same objects, which must succeed and paint what fresh objects paint.
+// Bits 2 and 3 choose the picture: the program's 500 x 600 or a smaller one.
 //
-// A formula is capped at 128 bytes and a number text at 64, so that one input
-// takes a fraction of a second even for the build-up of deeply nested
-// formulas (each evaluation scans the text once per group). FloatFault is the only exception
-// allowed out; the road must end (libFuzzer's -timeout), never write outside the picture or the
-// store (AddressSanitizer), and a failed check traps.
+// A formula is capped at 128 bytes and a number text at 64, so that even the
+// build-up of deeply nested formulas (an evaluation scans its text once per
+// group) takes well under a second. FloatFault is the only exception allowed
+// out; the road must end (libFuzzer's -timeout), never write outside the
+// picture or the store (AddressSanitizer), and a failed check traps.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   const TPanelTexts panel =
       PanelFrom(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-  const bool build_up = (mode & 1) != 0;
+  const bool build_up = (mode & 0x11) == 0x11;
   const bool redraw_after = (mode & 2) != 0;
   const unsigned size_index = (mode >> 2) & 3u;
   const Size picture = kSizes[build_up && size_index == 0 ? 1 : size_index];
