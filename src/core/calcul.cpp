@@ -252,87 +252,102 @@ std::string TCalculForm::EncodeFunctions(std::string_view text) {
   return coded;
 }
 
-void TCalculForm::CodeNamesInPlace(std::string& text) {
-  bool replaced = true;
-  while (replaced) {
-    // A further scan follows exactly when the last name character met was
-    // replaced; every replacement removes a name character for good.
-    replaced = false;
-    // The scan compacts the text as it goes: t[w] is position i, t[r] the
-    // same character before the removals behind it, so the characters behind
-    // position i are still those from r + 1 on and the one before it is
-    // t[w - 1]. A past-the-end position matches no letter.
-    char* t = text.data();
-    const std::size_t n = text.size();
-    const auto behind = [&](std::size_t r, std::size_t k) { return r + k < n ? t[r + k] : '\0'; };
-    std::size_t w = 0;
-    std::size_t r = 0;
-    while (r < n) {
-      const char c = t[r];
-      unsigned char code = 0;
-      std::size_t remove = 0;
-      if ((ClassOf(c) & kNameChar) != 0) {
-        replaced = false;
-        switch (c) {
-          case '-':
-            if (w == 0 || t[w - 1] == '(') code = kUnaryMinus;
-            break;
-          case 'A':
-            remove = 5;
-            switch (behind(r, 3)) {
-              case 'C':
-                code = kArcCos;
-                break;
-              case 'S':
-                code = kArcSin;
-                break;
-              case 'T':
-                code = kArcTan;
-                break;
-              default:
-                code = kAbs;
-                remove = 2;
-            }
-            break;
-          case 'C':
-            if (behind(r, 1) == 'O') code = kCosine, remove = 2;
-            break;
-          case 'E':
-            if (behind(r, 1) == 'X') code = kExp, remove = 2;
-            break;
-          case 'F':
-            code = kFactorial, remove = 1;
-            break;
-          case 'L':
-            code = kLn, remove = 1;
-            break;
-          case 'S':
-            if (behind(r, 2) == 'N') {
-              code = kSine, remove = 2;
-            } else if (behind(r, 2) == 'R') {
-              if (behind(r, 3) == 'T')
-                code = kSqrt, remove = 3;
-              else
-                code = kSquare, remove = 2;
-            }
-            break;
-          case 'T':
-            if (behind(r, 1) == 'A') code = kTangent, remove = 2;
-            break;
-          default:
-            break;
-        }
-      }
-      if (code != 0) {
-        t[w++] = static_cast<char>(code);
-        r = std::min(n, r + 1 + remove);  // as many as there are
-        replaced = true;
-      } else {
-        t[w++] = c;
-        ++r;
+namespace {
+
+// One scan of the function pass over the n characters that at(i) gives,
+// writing the coded text to t; t may be the storage that at reads, since a
+// character is written only at or before the place it is read from. The
+// scan compacts the text as it goes: t[w] is position i, at(r) the same
+// character before the removals behind it, so the characters behind position
+// i are still those from r + 1 on and the one before it is t[w - 1]. A
+// past-the-end position matches no letter. Returns whether the last name
+// character met was replaced; length receives the new length.
+template <class At>
+bool ScanNames(At at, std::size_t n, char* t, std::size_t& length) {
+  bool replaced = false;
+  const auto behind = [&](std::size_t r, std::size_t k) { return r + k < n ? at(r + k) : '\0'; };
+  std::size_t w = 0;
+  std::size_t r = 0;
+  while (r < n) {
+    const char c = at(r);
+    unsigned char code = 0;
+    std::size_t remove = 0;
+    if ((ClassOf(c) & kNameChar) != 0) {
+      replaced = false;
+      switch (c) {
+        case '-':
+          if (w == 0 || t[w - 1] == '(') code = kUnaryMinus;
+          break;
+        case 'A':
+          remove = 5;
+          switch (behind(r, 3)) {
+            case 'C':
+              code = kArcCos;
+              break;
+            case 'S':
+              code = kArcSin;
+              break;
+            case 'T':
+              code = kArcTan;
+              break;
+            default:
+              code = kAbs;
+              remove = 2;
+          }
+          break;
+        case 'C':
+          if (behind(r, 1) == 'O') code = kCosine, remove = 2;
+          break;
+        case 'E':
+          if (behind(r, 1) == 'X') code = kExp, remove = 2;
+          break;
+        case 'F':
+          code = kFactorial, remove = 1;
+          break;
+        case 'L':
+          code = kLn, remove = 1;
+          break;
+        case 'S':
+          if (behind(r, 2) == 'N') {
+            code = kSine, remove = 2;
+          } else if (behind(r, 2) == 'R') {
+            if (behind(r, 3) == 'T')
+              code = kSqrt, remove = 3;
+            else
+              code = kSquare, remove = 2;
+          }
+          break;
+        case 'T':
+          if (behind(r, 1) == 'A') code = kTangent, remove = 2;
+          break;
+        default:
+          break;
       }
     }
-    text.resize(w);
+    if (code != 0) {
+      t[w++] = static_cast<char>(code);
+      r = std::min(n, r + 1 + remove);  // as many as there are
+      replaced = true;
+    } else {
+      t[w++] = c;
+      ++r;
+    }
+  }
+  length = w;
+  return replaced;
+}
+
+}  // namespace
+
+void TCalculForm::CodeNamesInPlace(std::string& text) {
+  // A further scan follows exactly when the last name character met was
+  // replaced; every replacement removes a name character for good.
+  bool replaced = true;
+  while (replaced) {
+    char* t = text.data();
+    std::size_t length = 0;
+    replaced = ScanNames([t](std::size_t i) { return t[i]; }, text.size(), t, length);
+    text.resize(length);
   }
 }
 
@@ -406,19 +421,29 @@ void ReplaceByMarker(std::string& text, double* slot, std::size_t a, std::size_t
 
 enum class Step { kNone, kApplied, kFailed };
 
-// One pass of a binary operator level over the group from the "(" at open to
-// end (one past the group's last character), the operator taking the
-// characters directly on both its sides; replacements leave p in place, so a
-// chain is worked from the left. The pass compacts the group: t[w] is the
-// position p and t[r] the same character before the pass's removals, so the
-// operand before it is at w - 1 and the one after it at r + 1, and "p < close"
-// is "r + 1 < end". Returns the group's new end, or 0 when a check failed.
+// Moves the characters [r, end) of a group, and their slots, down to w; the
+// characters behind end stay where they are. Returns the new end.
+std::size_t CloseGroupGap(char* t, double* slot, std::size_t w, std::size_t r, std::size_t end) {
+  for (; r < end; ++r, ++w) {
+    t[w] = t[r];
+    slot[w] = slot[r];
+  }
+  return w;
+}
+
+// One pass of a binary operator level over a group whose characters end at
+// end (one past the last one), the operator taking the characters directly
+// on both its sides; replacements leave p in place, so a chain is worked from
+// the left. The pass compacts the group: t[w] is the position p and t[r] the
+// same character before the removals, so the operand before it is at w - 1
+// and the one after it at r + 1, and "p < close" is "r + 1 < end". The pass
+// starts at w and r (w < r when a step before it has already removed
+// characters there). The characters behind end are left where they stand, so
+// that one move per group brings them down. Returns the group's new end, or 0
+// when a check failed.
 template <class Apply>
-std::size_t BinaryPass(std::string& text, double* slot, std::size_t open, std::size_t end,
+std::size_t BinaryPass(char* t, double* slot, std::size_t w, std::size_t r, std::size_t end,
                        Apply apply) {
-  char* t = text.data();
-  std::size_t w = open + 1;
-  std::size_t r = open + 1;
   while (r + 1 < end) {
     if (w == r && (ClassOf(t[r]) & (kPowerOp | kProductOp | kSumOp)) == 0) {  // nothing moved yet
       ++w;
@@ -437,8 +462,7 @@ std::size_t BinaryPass(std::string& text, double* slot, std::size_t open, std::s
       ++r;
     }
   }
-  CloseGap(text, slot, w, r);
-  return end - (r - w);
+  return CloseGroupGap(t, slot, w, r, end);
 }
 
 // The value of a function code applied to x, or the message of its failed
@@ -501,14 +525,19 @@ const char* ApplyFunction(unsigned char code, double x, double& v) {
 
 const char* TCalculForm::ReduceGroup(std::size_t open, std::size_t close, uint8_t present) {
   double* slot = slots_.data();
-  std::size_t end = close + 1;  // one past the group's last character
+  char* t = text_.data();
+  // The passes shorten the group in place: its characters end at end, and
+  // those behind its ")" stay at tail until the closing step moves them down
+  // once, over the gap the passes have left.
+  std::size_t end = close + 1;
+  const std::size_t tail = close + 1;
   if (open + 1 < close) {
     // The passes only take characters out of the group (or put markers in),
     // so a pass whose characters the group lacks has nothing to do.
 
     // Power, left-associative: 2^3^2 is (2^3)^2.
     if ((present & kPowerOp) != 0)
-      end = BinaryPass(text_, slot, open, end, [](char op, double& left, double right) {
+      end = BinaryPass(t, slot, open + 1, open + 1, end, [](char op, double& left, double right) {
         if (op != '^') return Step::kNone;
         left = Power(left, right);
         return Step::kApplied;
@@ -518,7 +547,6 @@ const char* TCalculForm::ReduceGroup(std::size_t open, std::size_t close, uint8_
     // marker it leaves is no code, so the next character examined is the one
     // behind the operand.
     if ((present & kFunctionCode) != 0) {
-      char* t = text_.data();
       std::size_t w = open + 1;
       std::size_t r = open + 1;
       while (r + 1 < end) {
@@ -536,41 +564,58 @@ const char* TCalculForm::ReduceGroup(std::size_t open, std::size_t close, uint8_
         }
         ++w;
       }
-      CloseGap(text_, slot, w, r);
-      end -= r - w;
+      end = CloseGroupGap(t, slot, w, r, end);
     }
 
     // Multiplication and division, from the left: 8/4/2 is 1.
     const char* error = nullptr;
     if ((present & kProductOp) != 0)
-      end = BinaryPass(text_, slot, open, end, [&error](char op, double& left, double right) {
-        if (op == '*') {
-          left = FMul(left, right);
-        } else if (op == '/') {
-          if (std::fabs(right) <= kDivisionLimit) {
-            error = kMsgDivision;
-            return Step::kFailed;
-          }
-          left = FDiv(left, right);
-        } else {
-          return Step::kNone;
-        }
-        return Step::kApplied;
-      });
+      end = BinaryPass(t, slot, open + 1, open + 1, end,
+                       [&error](char op, double& left, double right) {
+                         if (op == '*') {
+                           left = FMul(left, right);
+                         } else if (op == '/') {
+                           if (std::fabs(right) <= kDivisionLimit) {
+                             error = kMsgDivision;
+                             return Step::kFailed;
+                           }
+                           left = FDiv(left, right);
+                         } else {
+                           return Step::kNone;
+                         }
+                         return Step::kApplied;
+                       });
     if (error != nullptr) return error;
 
     // A unary minus at the start of the group applies to what the passes
-    // above have left behind it (a character stands there: every marker of
-    // the passes lies at open + 2 or later).
-    if (open + 1 < text_.size() && static_cast<unsigned char>(text_[open + 1]) == kUnaryMinus) {
-      slot[open + 1] = -slot[open + 2];
-      ReplaceByMarker(text_, slot, open + 1, open + 2);
-      --end;
+    // above have left behind it. When both characters lie inside the group,
+    // the replacement's removal is left to the addition pass's compaction,
+    // which then starts one place behind.
+    std::size_t w = open + 1;
+    std::size_t r = open + 1;
+    if (open + 2 < end) {
+      if (static_cast<unsigned char>(t[open + 1]) == kUnaryMinus) {
+        slot[open + 1] = -slot[open + 2];
+        t[open + 1] = kMarker;
+        w = open + 2;
+        r = open + 3;
+      }
+    } else {
+      // The group has collapsed: what stands at open + 1 and open + 2 may lie
+      // behind it, so the gap is closed first.
+      if (end != tail) CloseGap(text_, slot, end, tail);
+      if (open + 1 < text_.size() && static_cast<unsigned char>(text_[open + 1]) == kUnaryMinus) {
+        slot[open + 1] = -slot[open + 2];
+        ReplaceByMarker(text_, slot, open + 1, open + 2);
+      }
+      slot[open] = slot[open + 1];
+      ReplaceByMarker(text_, slot, open, open + 2);
+      return nullptr;
     }
 
     // Addition and subtraction, from the left: 10-4-3 is 3.
     if ((present & kSumOp) != 0)
-      BinaryPass(text_, slot, open, end, [](char op, double& left, double right) {
+      end = BinaryPass(t, slot, w, r, end, [](char op, double& left, double right) {
         if (op == '+')
           left = FAdd(left, right);
         else if (op == '-')
@@ -579,23 +624,39 @@ const char* TCalculForm::ReduceGroup(std::size_t open, std::size_t close, uint8_
           return Step::kNone;
         return Step::kApplied;
       });
+    else
+      end = CloseGroupGap(t, slot, w, r, end);
   }
 
   // Closing: "(h)" becomes the marker at the former "(", whatever the three
   // characters from open on are.
+  if (end == open + 3) {
+    slot[open] = slot[open + 1];
+    t[open] = kMarker;
+    CloseGap(text_, slot, open + 1, tail);
+    return nullptr;
+  }
+  if (end != tail) CloseGap(text_, slot, end, tail);
   slot[open] = slot[open + 1];
   ReplaceByMarker(text_, slot, open, open + 2);
   return nullptr;
 }
 
 void TCalculForm::Evaluate(std::string_view formula, double& value, std::string& message) {
-  // Wrapped and upper-cased in one copy.
-  text_.resize(formula.size() + 2);
-  char* wrapped = text_.data();
-  wrapped[0] = '(';
-  for (std::size_t i = 0; i < formula.size(); ++i) wrapped[i + 1] = Upper(formula[i]);
-  wrapped[formula.size() + 1] = ')';
-  CodeNamesInPlace(text_);
+  // The first scan of the function pass reads the formula wrapped and
+  // upper-cased on the fly; the scans after it work on the text in place.
+  const std::size_t wrapped = formula.size() + 2;
+  text_.resize(wrapped);
+  const char* f = formula.data();
+  const std::size_t last = wrapped - 1;
+  std::size_t length = 0;
+  const bool again = ScanNames(
+      [f, last](std::size_t i) { return i == 0      ? '('
+                                        : i == last ? ')'
+                                                    : Upper(f[i - 1]); },
+      wrapped, text_.data(), length);
+  text_.resize(length);
+  if (again) CodeNamesInPlace(text_);
   EncodeOperands();
   message.clear();
 
@@ -607,8 +668,8 @@ void TCalculForm::Evaluate(std::string_view formula, double& value, std::string&
   while (text_.size() > 1) {
     const char* t = text_.data();
     const std::size_t n = text_.size();
-    std::size_t close = from;
-    while (close < n && t[close] != ')') ++close;
+    const void* hit = std::memchr(t + from, ')', n - from);
+    std::size_t close = hit != nullptr ? static_cast<const char*>(hit) - t : n;
     std::size_t open = std::string::npos;
     uint8_t present = 0;  // the classes of the group's characters
     if (close < n) {

@@ -171,6 +171,14 @@ TEST(Evaluate, FormulaTable) {
       // "+" takes "(" and ")" as its operands; the closing step then reads
       // the slot behind the text, which holds the initial value.
       {"+", 0, 0, 1e-20, ""},
+      // The wrapper's ")" is the right operand of "+" and the closing step
+      // takes the ")" behind it: one marker, with the ")"'s slot.
+      {"+)", 0, 0, 1e-20, ""},
+      // The unary minus takes "+" as its operand and negates its slot.
+      {"-+", 0, 0, -1e-20, ""},
+      // "+" takes the inner ")", so the group collapses and the closing step
+      // runs over "*"; "(h h)" is left without a ")" after its reduction.
+      {"(2+)*3", 0, 0, kFail, kMalformed},
   };
   TCalculForm form;
   for (const Row& row : rows) {
