@@ -10,29 +10,15 @@
 #include <string_view>
 
 #include "calcul.h"
+#include "fuzz_input.h"
 #include "runtime.h"
-
-namespace {
-
-double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static quorvane::TCalculForm form;  // reused, as the mesh reuses CalculForm
-  double r = 0.0;
-  double s = 0.0;
-  if (size >= 16) {
-    std::memcpy(&r, data, sizeof r);
-    std::memcpy(&s, data + 8, sizeof s);
-    data += 16;
-    size -= 16;
-  } else {
-    size = 0;
-  }
-  form.R = Finite(r);
-  form.S = Finite(s);
-  const std::string_view formula(reinterpret_cast<const char*>(data), size);
+  const quorvane::fuzz::FormulaInput in = quorvane::fuzz::SplitFormulaInput(data, size);
+  form.R = in.r;
+  form.S = in.s;
+  const std::string_view formula = in.formula;
   double value = 0.0;
   std::string message;
   try {

@@ -11,29 +11,14 @@
 
 #include "../tests/core/reference_evaluator.h"
 #include "calcul.h"
-
-namespace {
-
-double Finite(double x) { return std::isfinite(x) ? x : 0.0; }
-
-}  // namespace
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static quorvane::TCalculForm form;  // reused, as the mesh reuses CalculForm
   quorvane::test::ReferenceEvaluator reference;
-  double r = 0.0;
-  double s = 0.0;
-  if (size >= 16) {
-    std::memcpy(&r, data, sizeof r);
-    std::memcpy(&s, data + 8, sizeof s);
-    data += 16;
-    size -= 16;
-  } else {
-    size = 0;
-  }
-  r = Finite(r);
-  s = Finite(s);
-  const std::string_view formula(reinterpret_cast<const char*>(data), size);
+  const quorvane::fuzz::FormulaInput in = quorvane::fuzz::SplitFormulaInput(data, size);
+  const double r = in.r, s = in.s;
+  const std::string_view formula = in.formula;
   const auto fast = quorvane::test::RunEvaluator(form, formula, r, s);
   const auto slow = quorvane::test::RunEvaluator(reference, formula, r, s);
   if (!quorvane::test::SameOutcome(fast, slow)) {
