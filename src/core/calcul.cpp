@@ -397,26 +397,24 @@ void TCalculForm::EncodeOperands() {
 
 namespace {
 
-// Moves the characters from index r to the end, and their slots, down to w.
-// The slots past the text's end all hold the initial value: a shift moves
-// only such slots into the places it frees behind the text.
-void CloseGap(std::string& text, double* slot, std::size_t w, std::size_t r) {
-  if (w == r) return;
-  const std::size_t n = text.size();
-  if (r < n) {
-    std::memmove(text.data() + w, text.data() + r, n - r);
-    std::memmove(slot + w, slot + r, (n - r) * sizeof(double));
-  }
-  const std::size_t length = n - (r - w);
-  std::fill(slot + length, slot + n, kInitialSlot);
-  text.resize(length);
+// Moves count characters, and their slots, from index r to index w.
+void MoveRun(char* t, double* slot, std::size_t w, std::size_t r, std::size_t count) {
+  if (w == r || count == 0) return;
+  std::memmove(t + w, t + r, count);
+  std::memmove(slot + w, slot + r, count * sizeof(double));
 }
 
-// Cuts the characters a to b (as far as the text goes) and puts one marker at
-// a; slot m receives slot m + (b - a) for every position m behind a.
-void ReplaceByMarker(std::string& text, double* slot, std::size_t a, std::size_t b) {
-  text[a] = kMarker;
-  CloseGap(text, slot, a + 1, std::min(b + 1, text.size()));
+// The index of the first ")" in t[a, b), or b. In a nest the next ")" is
+// mostly the next character, where a call of memchr would cost more than the
+// search.
+std::size_t FindClose(const char* t, std::size_t a, std::size_t b) {
+  constexpr std::size_t kNear = 8;
+  const std::size_t near = b - a < kNear ? b : a + kNear;
+  for (std::size_t q = a; q < near; ++q)
+    if (t[q] == ')') return q;
+  if (near == b) return b;
+  const void* hit = std::memchr(t + near, ')', b - near);
+  return hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - t) : b;
 }
 
 enum class Step { kNone, kApplied, kFailed };
@@ -523,14 +521,39 @@ const char* ApplyFunction(unsigned char code, double x, double& v) {
 
 }  // namespace
 
+void TCalculForm::Reach(std::size_t k) {
+  const std::size_t n = text_.size();
+  if (front_ >= k || back_ == n) return;
+  const std::size_t count = std::min(k - front_, n - back_);
+  MoveRun(text_.data(), slots_.data(), front_, back_, count);
+  front_ += count;
+  back_ += count;
+}
+
+double TCalculForm::FrontSlot(std::size_t i) const {
+  // With the back part empty, every index from front_ on lies past the end.
+  return i < front_ ? slots_[i] : kInitialSlot;
+}
+
+void TCalculForm::ReplaceInFront(std::size_t a, std::size_t b) {
+  // The characters a + 1 to b that exist go; those behind them in the front
+  // part move down, their slots with them. Past the end every slot holds the
+  // initial value, so a shift by b - a and one by the number of characters
+  // removed leave the same slots.
+  text_[a] = kMarker;
+  const std::size_t from = std::min(b + 1, front_);
+  const std::size_t count = front_ - from;
+  MoveRun(text_.data(), slots_.data(), a + 1, from, count);
+  front_ = a + 1 + count;
+}
+
 const char* TCalculForm::ReduceGroup(std::size_t open, std::size_t close, uint8_t present) {
   double* slot = slots_.data();
   char* t = text_.data();
-  // The passes shorten the group in place: its characters end at end, and
-  // those behind its ")" stay at tail until the closing step moves them down
-  // once, over the gap the passes have left.
+  // The passes shorten the group in place: its characters end at end. The
+  // group ends the front part, so what they free simply joins the gap, and
+  // the characters behind the group's ")" are not touched.
   std::size_t end = close + 1;
-  const std::size_t tail = close + 1;
   if (open + 1 < close) {
     // The passes only take characters out of the group (or put markers in),
     // so a pass whose characters the group lacks has nothing to do.
@@ -602,14 +625,16 @@ const char* TCalculForm::ReduceGroup(std::size_t open, std::size_t close, uint8_
       }
     } else {
       // The group has collapsed: what stands at open + 1 and open + 2 may lie
-      // behind it, so the gap is closed first.
-      if (end != tail) CloseGap(text_, slot, end, tail);
-      if (open + 1 < text_.size() && static_cast<unsigned char>(text_[open + 1]) == kUnaryMinus) {
-        slot[open + 1] = -slot[open + 2];
-        ReplaceByMarker(text_, slot, open + 1, open + 2);
+      // behind it, so those characters are brought to the front first.
+      front_ = end;
+      Reach(open + 3);
+      if (open + 1 < front_ && static_cast<unsigned char>(t[open + 1]) == kUnaryMinus) {
+        slot[open + 1] = -FrontSlot(open + 2);
+        ReplaceInFront(open + 1, open + 2);
+        Reach(open + 3);
       }
-      slot[open] = slot[open + 1];
-      ReplaceByMarker(text_, slot, open, open + 2);
+      slot[open] = FrontSlot(open + 1);
+      ReplaceInFront(open, open + 2);
       return nullptr;
     }
 
@@ -629,16 +654,12 @@ const char* TCalculForm::ReduceGroup(std::size_t open, std::size_t close, uint8_
   }
 
   // Closing: "(h)" becomes the marker at the former "(", whatever the three
-  // characters from open on are.
-  if (end == open + 3) {
-    slot[open] = slot[open + 1];
-    t[open] = kMarker;
-    CloseGap(text_, slot, open + 1, tail);
-    return nullptr;
-  }
-  if (end != tail) CloseGap(text_, slot, end, tail);
-  slot[open] = slot[open + 1];
-  ReplaceByMarker(text_, slot, open, open + 2);
+  // characters from open on are; past a group that has shrunk below three,
+  // they are the ones behind it.
+  front_ = end;
+  Reach(open + 3);
+  slot[open] = FrontSlot(open + 1);
+  ReplaceInFront(open, open + 2);
   return nullptr;
 }
 
@@ -663,16 +684,37 @@ void TCalculForm::Evaluate(std::string_view formula, double& value, std::string&
   // Every reduction shortens the text, or removes everything behind its
   // "(" and so every ")"; the loop ends either way. A reduction changes
   // nothing before its "(", where no ")" stood, so the next search for the
-  // first ")" starts there.
+  // first ")" starts there. The search moves the characters it passes from
+  // the back part to the front, each once; a group is reduced at the front's
+  // end, so the text behind it stays where it is.
+  const std::size_t n = text_.size();
+  front_ = n;
+  back_ = n;
   std::size_t from = 0;
-  while (text_.size() > 1) {
-    const char* t = text_.data();
-    const std::size_t n = text_.size();
-    const void* hit = std::memchr(t + from, ')', n - from);
-    std::size_t close = hit != nullptr ? static_cast<const char*>(hit) - t : n;
+  while (front_ + (n - back_) > 1) {
+    char* t = text_.data();
+    double* slot = slots_.data();
+    std::size_t close = 0;
+    bool found = false;
+    if (const std::size_t hit = FindClose(t, from, front_); hit != front_) {
+      // A ")" the front already holds: what stands behind it goes back.
+      close = hit;
+      const std::size_t behind = front_ - (close + 1);
+      back_ -= behind;
+      MoveRun(t, slot, back_, close + 1, behind);
+      front_ = close + 1;
+      found = true;
+    } else if (const std::size_t q = FindClose(t, back_, n); q != n) {
+      const std::size_t count = q + 1 - back_;
+      MoveRun(t, slot, front_, back_, count);
+      front_ += count;
+      back_ = q + 1;
+      close = front_ - 1;
+      found = true;
+    }
     std::size_t open = std::string::npos;
     uint8_t present = 0;  // the classes of the group's characters
-    if (close < n) {
+    if (found) {
       for (std::size_t q = close; q-- > 0;) {
         if (t[q] == '(') {
           open = q;
@@ -693,7 +735,7 @@ void TCalculForm::Evaluate(std::string_view formula, double& value, std::string&
     }
     from = open;
   }
-  value = slots_[0];
+  value = front_ != 0 ? slots_[0] : slots_[back_];
 }
 
 double TCalculForm::Power(double base, double exponent) {

@@ -48,14 +48,29 @@ class TCalculForm {
   void EncodeOperands();
   // Reduces the group from the "(" at index open to the ")" at index close,
   // whose characters fall into the classes present; returns the domain
-  // error's message, or nullptr.
+  // error's message, or nullptr. The group must end the front part
+  // (close + 1 == front_).
   const char* ReduceGroup(std::size_t open, std::size_t close, uint8_t present);
+  // Brings characters from the back part to the front part until the front
+  // holds the indices below k or the back is empty.
+  void Reach(std::size_t k);
+  // The slot of index i, after Reach(i + 1): the initial value past the end.
+  double FrontSlot(std::size_t i) const;
+  // Replaces the indices a to b by a marker, after Reach(b + 1).
+  void ReplaceInFront(std::size_t a, std::size_t b);
 
   // Working text and value table of one evaluation, kept between calls only
-  // so that their storage is reused. The table has slots past the longest
-  // text of the evaluation, since a shift reads two positions past its end.
+  // so that their storage is reused. During the reduction the text is a gap
+  // buffer: indices below front_ are text_[0, front_), the rest is
+  // text_[back_, text_.size()), each character's slot at the same place in
+  // slots_. The reduction works at the front's end only, so the text behind
+  // the current group is never moved by it. The table has three slots of
+  // the initial value behind text_.size(): the slots past the text's end,
+  // which a shift or the closing step reads.
   std::string text_;
   std::vector<double> slots_;
+  std::size_t front_ = 0;
+  std::size_t back_ = 0;
 };
 
 }  // namespace quorvane
