@@ -9,11 +9,14 @@ rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 id=org.quorvane.Quorvane
 for f in bin/quorvane-render bin/quorvane-eval share/applications/$id.desktop \
-         share/metainfo/$id.metainfo.xml share/icons/hicolor/256x256/apps/$id.png; do
+         share/metainfo/$id.metainfo.xml share/icons/hicolor/256x256/apps/$id.png \
+         share/man/man1/quorvane-render.1 share/man/man1/quorvane-eval.1; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 if grep -q "QUORVANE_GUI:BOOL=ON" "$build/CMakeCache.txt"; then
   [ -x "$prefix/bin/quorvane" ] || { echo "missing after install: bin/quorvane"; exit 1; }
+  [ -e "$prefix/share/man/man1/quorvane.1" ] ||
+    { echo "missing after install: share/man/man1/quorvane.1"; exit 1; }
 fi
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
