@@ -24,4 +24,26 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 head -c 24 "$prefix/share/icons/hicolor/256x256/apps/$id.png" | od -An -tx1 | tr -d ' \n' |
   grep -q '^89504e470d0a1a0a0000000d4948445200000100' ||
   { echo "the icon is not a 256 x 256 PNG"; exit 1; }
+# Scenes: the mime type with its glob and its magic, the entry that opens
+# them, and the gallery where the installed program finds it.
+mime=application/x-quorvane-scene
+[ -e "$prefix/share/mime/packages/$id.xml" ] || { echo "missing after install: the mime type"; exit 1; }
+grep -qx "MimeType=$mime;" "$prefix/share/applications/$id.desktop" ||
+  { echo "the desktop entry does not name $mime"; exit 1; }
+grep -q '^Exec=quorvane %f$' "$prefix/share/applications/$id.desktop" ||
+  { echo "the desktop entry does not pass the file"; exit 1; }
+# (in the search path, or it notes that the directory is not)
+warnings=$(XDG_DATA_DIRS="$prefix/share" update-mime-database "$prefix/share/mime" 2>&1)
+[ -z "$warnings" ] || { echo "update-mime-database: $warnings"; exit 1; }
+scenes=("$prefix"/share/quorvane/scenes/*.quorvane)
+[ ${#scenes[@]} -ge 16 ] || { echo "only ${#scenes[@]} scenes installed"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "${scenes[0]}" "$work/by-name.quorvane"
+cp "${scenes[0]}" "$work/by-content"
+for f in by-name.quorvane by-content; do
+  type=$(XDG_DATA_DIRS="$prefix/share:/usr/share" gio info -a standard::content-type "$work/$f" |
+         sed -n 's/^ *standard::content-type: //p')
+  [ "$type" = "$mime" ] || { echo "$f is taken for $type, not $mime"; exit 1; }
+done
 echo "install: all pieces in place and valid"

@@ -1,0 +1,378 @@
+#include "scene_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "atomic_file.h"
+
+namespace quorvane {
+
+namespace {
+
+// A scene's keys for the panel's fields: quorvane-render's option names
+// without their dashes.
+struct SceneField {
+  std::string_view key;
+  std::string TPanelTexts::*text;
+};
+constexpr SceneField SceneFields[] = {
+    {"x", &TPanelTexts::EditRovX},
+    {"y", &TPanelTexts::EditRovY},
+    {"z", &TPanelTexts::EditRovZ},
+    {"x1", &TPanelTexts::EditX1},
+    {"x2", &TPanelTexts::EditX2},
+    {"y1", &TPanelTexts::EditY1},
+    {"y2", &TPanelTexts::EditY2},
+    {"r1", &TPanelTexts::EditR1},
+    {"r2", &TPanelTexts::EditR2},
+    {"s1", &TPanelTexts::EditS1},
+    {"s2", &TPanelTexts::EditS2},
+    {"distance", &TPanelTexts::EditD},
+    {"light-alpha", &TPanelTexts::EditAlfaLight},
+    {"light-beta", &TPanelTexts::EditBetaLight},
+    {"alpha", &TPanelTexts::SpinEditAlfa},
+    {"beta", &TPanelTexts::SpinEditBeta},
+};
+
+using Json = nlohmann::json;
+
+// Hands the parser one byte at a time, as nlohmann's iterator adapter reads,
+// and records how far it has read: that is where a key or a value ended when
+// the parser reports it, which nlohmann does not tell a SAX handler.
+class TrackingIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TrackingIterator(const char* at, const char** read_to) : at_(at), read_to_(read_to) {}
+  reference operator*() const { return *at_; }
+  TrackingIterator& operator++() {
+    *read_to_ = ++at_;
+    return *this;
+  }
+  TrackingIterator operator++(int) {
+    TrackingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const TrackingIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_;
+  const char** read_to_;
+};
+
+// "line:column" of a byte offset, both from 1; the column counts characters
+// (UTF-8 continuation bytes do not start one).
+std::string Place(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      ++line;
+      column = 1;
+    } else if ((c & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// The opening quote of a string whose closing quote is at close: the nearest
+// quote before it that no backslash escapes (an even run of backslashes
+// escapes itself, not the quote).
+std::size_t OpeningQuote(std::string_view text, std::size_t close) {
+  std::size_t i = close;
+  while (i > 0) {
+    --i;
+    if (text[i] != '"') continue;
+    std::size_t backslashes = 0;
+    while (backslashes < i && text[i - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return i;
+  }
+  return 0;
+}
+
+// nlohmann's message without its own prefix and place, with the token it had
+// read shortened and its bytes outside printable ASCII written as \xNN (the
+// token of a long string would otherwise be copied whole).
+std::string SyntaxReason(const std::string& what) {
+  std::string reason = what;
+  const std::size_t column = reason.find("column ");
+  if (column != std::string::npos) {
+    const std::size_t colon = reason.find(": ", column);
+    if (colon != std::string::npos) reason.erase(0, colon + 2);
+  }
+  const std::string_view marker = "last read: '";
+  const std::size_t start = reason.find(marker);
+  if (start == std::string::npos) return reason;
+  const std::size_t from = start + marker.size();
+  std::size_t to = reason.find("'; expected", from);
+  if (to == std::string::npos) to = std::max(from, reason.rfind('\''));
+  std::string_view token(reason.data() + from, to - from);
+  constexpr std::size_t Keep = 24;
+  std::string shown = token.size() > Keep ? "..." : "";
+  if (token.size() > Keep) token.remove_prefix(token.size() - Keep);
+  for (const char ch : token) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += ch;
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      shown += buffer;
+    }
+  }
+  return reason.substr(0, from) + shown + reason.substr(to);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+const char* KindOf(Json::value_t type) {
+  switch (type) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "true or false";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float:
+      return "a number";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    default:
+      return "a text";
+  }
+}
+
+// Takes the events of one flat object of texts and stops at the first thing
+// that does not belong in a scene, so nesting of any depth is refused at its
+// first bracket.
+class SceneReader : public nlohmann::json_sax<Json> {
+ public:
+  SceneReader(std::string_view text, const char* const* read_to) : text_(text), read_to_(read_to) {}
+
+  TScene scene;
+  // Empty while everything is right; otherwise the place and the reason.
+  std::string error;
+  bool has_version = false;
+  std::size_t object_start = 0;
+
+  bool null() override { return Value(Json::value_t::null); }
+  bool boolean(bool) override { return Value(Json::value_t::boolean); }
+  // nlohmann gives a whole number without a sign as unsigned, a negative one
+  // as signed; neither is a version but the unsigned one.
+  bool number_integer(number_integer_t n) override { return Number(-1, std::to_string(n)); }
+  bool number_unsigned(number_unsigned_t n) override {
+    return Number(n == SceneFormatVersion ? 0 : n > SceneFormatVersion ? 1 : -1, std::to_string(n));
+  }
+  bool number_float(number_float_t, const string_t& s) override { return Number(-1, s); }
+  bool string(string_t& s) override { return Text(s); }
+  bool binary(binary_t&) override { return Value(Json::value_t::binary); }
+
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) {
+      depth_ = 1;
+      object_start = ReadTo() - 1;
+      return true;
+    }
+    return Value(Json::value_t::object);
+  }
+  bool end_object() override {
+    depth_ = 0;
+    if (!has_version)
+      return Fail(object_start, "not a Quorvane scene: the key \"" + std::string(SceneFormatKey) +
+                                    "\" is missing");
+    return true;
+  }
+  bool start_array(std::size_t) override { return Value(Json::value_t::array); }
+  bool end_array() override { return false; }  // never reached: arrays stop at their start
+
+  bool key(string_t& k) override {
+    key_ = k;
+    key_at_ = OpeningQuote(text_, ReadTo() - 1);
+    if (std::find(seen_.begin(), seen_.end(), k) != seen_.end())
+      return Fail(key_at_, "the key \"" + k + "\" appears twice");
+    seen_.push_back(k);
+    if (k == SceneFormatKey || k == "title" || k == "description") return true;
+    for (const SceneField& f : SceneFields)
+      if (k == f.key) return true;
+    return Fail(key_at_, "unknown key \"" + k + "\"");
+  }
+
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& ex) override {
+    // position counts the bytes read, the offending one included.
+    error = Place(text_, position > 0 ? position - 1 : 0) + ": " + SyntaxReason(ex.what());
+    return false;
+  }
+
+ private:
+  std::size_t ReadTo() const { return static_cast<std::size_t>(*read_to_ - text_.data()); }
+
+  bool Fail(std::size_t offset, const std::string& reason) {
+    error = Place(text_, offset) + ": " + reason;
+    return false;
+  }
+
+  // Where the top level holds something other than an object.
+  bool TopLevel(const std::string& kind) {
+    std::size_t at = 0;
+    while (at < text_.size() && IsBlank(text_[at])) ++at;
+    return Fail(at, "a scene is a JSON object {...}, not " + kind);
+  }
+
+  bool Value(Json::value_t type) { return Value(KindOf(type)); }
+  bool Value(const std::string& kind) {
+    if (depth_ == 0) return TopLevel(kind);
+    if (key_ == SceneFormatKey)
+      return Fail(key_at_, "\"" + key_ + "\" must be the format number " +
+                               std::to_string(SceneFormatVersion) + ", not " + kind);
+    return Fail(key_at_, "\"" + key_ + "\" must be a text in quotes, not " + kind);
+  }
+
+  // order: 0 for this version, 1 for a later one, -1 for anything else.
+  bool Number(int order, const std::string& shown) {
+    if (depth_ == 0 || key_ != SceneFormatKey) return Value(Json::value_t::number_float);
+    if (order == 0) {
+      has_version = true;
+      return true;
+    }
+    if (order > 0)
+      return Fail(key_at_, "format " + shown + " is from a newer Quorvane; this one reads format " +
+                               std::to_string(SceneFormatVersion));
+    return Value(shown);
+  }
+
+  bool Text(std::string& s) {
+    if (depth_ == 0) return TopLevel(KindOf(Json::value_t::string));
+    if (key_ == SceneFormatKey) return Value(Json::value_t::string);
+    if (key_ == "title") {
+      scene.Title = std::move(s);
+    } else if (key_ == "description") {
+      scene.Description = std::move(s);
+    } else {
+      for (const SceneField& f : SceneFields)
+        if (key_ == f.key) scene.Texts.*f.text = std::move(s);
+    }
+    return true;
+  }
+
+  std::string_view text_;
+  const char* const* read_to_;
+  int depth_ = 0;
+  std::string key_;
+  std::size_t key_at_ = 0;
+  std::vector<std::string> seen_;
+};
+
+}  // namespace
+
+bool ParseScene(std::string_view text, std::string_view name, TScene& scene, std::string& error) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    error = std::string(name) + ":1:1: the file is empty; a scene is a JSON object {...}";
+    return false;
+  }
+  const char* read_to = text.data();
+  SceneReader reader(text, &read_to);
+  const bool ok = Json::sax_parse(TrackingIterator(text.data(), &read_to),
+                                  TrackingIterator(text.data() + text.size(), &read_to), &reader);
+  if (!ok || !reader.error.empty()) {
+    error = std::string(name) + ":" +
+            (reader.error.empty() ? std::string("1:1: not a scene") : reader.error);
+    return false;
+  }
+  scene = std::move(reader.scene);
+  return true;
+}
+
+bool ReadScene(const std::string& path, TScene& scene, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+    if (text.size() > SceneFileLimit) {
+      std::fclose(file);
+      error = path + ": larger than " + std::to_string(SceneFileLimit >> 20) +
+              " MiB, too large for a scene";
+      return false;
+    }
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int read_errno = errno;
+  std::fclose(file);
+  if (failed) {
+    error = path + ": " + std::strerror(read_errno);
+    return false;
+  }
+  return ParseScene(text, path, scene, error);
+}
+
+bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
+  nlohmann::ordered_json document;
+  document[std::string(SceneFormatKey)] = SceneFormatVersion;
+  auto put = [&](std::string_view key, const std::string& text) {
+    // nlohmann refuses to write a string that is not UTF-8; say which.
+    try {
+      (void)Json(text).dump();
+    } catch (const Json::type_error&) {
+      error = "the text of \"" + std::string(key) + "\" is not valid UTF-8";
+      return false;
+    }
+    document[std::string(key)] = text;
+    return true;
+  };
+  if (!scene.Title.empty() && !put("title", scene.Title)) return false;
+  if (!scene.Description.empty() && !put("description", scene.Description)) return false;
+  for (const SceneField& f : SceneFields)
+    if (!put(f.key, scene.Texts.*f.text)) return false;
+  json = document.dump(2) + "\n";
+  return true;
+}
+
+bool WriteScene(const std::string& path, const TScene& scene, std::string& error) {
+  std::string json;
+  if (!SceneToJson(scene, json, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return WriteBytesAtomically(path, json, error);
+}
+
+std::vector<TSceneEntry> ListScenes(const std::filesystem::path& directory) {
+  std::vector<TSceneEntry> entries;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::filesystem::path& path = it->path();
+    if (path.extension() != ".quorvane") continue;
+    TScene scene;
+    std::string error;
+    if (!ReadScene(path.string(), scene, error)) continue;
+    entries.push_back(
+        {path, scene.Title.empty() ? path.stem().string() : scene.Title, scene.Description});
+  }
+  std::sort(entries.begin(), entries.end(), [](const TSceneEntry& a, const TSceneEntry& b) {
+    return a.Title != b.Title ? a.Title < b.Title : a.Path < b.Path;
+  });
+  return entries;
+}
+
+}  // namespace quorvane

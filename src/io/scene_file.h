@@ -1,0 +1,63 @@
+// Scene files (.quorvane): the control panel's field texts as typed, with a
+// title and a description, as one small JSON object. The program and the
+// tools read and write them only through these functions.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings.h"
+
+namespace quorvane {
+
+// The key that makes a JSON object a scene, and the format version it holds.
+// A writer puts it first, so that a file manager can tell a scene by its
+// first bytes.
+inline constexpr std::string_view SceneFormatKey = "quorvane-scene";
+inline constexpr int SceneFormatVersion = 1;
+
+// The largest scene file that is read: far beyond any typed surface, but a
+// bound for a device or a pipe that never ends.
+inline constexpr std::size_t SceneFileLimit = 64u << 20;
+
+struct TScene {
+  // Optional; empty when the file has none.
+  std::string Title, Description;
+  // The sixteen field texts in UTF-8, exactly as typed (not yet converted to
+  // the Windows-1250 texts that the core draws from). A key the file lacks
+  // keeps the field's default.
+  TPanelTexts Texts;
+};
+
+// Reads a scene from the text of a file named name (for messages only). On
+// success fills scene and returns true; otherwise leaves scene as it was and
+// sets error to "name:line:column: reason".
+bool ParseScene(std::string_view text, std::string_view name, TScene& scene, std::string& error);
+
+// Reads the file at path as ParseScene does; a file that cannot be read gives
+// "path: reason".
+bool ReadScene(const std::string& path, TScene& scene, std::string& error);
+
+// The scene as a JSON document: the format key, the title and the description
+// when not empty, then every field in the order of the control panel's
+// fields. False, with error naming the key, when a text is not valid UTF-8.
+bool SceneToJson(const TScene& scene, std::string& json, std::string& error);
+
+// Writes the scene to path atomically (an existing file stays as it was when
+// anything fails); error is "path: reason".
+bool WriteScene(const std::string& path, const TScene& scene, std::string& error);
+
+// One scene of a directory, for a menu of examples.
+struct TSceneEntry {
+  std::filesystem::path Path;
+  std::string Title;  // the file's title, or its name without the extension
+  std::string Description;
+};
+
+// The readable scenes (*.quorvane) of a directory, sorted by title; files that
+// are not scenes are left out. An absent directory gives none.
+std::vector<TSceneEntry> ListScenes(const std::filesystem::path& directory);
+
+}  // namespace quorvane

@@ -1,0 +1,53 @@
+// Scene files that are not scenes, with the place and reason each must give;
+// the tool's tests and the program's tests read the same table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorvane::testing {
+
+struct MalformedScene {
+  const char* why;
+  std::string text;
+  std::string message;  // after "FILE:"
+};
+
+inline std::vector<MalformedScene> MalformedScenes() {
+  return {
+      {"not JSON", "quorvane-scene = 1\n",
+       "1:1: syntax error while parsing value - invalid literal; last read: 'q'"},
+      {"an array", "[\"sin(r)\", \"cos(r)\"]", "1:1: a scene is a JSON object {...}, not an array"},
+      {"a number where a text belongs", "{\n  \"quorvane-scene\": 1,\n  \"alpha\": 45\n}\n",
+       "3:3: \"alpha\" must be a text in quotes, not a number"},
+      {"an unknown key", "{\"quorvane-scene\": 1, \"colour\": \"red\"}",
+       "1:23: unknown key \"colour\""},
+      {"an empty file", "", "1:1: the file is empty; a scene is a JSON object {...}"},
+      {"blanks only", " \n\t\n", "1:1: the file is empty; a scene is a JSON object {...}"},
+      {"10 MB of nesting", std::string(10 << 20, '['),
+       "1:1: a scene is a JSON object {...}, not an array"},
+      {"10 MB of nesting in a value",
+       "{\"quorvane-scene\": 1, \"x\": " + std::string(10 << 20, '{'),
+       "1:23: \"x\" must be a text in quotes, not an object"},
+      {"invalid UTF-8", "{\"quorvane-scene\": 1,\n \"x\": \"sin(r)\xff\"}",
+       "2:14: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last "
+       "read: '\"sin(r)\\xFF'"},
+      {"a version from the future", "{\"quorvane-scene\": 2, \"x\": \"r\"}",
+       "1:2: format 2 is from a newer Quorvane; this one reads format 1"},
+      {"no version", "{\"x\": \"r\"}",
+       "1:1: not a Quorvane scene: the key \"quorvane-scene\" is missing"},
+      {"a version as text", "{\"quorvane-scene\": \"1\"}",
+       "1:2: \"quorvane-scene\" must be the format number 1, not a text"},
+      {"a key twice", "{\"quorvane-scene\": 1, \"x\": \"r\", \"x\": \"s\"}",
+       "1:33: the key \"x\" appears twice"},
+      {"a title that is not a text", "{\"quorvane-scene\": 1, \"title\": null}",
+       "1:23: \"title\" must be a text in quotes, not null"},
+      {"text after the object", "{\"quorvane-scene\": 1} {}",
+       "1:23: syntax error while parsing value - unexpected '{'; expected end of input"},
+      {"cut short", "{\"quorvane-scene\": 1, \"x\": \"sin(r)",
+       "1:35: syntax error while parsing value - invalid string: missing closing quote; last "
+       "read: '\"sin(r)'"},
+  };
+}
+
+}  // namespace quorvane::testing
