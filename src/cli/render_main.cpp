@@ -295,8 +295,10 @@ int Render(const Options& o) {
   };
   if (!o.output.empty()) {
     std::string error;
-    const quorvane::TPicture& picture =
-        o.icon > 0 ? quorvane::IconFromPicture(draw3d.Picture, o.icon) : draw3d.Picture;
+    // The drawing's own picture is written as it is; only an icon is a new one.
+    std::optional<quorvane::TPicture> icon;
+    if (o.icon > 0) icon = quorvane::IconFromPicture(draw3d.Picture, o.icon);
+    const quorvane::TPicture& picture = icon ? *icon : draw3d.Picture;
     if (!quorvane::WritePicture(picture, o.output, quorvane::FormatFromPath(o.output), error))
       write_failed(error);
   }

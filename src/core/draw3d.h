@@ -50,9 +50,9 @@ class TDraw3D {
   // A Bresenham line, drawn only when both ends lie in the picture.
   void DrawLine(const TPixelPoint& p, const TPixelPoint& q, uint8_t red, uint8_t green,
                 uint8_t blue);
-  // Outlines the triangle in MarkerColor and fills each row between its outer
-  // marker pixels. Returns false, drawing nothing, when its bounding box
-  // leaves the bitmap.
+  // Fills each row of the triangle from its leftmost to its rightmost outline
+  // pixel, the outline (DrawLine's three lines P1P2, P2P3, P1P3) included.
+  // Returns false, drawing nothing, when its bounding box leaves the bitmap.
   bool FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
                     uint8_t red, uint8_t green, uint8_t blue);
 

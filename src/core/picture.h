@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 namespace quorvane {
 
@@ -19,6 +20,13 @@ inline constexpr TRgb MarkerColor{254, 254, 254};
 
 class TPicture {
  public:
+  TPicture() = default;
+  TPicture(const TPicture& other);
+  TPicture& operator=(const TPicture& other);
+  TPicture(TPicture&& other) noexcept;
+  TPicture& operator=(TPicture&& other) noexcept;
+  ~TPicture() = default;
+
   // Resizes to width x height pixels (negative sizes count as 0). The bytes of
   // a resized picture are zero; they are not the background.
   void SetSize(int32_t width, int32_t height);
@@ -27,21 +35,29 @@ class TPicture {
   // Bytes from the start of one row to the start of the next.
   std::size_t Stride() const { return static_cast<std::size_t>(width_) * 3; }
   // The first byte of row y (0 <= y < Height()).
-  uint8_t* ScanLine(int32_t y) { return bytes_.data() + Stride() * static_cast<std::size_t>(y); }
+  uint8_t* ScanLine(int32_t y) { return bytes_.get() + Stride() * static_cast<std::size_t>(y); }
   const uint8_t* ScanLine(int32_t y) const {
-    return bytes_.data() + Stride() * static_cast<std::size_t>(y);
+    return bytes_.get() + Stride() * static_cast<std::size_t>(y);
   }
   // The colour of pixel (x, y), for tests and file writers.
   TRgb Pixel(int32_t x, int32_t y) const {
     const uint8_t* p = ScanLine(y) + 3 * static_cast<std::size_t>(x);
     return TRgb{p[2], p[1], p[0]};
   }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
-  friend bool operator==(const TPicture&, const TPicture&) = default;
+  // Every row, top to bottom, without padding.
+  std::span<const uint8_t> Bytes() const { return {bytes_.get(), ByteCount()}; }
+  // The same size and the same bytes.
+  friend bool operator==(const TPicture& a, const TPicture& b);
 
  private:
+  std::size_t ByteCount() const { return Stride() * static_cast<std::size_t>(height_); }
+  struct Free {
+    void operator()(uint8_t* p) const;
+  };
   int32_t width_ = 0, height_ = 0;
-  std::vector<uint8_t> bytes_;
+  // calloc'd: a large block comes as fresh zero pages that nobody writes
+  // before the first clear, so sizing the picture costs no pass over it.
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace quorvane

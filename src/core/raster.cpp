@@ -2,6 +2,7 @@
 // filled triangles written byte by byte into the picture's rows.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "draw3d.h"
 #include "runtime.h"
@@ -10,16 +11,71 @@ namespace quorvane {
 
 namespace {
 
-inline void PutPixel(uint8_t* row, int32_t x, uint8_t red, uint8_t green, uint8_t blue) {
-  uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-  p[0] = blue;
-  p[1] = green;
-  p[2] = red;
+// Writes the colour into n pixels from p on: four pixels (twelve bytes) at a
+// time from a pattern, the rest one by one.
+inline void FillRun(uint8_t* p, int32_t n, uint8_t red, uint8_t green, uint8_t blue) {
+  const uint8_t four[12] = {blue, green, red, blue, green, red, blue, green, red, blue, green, red};
+  for (; n >= 4; n -= 4, p += 12) std::memcpy(p, four, 12);
+  for (; n > 0; --n, p += 3) {
+    p[0] = blue;
+    p[1] = green;
+    p[2] = red;
+  }
 }
 
-inline bool IsMarker(const uint8_t* row, int32_t x) {
-  const uint8_t* p = row + 3 * static_cast<std::size_t>(x);
-  return p[0] == MarkerColor.blue && p[1] == MarkerColor.green && p[2] == MarkerColor.red;
+// Traces the line from p to q and hands its pixels to run(y, x0, x1), a run
+// of the pixels x0 to x1 of row y at a time, in the order the line is traced:
+// from its left end (a vertical line from p), one pixel per step along the
+// major axis, the minor coordinate moving when the decision value is above
+// 0. Integer arithmetic only; the pixels do not depend on the order of the
+// ends.
+template <class Run>
+inline void TraceLine(const TPixelPoint& p, const TPixelPoint& q, Run&& run) {
+  TPixelPoint a = p, b = q;
+  int32_t dx = b.x - a.x;
+  if (dx < 0) {
+    std::swap(a, b);
+    dx = -dx;
+  }
+  const int32_t dy = b.y - a.y;
+  const int32_t step_y = dy > 0 ? 1 : -1;
+  const int32_t ady = std::abs(dy);
+
+  int32_t x = a.x, y = a.y;
+  if (ady <= dx) {
+    // x is the major axis: one column per step; a row's pixels are a run
+    // that ends where y moves.
+    const int32_t big = dx, small = ady;
+    int32_t decision = 2 * small - big;
+    int32_t start = x;
+    for (int32_t k = 0; k < big; ++k) {
+      ++x;
+      if (decision > 0) {
+        run(y, start, x - 1);
+        y += step_y;
+        start = x;
+        decision += 2 * (small - big);
+      } else {
+        decision += 2 * small;
+      }
+    }
+    run(y, start, x);
+  } else {
+    // y is the major axis: one row per step, one pixel a row.
+    const int32_t big = ady, small = dx;
+    int32_t decision = 2 * small - big;
+    run(y, x, x);
+    for (int32_t k = 0; k < big; ++k) {
+      y += step_y;
+      if (decision > 0) {
+        ++x;
+        decision += 2 * (small - big);
+      } else {
+        decision += 2 * small;
+      }
+      run(y, x, x);
+    }
+  }
 }
 
 }  // namespace
@@ -31,10 +87,12 @@ void TDraw3D::SetPictureSize(int32_t width, int32_t height) {
 }
 
 void TDraw3D::ClearPicture(uint8_t red, uint8_t green, uint8_t blue) {
-  for (int32_t y = 0; y < ImageHeight; ++y) {
-    uint8_t* row = Picture.ScanLine(y);
-    for (int32_t x = 0; x < ImageWidth; ++x) PutPixel(row, x, red, green, blue);
-  }
+  if (ImageWidth <= 0 || ImageHeight <= 0) return;
+  // Every row is the same: write the first, copy it to the others.
+  uint8_t* first = Picture.ScanLine(0);
+  FillRun(first, ImageWidth, red, green, blue);
+  const std::size_t row_bytes = 3 * static_cast<std::size_t>(ImageWidth);
+  for (int32_t y = 1; y < ImageHeight; ++y) std::memcpy(Picture.ScanLine(y), first, row_bytes);
 }
 
 void TDraw3D::SetWindow(double x1, double x2, double y1, double y2) {
@@ -54,49 +112,9 @@ void TDraw3D::DrawLine(const TPixelPoint& p, const TPixelPoint& q, uint8_t red, 
     return a.x >= 0 && a.x < ImageWidth && a.y >= 0 && a.y < ImageHeight;
   };
   if (!inside(p) || !inside(q)) return;  // lines are not clipped
-
-  // Trace from the left end; a vertical line from p.
-  TPixelPoint a = p, b = q;
-  int32_t dx = b.x - a.x;
-  if (dx < 0) {
-    std::swap(a, b);
-    dx = -dx;
-  }
-  const int32_t dy = b.y - a.y;
-  const int32_t step_y = dy > 0 ? 1 : -1;
-  const int32_t ady = std::abs(dy);
-
-  int32_t x = a.x, y = a.y;
-  PutPixel(Picture.ScanLine(y), x, red, green, blue);
-  if (ady <= dx) {
-    // x is the major axis: one column per step.
-    const int32_t big = dx, small = ady;
-    int32_t decision = 2 * small - big;
-    for (int32_t k = 0; k < big; ++k) {
-      ++x;
-      if (decision > 0) {
-        y += step_y;
-        decision += 2 * (small - big);
-      } else {
-        decision += 2 * small;
-      }
-      PutPixel(Picture.ScanLine(y), x, red, green, blue);
-    }
-  } else {
-    // y is the major axis: one row per step.
-    const int32_t big = ady, small = dx;
-    int32_t decision = 2 * small - big;
-    for (int32_t k = 0; k < big; ++k) {
-      y += step_y;
-      if (decision > 0) {
-        ++x;
-        decision += 2 * (small - big);
-      } else {
-        decision += 2 * small;
-      }
-      PutPixel(Picture.ScanLine(y), x, red, green, blue);
-    }
-  }
+  TraceLine(p, q, [&](int32_t y, int32_t x0, int32_t x1) {
+    FillRun(Picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0), x1 - x0 + 1, red, green, blue);
+  });
 }
 
 bool TDraw3D::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
@@ -107,21 +125,39 @@ bool TDraw3D::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const T
   const int32_t max_y = std::max({p1.y, p2.y, p3.y});
   if (min_x < 0 || max_x >= Picture.Width() || min_y < 0 || max_y >= Picture.Height()) return false;
 
-  DrawLine(p1, p2, MarkerColor.red, MarkerColor.green, MarkerColor.blue);
-  DrawLine(p2, p3, MarkerColor.red, MarkerColor.green, MarkerColor.blue);
-  DrawLine(p1, p3, MarkerColor.red, MarkerColor.green, MarkerColor.blue);
-
   // Each row is filled from its leftmost to its rightmost outline pixel, the
-  // outline included, so no marker pixel is left behind. No facet colour and
-  // not the background can be a marker pixel.
-  for (int32_t y = min_y; y <= max_y; ++y) {
-    uint8_t* row = Picture.ScanLine(y);
-    int32_t left = min_x;
-    while (left <= max_x && !IsMarker(row, left)) ++left;
-    if (left > max_x) continue;
-    int32_t right = max_x;
-    while (right > left && !IsMarker(row, right)) --right;
-    for (int32_t x = left; x <= right; ++x) PutPixel(row, x, red, green, blue);
+  // outline being the three lines P1P2, P2P3 and P1P3 as DrawLine traces
+  // them. Drawing that outline in MarkerColor and scanning the bounding box's
+  // rows for it finds exactly the outline's own pixels, because no other
+  // marker pixel is ever in the picture: the background and every facet
+  // colour differ from it, and each fill covers all of its outline. So the
+  // lines' pixels give each row's ends directly, and the cost is the
+  // outline's length plus the pixels written, whatever the box.
+  //
+  // The ends are gathered for a band of rows at a time, on the stack; a
+  // triangle taller than a band traces its outline once per band.
+  constexpr int32_t Band = 1024;
+  int32_t left[Band], right[Band];
+  for (int32_t top = min_y;; top += Band) {
+    const int32_t rows = std::min(Band, max_y - top + 1);
+    std::fill_n(left, rows, max_x + 1);
+    std::fill_n(right, rows, min_x - 1);
+    const auto note = [&](int32_t y, int32_t x0, int32_t x1) {
+      const uint32_t i = static_cast<uint32_t>(y - top);
+      if (i >= static_cast<uint32_t>(rows)) return;
+      left[i] = std::min(left[i], x0);
+      right[i] = std::max(right[i], x1);
+    };
+    TraceLine(p1, p2, note);
+    TraceLine(p2, p3, note);
+    TraceLine(p1, p3, note);
+    for (int32_t i = 0; i < rows; ++i) {
+      const int32_t l = left[i], r = right[i];
+      if (l > r) continue;  // no outline pixel in the row
+      FillRun(Picture.ScanLine(top + i) + 3 * static_cast<std::size_t>(l), r - l + 1, red, green,
+              blue);
+    }
+    if (max_y - top < Band) break;
   }
   return true;
 }

@@ -1,0 +1,71 @@
+// The picture's storage: sizing, copies and moves.
+#include "picture.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace quorvane {
+namespace {
+
+TPicture Numbered(int32_t w, int32_t h) {
+  TPicture p;
+  p.SetSize(w, h);
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w * 3; ++x) p.ScanLine(y)[x] = static_cast<uint8_t>(7 * y + x);
+  return p;
+}
+
+TEST(PictureStorage, SizingGivesZeroBytesAndClampsNegativeSizes) {
+  const struct {
+    int32_t w, h;
+    int32_t want_w, want_h;
+    std::size_t bytes;
+    const char* why;
+  } cases[] = {
+      {500, 600, 500, 600, 900000u, "the program's picture"},
+      {3, 2, 3, 2, 18u, "three bytes a pixel, no padding"},
+      {-4, 5, 0, 5, 0u, "a negative width counts as 0"},
+      {4, -5, 4, 0, 0u, "a negative height counts as 0"},
+  };
+  for (const auto& c : cases) {
+    TPicture p = Numbered(2, 2);  // resizing drops what was there
+    p.SetSize(c.w, c.h);
+    EXPECT_EQ(p.Width(), c.want_w) << c.why;
+    EXPECT_EQ(p.Height(), c.want_h) << c.why;
+    ASSERT_EQ(p.Bytes().size(), c.bytes) << c.why;
+    for (const uint8_t b : p.Bytes()) ASSERT_EQ(b, 0) << c.why;
+  }
+}
+
+TEST(PictureStorage, CopiesAreEqualAndIndependentMovesLeaveAnEmptyPicture) {
+  TPicture a = Numbered(5, 4);
+  TPicture b = a;
+  EXPECT_TRUE(a == b);
+  b.ScanLine(3)[14] ^= 1;
+  EXPECT_FALSE(a == b) << "a copy has bytes of its own";
+
+  TPicture c = Numbered(2, 9);
+  c = a;  // different size
+  EXPECT_TRUE(c == a);
+  TPicture d = Numbered(4, 5);
+  d = a;  // same byte count, other shape
+  EXPECT_EQ(d.Width(), 5);
+  EXPECT_TRUE(d == a);
+  const TPicture& same = d;
+  d = same;
+  EXPECT_TRUE(d == a) << "assigned to itself";
+
+  TPicture moved = std::move(d);
+  EXPECT_TRUE(moved == a);
+  EXPECT_EQ(d.Width(), 0);  // NOLINT(bugprone-use-after-move): moved-from is empty
+  EXPECT_EQ(d.Bytes().size(), 0u);
+  d = std::move(moved);
+  EXPECT_TRUE(d == a);
+
+  EXPECT_FALSE(Numbered(3, 4) == Numbered(4, 3)) << "the same byte count is not the same shape";
+  EXPECT_TRUE(TPicture() == TPicture());
+}
+
+}  // namespace
+}  // namespace quorvane
