@@ -209,6 +209,8 @@ class OffscreenWindow : public quorvane::IViewWindow {
       throw FrameWriteError(error);
   }
   void Pause(int32_t) override {}
+  // Without a frames directory only the final picture is written.
+  bool LooksAtEveryFrame() const override { return !frames_dir_.empty(); }
 
  private:
   const quorvane::TPicture& picture_;

@@ -102,8 +102,8 @@ void TDraw3D::Project(const TPoint3D& p, TPlanePoint& uv) const {
                    FAdd(FAdd(FMul(AxisX.v, p.x), FMul(AxisY.v, p.y)), FMul(AxisZ.v, p.z))};
 }
 
-bool TDraw3D::DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
-                                uint8_t red, uint8_t green, uint8_t blue) {
+void TDraw3D::ProjectFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
+                                   TPixelPoint& p1, TPixelPoint& p2, TPixelPoint& p3) const {
   TPoint3D q1, q2, q3;
   CentralToPlane(k1, q1);
   CentralToPlane(k2, q2);
@@ -112,9 +112,15 @@ bool TDraw3D::DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TP
   Project(q1, uv1);
   Project(q2, uv2);
   Project(q3, uv3);
-  const TPixelPoint p1{PixelX(uv1.u), PixelY(uv1.v)};
-  const TPixelPoint p2{PixelX(uv2.u), PixelY(uv2.v)};
-  const TPixelPoint p3{PixelX(uv3.u), PixelY(uv3.v)};
+  p1 = TPixelPoint{PixelX(uv1.u), PixelY(uv1.v)};
+  p2 = TPixelPoint{PixelX(uv2.u), PixelY(uv2.v)};
+  p3 = TPixelPoint{PixelX(uv3.u), PixelY(uv3.v)};
+}
+
+bool TDraw3D::DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
+                                uint8_t red, uint8_t green, uint8_t blue) {
+  TPixelPoint p1, p2, p3;
+  ProjectFacetTriangle(k1, k2, k3, p1, p2, p3);
   return FillTriangle(p1, p2, p3, red, green, blue);
 }
 

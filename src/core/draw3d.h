@@ -55,6 +55,9 @@ class TDraw3D {
   // Returns false, drawing nothing, when its bounding box leaves the bitmap.
   bool FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
                     uint8_t red, uint8_t green, uint8_t blue);
+  // Whether FillTriangle would draw the triangle: its bounding box lies in
+  // the bitmap.
+  bool TriangleInPicture(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3) const;
 
   // Places the eye (written to eye, normally the field Eye) from the
   // horizontal angle alfa, the vertical angle beta (degrees) and the distance,
@@ -64,6 +67,10 @@ class TDraw3D {
   void CentralToPlane(const TPoint3D& p, TPoint3D& q) const;
   // Picture-plane coordinates of a point of the plane.
   void Project(const TPoint3D& p, TPlanePoint& uv) const;
+  // The pixels of the three corners projected from the eye; faults as the
+  // projection and the mapping do.
+  void ProjectFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
+                            TPixelPoint& p1, TPixelPoint& p2, TPixelPoint& p3) const;
   // Projects the three corners from the eye and fills the triangle of their
   // pixels. Returns what FillTriangle returned.
   bool DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3, uint8_t red,

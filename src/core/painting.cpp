@@ -47,4 +47,34 @@ void PaintFacets(TDrawing& d, int32_t last) {
   }
 }
 
+void RefillFacets(TDrawing& d, int32_t last) {
+  const TDrawStats counted = d.Stats;
+  PaintFacets(d, last);
+  d.Stats = counted;
+}
+
+int64_t TrianglesInPicture(TDrawing& d, int32_t first, int32_t last) {
+  TDraw3D& v = d.Draw3D;
+  int64_t in_picture = 0;
+  for (int32_t i = first; i <= last; ++i) {
+    const TFacet& f = d.Facets[i];
+    ShadeFacet(v, f);
+    const auto& k = f.Corners;
+    TPixelPoint p1, p2, p3;
+    v.ProjectFacetTriangle(k[0], k[1], k[2], p1, p2, p3);
+    in_picture += v.TriangleInPicture(p1, p2, p3) ? 1 : 0;
+    v.ProjectFacetTriangle(k[2], k[3], k[0], p1, p2, p3);
+    in_picture += v.TriangleInPicture(p1, p2, p3) ? 1 : 0;
+  }
+  return in_picture;
+}
+
+void CountPainting(TDrawing& d, int32_t last, int64_t in_picture) {
+  ++d.Stats.Paintings;
+  d.Stats.Triangles += 2 * (static_cast<int64_t>(last) + 1);
+  d.Stats.Filled += in_picture;
+  // The painting ends with facet 0, whose colour stays current.
+  if (last >= 0) ShadeFacet(d.Draw3D, d.Facets[0]);
+}
+
 }  // namespace quorvane

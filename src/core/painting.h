@@ -22,4 +22,17 @@ void ShadeFacet(TDraw3D& draw3d, const TFacet& facet);
 // (K0, K1, K2) and (K2, K3, K0).
 void PaintFacets(TDrawing& d, int32_t last);
 
+// For a build-up whose frames nobody looks at (see BuildUp):
+// The painting of facets last down to 0 once more, uncounted: the same
+// pixels and the same current colour as when PaintFacets ran on them.
+void RefillFacets(TDrawing& d, int32_t last);
+// Shades facets first to last and projects their triangles as the painting
+// does, raising the same faults, but fills and counts nothing; returns how
+// many of the triangles lie in the picture.
+int64_t TrianglesInPicture(TDrawing& d, int32_t first, int32_t last);
+// Counts a painting of facets last down to 0 as PaintFacets would, without
+// filling it: in_picture of its triangles lie in the picture, and none of
+// its facets faults. Leaves the current colour as the painting would.
+void CountPainting(TDrawing& d, int32_t last, int64_t in_picture);
+
 }  // namespace quorvane

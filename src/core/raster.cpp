@@ -117,13 +117,19 @@ void TDraw3D::DrawLine(const TPixelPoint& p, const TPixelPoint& q, uint8_t red, 
   });
 }
 
+bool TDraw3D::TriangleInPicture(const TPixelPoint& p1, const TPixelPoint& p2,
+                                const TPixelPoint& p3) const {
+  return std::min({p1.x, p2.x, p3.x}) >= 0 && std::max({p1.x, p2.x, p3.x}) < Picture.Width() &&
+         std::min({p1.y, p2.y, p3.y}) >= 0 && std::max({p1.y, p2.y, p3.y}) < Picture.Height();
+}
+
 bool TDraw3D::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
                            uint8_t red, uint8_t green, uint8_t blue) {
+  if (!TriangleInPicture(p1, p2, p3)) return false;
   const int32_t min_x = std::min({p1.x, p2.x, p3.x});
   const int32_t max_x = std::max({p1.x, p2.x, p3.x});
   const int32_t min_y = std::min({p1.y, p2.y, p3.y});
   const int32_t max_y = std::max({p1.y, p2.y, p3.y});
-  if (min_x < 0 || max_x >= Picture.Width() || min_y < 0 || max_y >= Picture.Height()) return false;
 
   // Each row is filled from its leftmost to its rightmost outline pixel, the
   // outline being the three lines P1P2, P2P3 and P1P3 as DrawLine traces

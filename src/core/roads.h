@@ -20,6 +20,11 @@ class IViewWindow {
   virtual void Repaint() = 0;
   // Hold the drawing for the given number of milliseconds.
   virtual void Pause(int32_t milliseconds) = 0;
+  // Whether the picture is looked at after every repaint. A window that
+  // wants only the picture at the end lets the build-up leave out the fill
+  // of the paintings before it; every count and fault, and that picture,
+  // stay the same.
+  virtual bool LooksAtEveryFrame() const { return true; }
 };
 
 // The pause after the build-up's first frame.
@@ -31,7 +36,8 @@ inline constexpr int32_t BuildUpPause = 3000;
 void FullRedraw(TDrawing& d, IViewWindow& window);
 // The build-up: ribbon, then strip by strip along r, sorting and painting
 // everything so far after every strip, one repaint a frame, the pause after
-// the first frame only.
+// the first frame only. For a window that does not look at every frame,
+// only the painting that ends the run is filled.
 void BuildUp(TDrawing& d, IViewWindow& window);
 
 // The handlers' whole roads: read the panel into the view state and the
