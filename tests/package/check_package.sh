@@ -61,14 +61,20 @@ fi
 echo "== dpkg -x"
 root=$work/root
 for deb in "${debs[@]}"; do dpkg -x "$deb" "$root"; done
+# The tools need neither Qt nor a display.
+tools_depends=$(dpkg-deb -f "$work/quorvane-tools_${version}_${arch}.deb" Depends)
+if grep -qi qt <<<"$tools_depends"; then
+  echo "FAIL: quorvane-tools depends on Qt: $tools_depends"
+  status=1
+fi
 expected="quorvane-render $version"
-actual=$("$root/usr/bin/quorvane-render" --version)
+actual=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quorvane-render" --version)
 if [ "$actual" != "$expected" ]; then
   echo "FAIL: the unpacked quorvane-render --version says \"$actual\", not \"$expected\""
   status=1
 fi
 # The unpacked tool draws: the default picture's PNG, 500 x 600.
-"$root/usr/bin/quorvane-render" -o "$work/default.png"
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quorvane-render" -o "$work/default.png"
 head -c 24 "$work/default.png" | od -An -tx1 | tr -d ' \n' |
   grep -q '^89504e470d0a1a0a0000000d49484452000001f400000258' ||
   { echo "FAIL: the unpacked quorvane-render did not write a 500 x 600 PNG"; status=1; }
