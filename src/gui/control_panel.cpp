@@ -5,13 +5,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "application.h"
 #include "calcul.h"
 #include "error_box.h"
 #include "exit_event.h"
+#include "fonts.h"
+#include "messages.h"
 #include "picture_widget.h"
 #include "roads.h"
 #include "runtime.h"
@@ -26,32 +31,28 @@ namespace {
 // a 500 x 500 client area).
 constexpr int OuterWidth = 467, OuterHeight = 298;
 constexpr int FrameWidth = 8, FrameHeight = 27;
-
-QFont DesignFont(int pixel_height) {
-  // The designed face is rarely installed here; these come closest to its
-  // widths, so that the labels fit their designed boxes.
-  static const bool substituted = [] {
-    QFont::insertSubstitutions(
-        QStringLiteral("MS Sans Serif"),
-        {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
-         QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
-    return true;
-  }();
-  (void)substituted;
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPixelSize(pixel_height);
-  return font;
-}
+// The labels' designed character height; the form's is 10.
+constexpr int DesignLabelPixelSize = 15;
 
 std::string FieldText(const QString& text) {
   return quorvane::Utf8ToWindows1250(text.toUtf8().toStdString());
 }
 
-// r and s of a report, in the shortest text that reads back exactly.
-QString ReportNumber(double x) {
+// The shortest text that reads back exactly as x.
+QString ShortestText(double x) {
   char buffer[32];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
   return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
+// "message: meaning (at r = R, s = S)": the evaluator's Czech message, what it
+// means in English, and the corner where it was first given.
+QString FormulaFeedback(const quorvane::TFormulaReport& report) {
+  QString text = QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message).c_str());
+  if (const char* english = quorvane::EnglishMeaning(report.Message))
+    text += QStringLiteral(": ") + QString::fromLatin1(english);
+  return QStringLiteral("%1 (at r = %2, s = %3)")
+      .arg(text, ShortestText(report.R), ShortestText(report.S));
 }
 
 }  // namespace
@@ -64,7 +65,6 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore&
   move(1, 88);
   resize(OuterWidth - FrameWidth, OuterHeight - FrameHeight);
 
-  const QFont label_font = DesignFont(15);
   auto place = [this](QWidget* control, const char* name, int left, int top, int width,
                       int height) {
     control->setObjectName(QString::fromLatin1(name));
@@ -79,13 +79,13 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore&
   auto label = [&](const char* name, int left, int top, int width, int height,
                    const char* caption) {
     auto* control = new QLabel(QString::fromLatin1(caption), this);
-    control->setFont(label_font);
     control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     place(control, name, left, top, width, height);
     return control;
   };
   auto edit = [&](const char* name, int left, int top, int width, int height, const char* text) {
     auto* control = new QLineEdit(QString::fromLatin1(text), this);
+    control->setMaxLength(std::numeric_limits<int>::max());
     control->setCursorPosition(0);
     place(control, name, left, top, width, height);
     return control;
@@ -136,6 +136,14 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore&
   SpinEditAlfa = spin_edit("SpinEditAlfa", 124, 33, 39, 26, 30);
   SpinEditBeta = spin_edit("SpinEditBeta", 124, 59, 39, 26, 25);
 
+  // One face and size for every label, the largest at which each shows its
+  // whole text in its designed box.
+  const QList<QLabel*> labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  std::vector<TLabelBox> boxes;
+  for (const QLabel* l : labels) boxes.push_back({l->text(), l->size()});
+  const QFont label_font = ChooseLabelFont(boxes, DesignLabelPixelSize);
+  for (QLabel* l : labels) l->setFont(label_font);
+
   QWidget* const tab_order[] = {Start_Button,  EditX1,       EditX2,      EditY1, EditY2,
                                 Exit_Button,   EditR1,       EditR2,      EditS1, EditS2,
                                 EditRovX,      EditRovY,     EditRovZ,    EditD,  EditAlfaLight,
@@ -150,6 +158,10 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore&
   for (QLineEdit* field : {EditX1, EditX2, EditY1}) field->installEventFilter(this);
   connect(SpinEditAlfa, &TSpinEdit::OnChange, this, &TControl_Panel::Plocha);
   connect(SpinEditBeta, &TSpinEdit::OnChange, this, &TControl_Panel::Plocha);
+  // Enter in any field (the spin edits' included) redraws as a change of a
+  // viewing angle does.
+  for (QLineEdit* field : findChildren<QLineEdit*>())
+    connect(field, &QLineEdit::returnPressed, this, &TControl_Panel::Plocha);
 
   Terminate = [](int exit_code) {
     std::fflush(nullptr);
@@ -159,6 +171,8 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore&
   // OnCreate.
   SetDraw3D();
   connect(Draw3D->Image, &TPictureWidget::Dragged, this, &TControl_Panel::Rotate);
+  connect(Draw3D->Image, &TPictureWidget::Wheeled, this, &TControl_Panel::Zoom);
+  connect(Draw3D, &TViewWindow::ControlPanelRequested, this, &TControl_Panel::ShowPanel);
 }
 
 TControl_Panel::~TControl_Panel() {
@@ -167,7 +181,10 @@ TControl_Panel::~TControl_Panel() {
     child->removeEventFilter(this);
     disconnect(child, nullptr, this, nullptr);
   }
-  if (Draw3D) disconnect(Draw3D->Image, nullptr, this, nullptr);
+  if (Draw3D) {
+    disconnect(Draw3D->Image, nullptr, this, nullptr);
+    disconnect(Draw3D, nullptr, this, nullptr);
+  }
 }
 
 void TControl_Panel::SetCalculForm(quorvane::TCalculForm& calcul_form) {
@@ -251,10 +268,7 @@ void TControl_Panel::ShowFormulaReports(const quorvane::TDrawing& drawing) {
       continue;
     }
     fields[i]->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid red; }"));
-    fields[i]->setToolTip(
-        QStringLiteral("%1 (at r = %2, s = %3)")
-            .arg(QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message).c_str()),
-                 ReportNumber(report.R), ReportNumber(report.S)));
+    fields[i]->setToolTip(FormulaFeedback(report));
   }
 }
 
@@ -265,6 +279,28 @@ void TControl_Panel::Rotate(int horizontal_steps, int vertical_steps) {
   for (; horizontal_steps < 0; ++horizontal_steps) SpinEditAlfa->DownClick();
   for (; vertical_steps > 0; --vertical_steps) SpinEditBeta->UpClick();
   for (; vertical_steps < 0; ++vertical_steps) SpinEditBeta->DownClick();
+}
+
+void TControl_Panel::Zoom(int notches) {
+  // The new distance is written as the shortest text that reads back to it,
+  // so the drawing uses exactly the product. A text that cannot be read, or a
+  // product beyond the Double range, leaves the field as it is; the redraw
+  // then reports what the text gives, as Enter would.
+  try {
+    double distance = quorvane::TextToReal(FieldText(EditD->text()));
+    for (; notches > 0; --notches) distance /= ZoomFactor;
+    for (; notches < 0; ++notches) distance *= ZoomFactor;
+    if (std::isfinite(distance)) EditD->setText(ShortestText(distance));
+  } catch (const quorvane::FloatFault&) {
+  }
+  Plocha();
+}
+
+void TControl_Panel::ShowPanel() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
 }
 
 bool TControl_Panel::eventFilter(QObject* watched, QEvent* event) {

@@ -81,6 +81,11 @@ class TControl_Panel : public QWidget {
   void Plocha();
   void Sroubuj();
 
+  // The wheel over the picture multiplies Center Dist by this for each notch
+  // toward the user and divides it for each notch away (the eye comes
+  // nearer).
+  static constexpr double ZoomFactor = 1.25;
+
   // Ends the process at once with the exit code; replaceable (tests).
   std::function<void(int exit_code)> Terminate;
 
@@ -96,6 +101,8 @@ class TControl_Panel : public QWidget {
   void Draw(Road road);
   void ShowFormulaReports(const quorvane::TDrawing& drawing);
   void Rotate(int horizontal_steps, int vertical_steps);
+  void Zoom(int notches);
+  void ShowPanel();
 
   TApplication& application_;
   quorvane::TFacetStore& facets_;

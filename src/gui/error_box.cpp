@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "message_box.h"
+
 namespace {
 
 ErrorBoxShower& Shower() {
@@ -14,6 +16,7 @@ ErrorBoxShower& Shower() {
 void ShowModalErrorBox(const QString& message) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ErrorBoxCaption), message,
                   QMessageBox::Ok);
+  PlainBoxButtons(box);
   box.exec();
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "picture.h"
+#include "wheel_notches.h"
 
 TPictureWidget::TPictureWidget(const quorvane::TPicture& picture, QWidget* parent)
     : QWidget(parent), picture_(picture) {
@@ -59,4 +60,9 @@ void TPictureWidget::mouseMoveEvent(QMouseEvent* event) {
 void TPictureWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) dragging_ = false;
   QWidget::mouseReleaseEvent(event);
+}
+
+void TPictureWidget::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  if (const int notches = TakeWheelNotches(*event, wheel_rest_); notches != 0) emit Wheeled(notches);
 }

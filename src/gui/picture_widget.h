@@ -27,12 +27,15 @@ class TPictureWidget : public QWidget {
   // A left-button drag crossed DragStep pixels: horizontal steps to the
   // right, vertical steps downward (negative for the other way).
   void Dragged(int horizontal_steps, int vertical_steps);
+  // The wheel turned by whole notches: positive away from the user.
+  void Wheeled(int notches);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   // A view of the picture's bytes, valid while the picture is not resized.
@@ -42,4 +45,5 @@ class TPictureWidget : public QWidget {
   bool dragging_ = false;
   QPoint drag_origin_;
   int steps_x_ = 0, steps_y_ = 0;
+  int wheel_rest_ = 0;
 };

@@ -4,10 +4,12 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "exit_event.h"
 #include "runtime.h"
 #include "settings.h"
+#include "wheel_notches.h"
 
 // The field part of the spin edit: the arrow keys step the value, and a
 // focus-out that leaves the control corrects it.
@@ -66,6 +68,7 @@ TSpinEdit::TSpinEdit(QWidget* parent)
   setFocusProxy(edit_);
   setFocusPolicy(edit_->focusPolicy());
   edit_->setTextMargins(0, 0, ButtonWidth, 0);
+  edit_->setMaxLength(std::numeric_limits<int>::max());
   edit_->setText(QStringLiteral("0"));
   for (QToolButton* button : {up_, down_})
     connect(button, &QToolButton::pressed, this, [this] {
@@ -114,6 +117,24 @@ void TSpinEdit::DownClick() { Step(-int64_t{Increment}); }
 void TSpinEdit::Exited() {
   const int32_t value = Value();
   if (Clamped(value) != value) SetValue(value);
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event) {
+  if (!edit_->isEnabled()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // Each notch is a step of its own, and so a change of its own.
+  for (int notches = TakeWheelNotches(*event, wheel_rest_); notches != 0;) {
+    if (notches > 0) {
+      UpClick();
+      --notches;
+    } else {
+      DownClick();
+      ++notches;
+    }
+  }
 }
 
 void TSpinEdit::resizeEvent(QResizeEvent* event) {

@@ -3,8 +3,8 @@
 // while the user types, and its Value is that text as a whole number, not
 // limited to the range. The buttons and the Up and Down keys set Value to
 // Value +/- Increment brought into MinValue..MaxValue; leaving the field
-// brings a typed value into the range. Every change of the text fires
-// OnChange once.
+// brings a typed value into the range; the wheel steps like the buttons.
+// Every change of the text fires OnChange once.
 #pragma once
 
 #include <QWidget>
@@ -48,6 +48,8 @@ class TSpinEdit : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The wheel steps the value as the buttons do, one step a notch.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   friend class TSpinLineEdit;
@@ -56,6 +58,9 @@ class TSpinEdit : public QWidget {
   int32_t Clamped(int64_t value) const;
   void Step(int64_t delta);
 
+  // Wheel movement not yet worth a whole notch (fine-grained wheels and
+  // touchpads send fractions).
+  int wheel_rest_ = 0;
   TSpinLineEdit* edit_;
   QToolButton* up_;
   QToolButton* down_;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "error_box.h"
+#include "formula_help.h"
 #include "picture_io.h"
 #include "picture_widget.h"
 
@@ -20,9 +21,7 @@ TViewWindow::TViewWindow(QWidget* parent)
     : QWidget(parent),
       Panel(new QWidget(this)),
       Image(new TPictureWidget(View.Picture, Panel)),
-      MemoryImage(new QWidget(Panel)),
-      SavePictureAction(new QAction(QStringLiteral("Save Picture As..."), this)),
-      CopyPictureAction(new QAction(QStringLiteral("Copy Picture"), this)) {
+      MemoryImage(new QWidget(Panel)) {
   setObjectName(QStringLiteral("Draw3D"));
   Panel->setObjectName(QStringLiteral("Panel"));
   Image->setObjectName(QStringLiteral("Image"));
@@ -41,14 +40,7 @@ TViewWindow::TViewWindow(QWidget* parent)
   MemoryImage->setGeometry(1, 1, 498, 498);
   MemoryImage->setVisible(false);
 
-  SavePictureAction->setShortcut(QKeySequence::Save);
-  CopyPictureAction->setShortcut(QKeySequence::Copy);
-  for (QAction* action : {SavePictureAction, CopyPictureAction}) {
-    action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);
-  }
-  connect(SavePictureAction, &QAction::triggered, this, &TViewWindow::SavePictureAs);
-  connect(CopyPictureAction, &QAction::triggered, this, &TViewWindow::CopyPicture);
+  BuildContextMenu();
   ChooseSaveFile = [this] {
     return QFileDialog::getSaveFileName(
         this, QStringLiteral("Save Picture As"), QStringLiteral("surface.png"),
@@ -79,16 +71,58 @@ void TViewWindow::Pause(int32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+QAction* TViewWindow::Command(const QString& text, const QKeySequence& shortcut,
+                              void (TViewWindow::*run)()) {
+  auto* action = new QAction(text, this);
+  action->setShortcut(shortcut);
+  action->setShortcutContext(Qt::WindowShortcut);
+  // Shown in the menu whatever the platform's habit.
+  action->setShortcutVisibleInContextMenu(true);
+  addAction(action);
+  connect(action, &QAction::triggered, this, run);
+  return action;
+}
+
+// Every command of the window is made here and placed in the menu here.
+void TViewWindow::BuildContextMenu() {
+  SavePictureAction = Command(QStringLiteral("Save Picture As..."), QKeySequence::Save,
+                              &TViewWindow::SavePictureAs);
+  CopyPictureAction =
+      Command(QStringLiteral("Copy Picture"), QKeySequence::Copy, &TViewWindow::CopyPicture);
+  ControlPanelAction = Command(QStringLiteral("Control Panel"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                               &TViewWindow::RequestControlPanel);
+  FormulaHelpAction = Command(QStringLiteral("Formula Language..."), QKeySequence(Qt::Key_F1),
+                              &TViewWindow::ShowFormulaHelp);
+  AboutAction = Command(QStringLiteral("About Quorvane"), QKeySequence(), &TViewWindow::ShowAbout);
+
+  ContextMenu = new QMenu(this);
+  ContextMenu->addAction(SavePictureAction);
+  ContextMenu->addAction(CopyPictureAction);
+  ContextMenu->addSeparator();
+  ContextMenu->addAction(ControlPanelAction);
+  ContextMenu->addSeparator();
+  ContextMenu->addAction(FormulaHelpAction);
+  ContextMenu->addAction(AboutAction);
+}
+
 void TViewWindow::contextMenuEvent(QContextMenuEvent* event) {
   if (!Image->geometry().contains(Image->parentWidget()->mapFrom(this, event->pos()))) {
     QWidget::contextMenuEvent(event);
     return;
   }
-  QMenu menu(this);
-  menu.addAction(SavePictureAction);
-  menu.addAction(CopyPictureAction);
-  menu.exec(event->globalPos());
+  ContextMenu->exec(event->globalPos());
 }
+
+void TViewWindow::RequestControlPanel() { emit ControlPanelRequested(); }
+
+void TViewWindow::ShowFormulaHelp() {
+  if (!formula_help_) formula_help_ = new TFormulaHelp(this);
+  formula_help_->show();
+  formula_help_->raise();
+  formula_help_->activateWindow();
+}
+
+void TViewWindow::ShowAbout() { ShowAboutBox(this); }
 
 void TViewWindow::SavePictureAs() {
   QString path = ChooseSaveFile ? ChooseSaveFile() : QString();

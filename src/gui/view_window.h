@@ -10,6 +10,8 @@
 #include "roads.h"
 
 class QAction;
+class QMenu;
+class TFormulaHelp;
 class TPictureWidget;
 
 class TViewWindow : public QWidget, public quorvane::IViewWindow {
@@ -38,10 +40,15 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   void Pause(int32_t milliseconds) override;
   std::function<void(int32_t milliseconds)> Sleep;
 
-  // Save Picture As... and Copy Picture, on the picture's context menu and
-  // as Ctrl+S and Ctrl+C.
-  QAction* SavePictureAction;
-  QAction* CopyPictureAction;
+  // The commands of the picture's context menu. Each is also an action of
+  // the window, so its shortcut works while the window has the focus.
+  QAction* SavePictureAction;   // Ctrl+S
+  QAction* CopyPictureAction;   // Ctrl+C
+  QAction* ControlPanelAction;  // Ctrl+P: emits ControlPanelRequested
+  QAction* FormulaHelpAction;   // F1: the formula language's reference
+  QAction* AboutAction;
+  // The context menu, built once from the commands above.
+  QMenu* ContextMenu;
   // Asks for the file to save to; an empty name cancels. Replaceable (tests).
   std::function<QString()> ChooseSaveFile;
   // Writes the picture to the file, the format by its extension; a failure
@@ -52,10 +59,19 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
  signals:
   // The picture was brought to the screen.
   void Repainted();
+  // The user asked for the control panel (which the window does not know).
+  void ControlPanelRequested();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  QAction* Command(const QString& text, const QKeySequence& shortcut, void (TViewWindow::*run)());
+  void BuildContextMenu();
   void SavePictureAs();
+  void RequestControlPanel();
+  void ShowFormulaHelp();
+  void ShowAbout();
+
+  TFormulaHelp* formula_help_ = nullptr;
 };

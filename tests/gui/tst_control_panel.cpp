@@ -4,8 +4,13 @@
 // window's closing ends the program.
 #include <QLabel>
 #include <QPushButton>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QTimer>
+#include <limits>
 
+#include "fonts.h"
 #include "gui_support.h"
 
 using namespace guitest;
@@ -111,8 +116,15 @@ class TestControlPanel : public QObject {
     QCOMPARE(control->parentWidget(), static_cast<QWidget*>(p_->panel));
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->isEnabled(), enabled);
-    QCOMPARE(control->font().pixelSize(), font);
-    QCOMPARE(control->font().family(), QStringLiteral("MS Sans Serif"));
+    if (qobject_cast<QLabel*>(control)) {
+      // The labels share one face and size, chosen by measurement
+      // (labelsShowWholeText), never above the designed size.
+      QCOMPARE(control->font(), p_->panel->StaticText10->font());
+      QVERIFY(control->font().pixelSize() <= font);
+    } else {
+      QCOMPARE(control->font().pixelSize(), font);
+      QCOMPARE(control->font().family(), QStringLiteral("MS Sans Serif"));
+    }
     QString shown;
     if (auto* b = qobject_cast<QPushButton*>(control))
       shown = b->text();
@@ -129,7 +141,54 @@ class TestControlPanel : public QObject {
     QCOMPARE(shown, text);
     if (auto* e = qobject_cast<QLineEdit*>(control)) {
       QVERIFY(!e->isReadOnly());
-      QCOMPARE(e->maxLength(), 32767);  // Qt's default: no limit of ours
+      // No length limit (Qt's default would cut a paste at 32767).
+      QCOMPARE(e->maxLength(), std::numeric_limits<int>::max());
+    }
+  }
+
+  // Every label shows its whole text inside its designed box, measured with
+  // the metrics of the font it has: the ink and the advance end a pixel short
+  // of the box's right edge, a line fits its height, and the label asks for
+  // no more room than it has. All labels have one face, a real installed one
+  // of the set-up's faces, at the largest size at which all fit.
+  void labelsShowWholeText() {
+    const QList<QLabel*> labels = p_->panel->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 14);
+    const QFont font = labels[0]->font();
+    QVERIFY2(QFontInfo(font).family() == font.family(), qPrintable(QFontInfo(font).family()));
+    QVERIFY(std::find(LabelFaces().begin(), LabelFaces().end(), font.family()) !=
+            LabelFaces().end());
+    auto clipped = [&](const QFont& f) {
+      const QFontMetrics m(f);
+      QStringList out;
+      for (const QLabel* l : labels) {
+        const QRect box = l->contentsRect();
+        const QRect ink = m.boundingRect(l->text());
+        if (ink.left() < 0 || ink.right() >= box.width() - 1 ||
+            m.horizontalAdvance(l->text()) > box.width() - 1 || m.height() > box.height())
+          out << l->text();
+      }
+      return out;
+    };
+    for (const QLabel* l : labels) {
+      QCOMPARE(l->font(), font);
+      QVERIFY2(l->sizeHint().width() <= l->width() && l->sizeHint().height() <= l->height(),
+               qPrintable(l->text()));
+    }
+    QVERIFY2(clipped(font).isEmpty(), qPrintable(clipped(font).join(", ")));
+    // "x =" and "y =" end short of the fields beside them.
+    const QFontMetrics m(font);
+    for (const QLabel* l : {p_->panel->StaticText15, p_->panel->StaticText16})
+      QVERIFY(l->x() + m.boundingRect(l->text()).right() < p_->panel->EditX1->x() - 1);
+    // No installed face of the set-up's fits every label at a larger size,
+    // up to the designed 15.
+    for (const char* face : LabelFaces()) {
+      if (!QFontDatabase::hasFamily(face)) continue;
+      for (int size = font.pixelSize() + 1; size <= 15; ++size) {
+        QFont larger(face);
+        larger.setPixelSize(size);
+        QVERIFY2(!clipped(larger).isEmpty(), qPrintable(QStringLiteral("%1 at %2").arg(face).arg(size)));
+      }
     }
   }
 

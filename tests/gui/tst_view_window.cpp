@@ -169,14 +169,16 @@ class TestViewWindow : public QObject {
     QStringList shown;
     QTimer::singleShot(50, [&] {
       if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-        for (QAction* action : menu->actions()) shown << action->text();
+        for (QAction* action : menu->actions())
+          shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
         menu->close();
       }
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200),
                             p_->view->Image->mapToGlobal(QPoint(200, 200)));
     QApplication::sendEvent(p_->view->Image, &event);
-    QCOMPARE(shown, (QStringList{"Save Picture As...", "Copy Picture"}));
+    QCOMPARE(shown, (QStringList{"Save Picture As...", "Copy Picture", "-", "Control Panel", "-",
+                                 "Formula Language...", "About Quorvane"}));
     QCOMPARE(p_->view->SavePictureAction->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(p_->view->CopyPictureAction->shortcut(), QKeySequence(QKeySequence::Copy));
   }

@@ -1,0 +1,124 @@
+#include "formula_help.h"
+
+#include <QMessageBox>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "message_box.h"
+#include "messages.h"
+#include "runtime.h"
+
+namespace {
+
+// Five surfaces to start from: the formulas and the limits of r and s.
+struct TExample {
+  const char* name;
+  const char* x;
+  const char* y;
+  const char* z;
+  const char* r;
+  const char* s;
+};
+constexpr TExample Examples[] = {
+    {"Sphere", "5*cos(r)*cos(s)", "5*sin(r)*cos(s)", "5*sin(s)", "0 to 6.28", "-1.57 to 1.57"},
+    {"Torus", "(6+2*cos(s))*cos(r)", "(6+2*cos(s))*sin(r)", "2*sin(s)", "0 to 6.28",
+     "0 to 6.28"},
+    {"Saddle", "r", "s", "(r*r-s*s)/5", "-5 to 5", "-5 to 5"},
+    {"Ripple", "r*cos(s)", "r*sin(s)", "2*sin(r)", "0 to 8", "0 to 6.28"},
+    {"Helicoid", "r*cos(s)", "r*sin(s)", "s/2-2", "0 to 5", "0 to 12.56"},
+};
+
+}  // namespace
+
+QString FormulaLanguageHtml() {
+  QString html = QStringLiteral(R"(
+<h2>The formula language</h2>
+<p>Each formula is worked out for the current r and s at every corner of the
+mesh. Case does not matter: <code>sin(r)</code> and <code>SIN(R)</code> are the same.</p>
+
+<h3>Operators, from the tightest</h3>
+<ol>
+<li><code>^</code> power, worked from the left: <code>2^3^2</code> is 64</li>
+<li>functions applied to what follows them: <code>sinr^2</code> is sin(r&sup2;)</li>
+<li><code>*</code> and <code>/</code></li>
+<li>a minus sign at the start or right after <code>(</code>: <code>-r^2</code> is -(r&sup2;)</li>
+<li><code>+</code> and <code>-</code></li>
+</ol>
+<p>Parentheses group as usual. Blanks are not skipped: <code>sin r</code> is not the sine of r.
+A minus sign after another operator is not a sign: write <code>2^(-1)</code>, not <code>2^-1</code>.
+A whole exponent is repeated multiplication (<code>0^0</code> is 1); another exponent
+gives e<sup>y ln x</sup> for x &gt; 0 and 1 otherwise.</p>
+
+<h3>Functions</h3>
+<p><code>SIN COS TAN ARCTAN ARCSIN ARCCOS EXP LN SQR</code> (square) <code>SQRT ABS</code>
+and the factorial <code>F</code>. A name is read by position, not as a whole word:</p>
+<ul>
+<li><code>S</code> with <code>N</code> two places on is the sine, with <code>R</code> two places on the
+square (<code>SQRT</code> when a <code>T</code> follows); the middle letter is not looked at.</li>
+<li><code>CO</code> is the cosine, <code>TA</code> the tangent, <code>EX</code> the exponential.</li>
+<li><code>A</code> is decided by its 4th letter: <code>C</code> arccos, <code>S</code> arcsin,
+<code>T</code> arctan, anything else the absolute value.</li>
+<li><code>L</code> and <code>F</code> always take the one character behind them: <code>LN(r)</code> is the
+logarithm, and the factorial of 5 is <code>F!(5)</code>.</li>
+</ul>
+<p>So write the argument in parentheses: <code>ABS(S)</code>, not <code>ABSS</code> (an arc sine);
+<code>SQR(T)</code>, not <code>SQRT</code>.</p>
+
+<h3>Numbers and letters</h3>
+<p>Digits with at most one point: <code>0.8</code>, <code>.5</code>, <code>3.</code>. There is no exponent
+(<code>1E5</code> is not 100000) and no hidden multiplication (<code>2r</code> is just 2).
+<code>PI</code> is &pi;. <code>R</code> and <code>S</code> are the parameters; the letters
+<code>X Y Z T J C N</code> stand for 0.</p>
+
+<h3>Messages</h3>
+<p>Where a formula cannot be worked out at a corner, that corner is drawn at 1e20 and
+the field gets a red frame; its tooltip gives the message and where it came first.</p>
+<table cellspacing="0" cellpadding="2">
+)");
+  for (const quorvane::TMessageMeaning& m : quorvane::MessageMeanings())
+    html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
+                .arg(QString::fromUtf8(quorvane::Windows1250ToUtf8(m.Czech).c_str()).toHtmlEscaped(),
+                     QString::fromLatin1(m.English));
+  html += QStringLiteral(R"(</table>
+<p>Arithmetic beyond the range of numbers (an overflow, a division by zero, an invalid
+operation) stops the drawing with a message box instead.</p>
+
+<h3>Examples</h3>
+<table cellspacing="0" cellpadding="2">
+<tr><th align="left"></th><th align="left">x(r,s)=</th><th align="left">y(r,s)=</th>
+<th align="left">z(r,s)=</th><th align="left">r</th><th align="left">s</th></tr>
+)");
+  for (const TExample& e : Examples)
+    html += QStringLiteral(
+                "<tr><td>%1</td><td><code>%2</code></td><td><code>%3</code></td>"
+                "<td><code>%4</code></td><td>%5</td><td>%6</td></tr>\n")
+                .arg(QString::fromLatin1(e.name), QString::fromLatin1(e.x),
+                     QString::fromLatin1(e.y), QString::fromLatin1(e.z),
+                     QString::fromLatin1(e.r), QString::fromLatin1(e.s));
+  html += QStringLiteral("</table>\n");
+  return html;
+}
+
+TFormulaHelp::TFormulaHelp(QWidget* parent) : QDialog(parent), Text(new QTextBrowser(this)) {
+  setObjectName(QStringLiteral("FormulaHelp"));
+  setWindowTitle(QStringLiteral("Formula Language"));
+  setModal(false);
+  Text->setHtml(FormulaLanguageHtml());
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Text);
+  resize(560, 520);
+}
+
+void ShowAboutBox(QWidget* parent) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("About Quorvane"),
+                  QStringLiteral("<p><b>Quorvane %1</b></p>"
+                                 "<p>Draws a parametric surface x(r,s), y(r,s), z(r,s), "
+                                 "flat-shaded and painted from far to near.</p>"
+                                 "<p>Released under the MIT licence.</p>")
+                      .arg(QStringLiteral(QUORVANE_VERSION)),
+                  QMessageBox::Ok, parent);
+  box.setObjectName(QStringLiteral("AboutBox"));
+  box.setTextFormat(Qt::RichText);
+  PlainBoxButtons(box);
+  box.exec();
+}

@@ -1,0 +1,12 @@
+#include "message_box.h"
+
+#include <QAbstractButton>
+#include <QIcon>
+#include <QMessageBox>
+
+#include "fonts.h"
+
+void PlainBoxButtons(QMessageBox& box) {
+  box.setFont(DesignFont(10));
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+}
