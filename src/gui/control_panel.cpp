@@ -263,7 +263,12 @@ void TControl_Panel::ShowFormulaReports(const quorvane::TDrawing& drawing) {
   for (std::size_t i = 0; i < std::size(fields); ++i) {
     const quorvane::TFormulaReport& report = drawing.Reports[i];
     if (!report.Failed) {
-      fields[i]->setStyleSheet(QString());
+      if (!fields[i]->styleSheet().isEmpty()) {
+        fields[i]->setStyleSheet(QString());
+        // Taking the style sheet away leaves the application's font on the
+        // field; an empty font makes it take the form's again.
+        fields[i]->setFont(QFont());
+      }
       fields[i]->setToolTip(QString());
       continue;
     }

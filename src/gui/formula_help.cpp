@@ -10,25 +10,18 @@
 
 namespace {
 
-// Five surfaces to start from: the formulas and the limits of r and s.
-struct TExample {
-  const char* name;
-  const char* x;
-  const char* y;
-  const char* z;
-  const char* r;
-  const char* s;
-};
-constexpr TExample Examples[] = {
-    {"Sphere", "5*cos(r)*cos(s)", "5*sin(r)*cos(s)", "5*sin(s)", "0 to 6.28", "-1.57 to 1.57"},
-    {"Torus", "(6+2*cos(s))*cos(r)", "(6+2*cos(s))*sin(r)", "2*sin(s)", "0 to 6.28",
-     "0 to 6.28"},
-    {"Saddle", "r", "s", "(r*r-s*s)/5", "-5 to 5", "-5 to 5"},
-    {"Ripple", "r*cos(s)", "r*sin(s)", "2*sin(r)", "0 to 8", "0 to 6.28"},
-    {"Helicoid", "r*cos(s)", "r*sin(s)", "s/2-2", "0 to 5", "0 to 12.56"},
+// Each fits the default world window at the default angles and distance.
+constexpr TFormulaExample Examples[] = {
+    {"Sphere", "5*cos(r)*cos(s)", "5*sin(r)*cos(s)", "5*sin(s)", "0", "6.28", "-1.57", "1.57"},
+    {"Torus", "(6+2*cos(s))*cos(r)", "(6+2*cos(s))*sin(r)", "2*sin(s)", "0", "6.28", "0", "6.28"},
+    {"Saddle", "r", "s", "(r*r-s*s)/5", "-5", "5", "-5", "5"},
+    {"Ripple", "r*cos(s)", "r*sin(s)", "2*sin(r)", "0", "8", "0", "6.28"},
+    {"Helicoid", "r*cos(s)", "r*sin(s)", "s/2-2", "0", "5", "0", "12.56"},
 };
 
 }  // namespace
+
+std::span<const TFormulaExample> FormulaExamples() { return Examples; }
 
 QString FormulaLanguageHtml() {
   QString html = QStringLiteral(R"(
@@ -76,9 +69,10 @@ the field gets a red frame; its tooltip gives the message and where it came firs
 <table cellspacing="0" cellpadding="2">
 )");
   for (const quorvane::TMessageMeaning& m : quorvane::MessageMeanings())
-    html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
-                .arg(QString::fromUtf8(quorvane::Windows1250ToUtf8(m.Czech).c_str()).toHtmlEscaped(),
-                     QString::fromLatin1(m.English));
+    html +=
+        QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
+            .arg(QString::fromUtf8(quorvane::Windows1250ToUtf8(m.Czech).c_str()).toHtmlEscaped(),
+                 QString::fromLatin1(m.English));
   html += QStringLiteral(R"(</table>
 <p>Arithmetic beyond the range of numbers (an overflow, a division by zero, an invalid
 operation) stops the drawing with a message box instead.</p>
@@ -88,13 +82,14 @@ operation) stops the drawing with a message box instead.</p>
 <tr><th align="left"></th><th align="left">x(r,s)=</th><th align="left">y(r,s)=</th>
 <th align="left">z(r,s)=</th><th align="left">r</th><th align="left">s</th></tr>
 )");
-  for (const TExample& e : Examples)
-    html += QStringLiteral(
-                "<tr><td>%1</td><td><code>%2</code></td><td><code>%3</code></td>"
-                "<td><code>%4</code></td><td>%5</td><td>%6</td></tr>\n")
-                .arg(QString::fromLatin1(e.name), QString::fromLatin1(e.x),
-                     QString::fromLatin1(e.y), QString::fromLatin1(e.z),
-                     QString::fromLatin1(e.r), QString::fromLatin1(e.s));
+  for (const TFormulaExample& e : Examples)
+    html +=
+        QStringLiteral(
+            "<tr><td>%1</td><td><code>%2</code></td><td><code>%3</code></td>"
+            "<td><code>%4</code></td><td>%5 to %6</td><td>%7 to %8</td></tr>\n")
+            .arg(QString::fromLatin1(e.Name), QString::fromLatin1(e.X), QString::fromLatin1(e.Y),
+                 QString::fromLatin1(e.Z), QString::fromLatin1(e.R1), QString::fromLatin1(e.R2),
+                 QString::fromLatin1(e.S1), QString::fromLatin1(e.S2));
   html += QStringLiteral("</table>\n");
   return html;
 }

@@ -4,9 +4,24 @@
 
 #include <QDialog>
 #include <QString>
+#include <span>
 
 class QTextBrowser;
 class QWidget;
+
+// A surface to start from: its formulas and the limits of r and s as the
+// panel's fields take them.
+struct TFormulaExample {
+  const char* Name;
+  const char* X;
+  const char* Y;
+  const char* Z;
+  const char* R1;
+  const char* R2;
+  const char* S1;
+  const char* S2;
+};
+std::span<const TFormulaExample> FormulaExamples();
 
 // The reference as HTML: operators, functions and how their names are read,
 // numbers and letters, the messages with their English meanings, examples.

@@ -64,5 +64,6 @@ void TPictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void TPictureWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
-  if (const int notches = TakeWheelNotches(*event, wheel_rest_); notches != 0) emit Wheeled(notches);
+  if (const int notches = TakeWheelNotches(*event, wheel_rest_); notches != 0)
+    emit Wheeled(notches);
 }

@@ -77,9 +77,15 @@ TSpinEdit::TSpinEdit(QWidget* parent)
   connect(up_, &QToolButton::clicked, this, &TSpinEdit::UpClick);
   connect(down_, &QToolButton::clicked, this, &TSpinEdit::DownClick);
   connect(edit_, &QLineEdit::textChanged, this, &TSpinEdit::OnChange);
+  for (QWidget* part :
+       {static_cast<QWidget*>(edit_), static_cast<QWidget*>(up_), static_cast<QWidget*>(down_)})
+    part->installEventFilter(this);
 }
 
 TSpinEdit::~TSpinEdit() {
+  for (QWidget* part :
+       {static_cast<QWidget*>(edit_), static_cast<QWidget*>(up_), static_cast<QWidget*>(down_)})
+    part->removeEventFilter(this);
   disconnect(edit_, nullptr, this, nullptr);
   edit_->Detach();
 }
@@ -119,14 +125,26 @@ void TSpinEdit::Exited() {
   if (Clamped(value) != value) SetValue(value);
 }
 
-void TSpinEdit::wheelEvent(QWheelEvent* event) {
+void TSpinEdit::wheelEvent(QWheelEvent* event) { Wheel(*event); }
+
+bool TSpinEdit::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over the field or a button is the spin edit's, whichever of its
+  // parts the pointer is on.
+  if (event->type() == QEvent::Wheel && (watched == edit_ || watched == up_ || watched == down_)) {
+    Wheel(*static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSpinEdit::Wheel(QWheelEvent& event) {
   if (!edit_->isEnabled()) {
-    event->ignore();
+    event.ignore();
     return;
   }
-  event->accept();
+  event.accept();
   // Each notch is a step of its own, and so a change of its own.
-  for (int notches = TakeWheelNotches(*event, wheel_rest_); notches != 0;) {
+  for (int notches = TakeWheelNotches(event, wheel_rest_); notches != 0;) {
     if (notches > 0) {
       UpClick();
       --notches;

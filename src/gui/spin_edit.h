@@ -12,6 +12,7 @@
 
 class QLineEdit;
 class QToolButton;
+class QWheelEvent;
 class TSpinLineEdit;
 
 class TSpinEdit : public QWidget {
@@ -50,6 +51,7 @@ class TSpinEdit : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   // The wheel steps the value as the buttons do, one step a notch.
   void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class TSpinLineEdit;
@@ -57,6 +59,7 @@ class TSpinEdit : public QWidget {
   void Exited();
   int32_t Clamped(int64_t value) const;
   void Step(int64_t delta);
+  void Wheel(QWheelEvent& event);
 
   // Wheel movement not yet worth a whole notch (fine-grained wheels and
   // touchpads send fractions).

@@ -54,7 +54,8 @@ TEST(MessageMeanings, EveryMessageOfTheEvaluatorHasOne) {
 }
 
 TEST(MessageMeanings, OtherTextsHaveNone) {
-  for (const char* text : {"", "Floating point overflow", "Chybny zapis vzorce", "D\xECleni nulou "})
+  for (const char* text :
+       {"", "Floating point overflow", "Chybny zapis vzorce", "D\xECleni nulou "})
     EXPECT_EQ(EnglishMeaning(text), nullptr) << text;
 }
 

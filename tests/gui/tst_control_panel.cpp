@@ -2,11 +2,11 @@
 // with its place, text, font and default, the tab order, SetY2 on leaving an
 // edge of the world window, ReadSettings from the fields, Exit, and which
 // window's closing ends the program.
-#include <QLabel>
-#include <QPushButton>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <limits>
 
@@ -187,7 +187,8 @@ class TestControlPanel : public QObject {
       for (int size = font.pixelSize() + 1; size <= 15; ++size) {
         QFont larger(face);
         larger.setPixelSize(size);
-        QVERIFY2(!clipped(larger).isEmpty(), qPrintable(QStringLiteral("%1 at %2").arg(face).arg(size)));
+        QVERIFY2(!clipped(larger).isEmpty(),
+                 qPrintable(QStringLiteral("%1 at %2").arg(face).arg(size)));
       }
     }
   }

@@ -3,6 +3,7 @@
 // with its one pause, a fault ends a drawing with the error box and leaves the
 // picture as painted, and the next drawing works. Every picture is compared
 // with the core's own road run on fresh objects with the same field texts.
+#include <QFontInfo>
 #include <QPushButton>
 #include <QToolButton>
 #include <charconv>
@@ -290,6 +291,17 @@ class TestDrawing : public QObject {
     QFETCH(QString, y);
     QFETCH(QString, z);
     TControl_Panel* c = p_->panel;
+    QLineEdit* fields[] = {c->EditRovX, c->EditRovY, c->EditRovZ};
+    // The form's font stays on every formula field before, with and after a
+    // red frame: the designed 10 pixels.
+    auto fonts_kept = [&](const char* when) {
+      for (QLineEdit* field : fields) {
+        QVERIFY2(field->font() == c->font(), qPrintable(field->objectName() + " " + when));
+        QVERIFY2(QFontInfo(field->font()).pixelSize() == 10,
+                 qPrintable(field->objectName() + " " + when));
+      }
+    };
+    fonts_kept("before");
     // A clean drawing first, then one with the row's formulas.
     QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
     c->EditRovX->setText(x);
@@ -300,7 +312,7 @@ class TestDrawing : public QObject {
     const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
     const QString diff = FirstDifference(core.draw3d.Picture, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    QLineEdit* fields[] = {c->EditRovX, c->EditRovY, c->EditRovZ};
+    fonts_kept("with the frame");
     for (int i = 0; i < 3; ++i) {
       const quorvane::TFormulaReport& report = core.drawing.Reports[std::size_t(i)];
       QLineEdit* field = fields[i];
@@ -321,6 +333,15 @@ class TestDrawing : public QObject {
     }
     // LN(r) first fails at the lower limit of r.
     if (x == "LN(r)") QVERIFY(c->EditRovX->toolTip().contains("r = -7,"));
+    // The message in Czech, its meaning in English, then where.
+    if (x == "LN(r)")
+      QCOMPARE(c->EditRovX->toolTip(),
+               QString::fromUtf8("Záporný argument logaritmu: negative argument of the logarithm "
+                                 "(at r = -7, s = 0)"));
+    if (z == "SQRT(s-3)")
+      QVERIFY2(c->EditRovZ->toolTip().startsWith(QString::fromUtf8(
+                   "Záporný argument odmocniny: negative argument of the square root (at r = ")),
+               qPrintable(c->EditRovZ->toolTip()));
     // The defaults back: every mark goes.
     const quorvane::TPanelTexts defaults;
     c->EditRovX->setText(QString::fromStdString(defaults.EditRovX));
@@ -331,6 +352,7 @@ class TestDrawing : public QObject {
       QVERIFY(field->toolTip().isEmpty());
       QVERIFY(field->styleSheet().isEmpty());
     }
+    fonts_kept("after");
     // The marks change nothing of the panel's layout.
     QCOMPARE(c->EditRovX->geometry(), QRect(59, 111, 150, 24));
   }

@@ -1,10 +1,12 @@
 // The spin edit on its own: free typing, stepping within the range, the
 // correction on leaving, and exactly one OnChange per change of the text.
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "spin_edit.h"
 
@@ -222,6 +224,71 @@ class TestSpinEdit : public QObject {
     QCOMPARE(changes_, QStringList{"90"});
     QCOMPARE(spin_->UpButton()->focusPolicy(), Qt::NoFocus);
     QCOMPARE(spin_->DownButton()->focusPolicy(), Qt::NoFocus);
+  }
+
+  // The wheel steps as the buttons do, one increment a notch, each step a
+  // change of its own; fractions of a notch add up; a disabled field ignores
+  // it. The events go to the part under the pointer, as a mouse sends them.
+  void wheel_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("a notch away, over the field")
+        << "30"
+        << "field" << QList<int>{120} << QStringList{"35"};
+    QTest::newRow("a notch toward, over the field")
+        << "30"
+        << "field" << QList<int>{-120} << QStringList{"25"};
+    QTest::newRow("two notches in one event: two changes")
+        << "30"
+        << "field" << QList<int>{240} << QStringList{"35", "40"};
+    QTest::newRow("over the up button") << "30"
+                                        << "up" << QList<int>{120} << QStringList{"35"};
+    QTest::newRow("over the down button: the wheel decides")
+        << "30"
+        << "down" << QList<int>{120} << QStringList{"35"};
+    QTest::newRow("half notches add up")
+        << "30"
+        << "field" << QList<int>{60, 30, 30, 60} << QStringList{"35"};
+    QTest::newRow("back and forth within a notch: nothing")
+        << "30"
+        << "field" << QList<int>{90, -90, 90, -90} << QStringList{};
+    QTest::newRow("at the top nothing changes") << "90"
+                                                << "field" << QList<int>{120} << QStringList{};
+    QTest::newRow("a typed 120 comes into range")
+        << "120"
+        << "field" << QList<int>{-120} << QStringList{"90"};
+    QTest::newRow("to the bottom and past it") << "5"
+                                               << "field" << QList<int>{-360} << QStringList{"0"};
+  }
+  void wheel() {
+    QFETCH(QString, start);
+    QFETCH(QString, part);
+    QFETCH(QList<int>, deltas);
+    QFETCH(QStringList, changes);
+    Start(start);
+    QWidget* target = part == "field" ? static_cast<QWidget*>(spin_->Edit())
+                      : part == "up"  ? static_cast<QWidget*>(spin_->UpButton())
+                                      : static_cast<QWidget*>(spin_->DownButton());
+    for (int delta : deltas) {
+      const QPointF at(target->width() / 2, target->height() / 2);
+      QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(target, &event);
+      QVERIFY(event.isAccepted());
+    }
+    QCOMPARE(changes_, changes);
+  }
+
+  void wheelOnDisabledField() {
+    Start("30");
+    spin_->setEnabled(false);
+    QWheelEvent event(QPointF(5, 5), spin_->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(spin_, &event);
+    QCOMPARE(spin_->Text(), QStringLiteral("30"));
+    QVERIFY(changes_.isEmpty());
   }
 
   void setValueClamps_data() {

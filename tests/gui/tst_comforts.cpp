@@ -1,0 +1,372 @@
+// The comforts beyond the designed panel, on the real program: the control
+// panel found again from the view window, Enter in any field redraws, the
+// wheel over a spin edit steps it and over the picture moves the eye, and a
+// field takes a paste of any length. Each drawing is compared with the
+// core's own road on the same texts; the designed behaviour around them
+// (a formula change alone does not redraw) stays.
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "formula_help.h"
+#include "gui_support.h"
+#include "messages.h"
+
+using namespace guitest;
+
+namespace {
+
+void SendWheel(QWidget* target, int delta) {
+  const QPointF at(target->width() / 2, target->height() / 2);
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+class TestComforts : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Program> p_;
+
+  // The picture on the screen is the core's full redraw of the panel's texts.
+  QString DiffersFromRedraw() {
+    const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
+    return FirstDifference(core.draw3d.Picture, p_->view->View.Picture);
+  }
+
+ private slots:
+  void init() { p_ = std::make_unique<Program>(); }
+  void cleanup() { p_.reset(); }
+
+  // "Control Panel" in the view window's menu, with its shortcut shown there,
+  // brings the panel back whether it was closed (hidden), covered by the view
+  // window or minimised: shown, raised, active, with the focus in it.
+  void controlPanelFoundAgain_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("shortcut");
+    QTest::newRow("closed, by the menu") << "closed" << false;
+    QTest::newRow("closed, by Ctrl+P") << "closed" << true;
+    QTest::newRow("covered, by the menu") << "covered" << false;
+    QTest::newRow("minimised, by Ctrl+P") << "minimised" << true;
+  }
+  void controlPanelFoundAgain() {
+    QFETCH(QString, state);
+    QFETCH(bool, shortcut);
+    TControl_Panel* panel = p_->panel;
+    TViewWindow* view = p_->view;
+    QVERIFY(p_->ActivatePanel());
+    panel->EditRovY->setFocus(Qt::MouseFocusReason);
+    if (state == "closed") QVERIFY(panel->close());
+    if (state == "minimised") panel->showMinimized();
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QCOMPARE(panel->isVisible(), state != "closed");
+    QCOMPARE(view->ControlPanelAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QVERIFY(view->ControlPanelAction->isShortcutVisibleInContextMenu());
+    if (shortcut) {
+      QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+    } else {
+      // Through the menu as it opens on the picture.
+      QTimer::singleShot(50, [] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+          for (QAction* action : menu->actions())
+            if (action->text() == "Control Panel") {
+              menu->setActiveAction(action);
+              QTest::keyClick(menu, Qt::Key_Return);
+              return;
+            }
+      });
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(100, 100),
+                              view->Image->mapToGlobal(QPoint(100, 100)));
+      QApplication::sendEvent(view->Image, &event);
+    }
+    QVERIFY(panel->isVisible());
+    QVERIFY(!panel->isMinimized());
+    QVERIFY(QTest::qWaitForWindowActive(panel));
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(panel));
+    // The panel's own focus is where the user left it.
+    QVERIFY(panel->EditRovY->hasFocus());
+    // Bringing it back draws nothing.
+    QCOMPARE(p_->repaints, 0);
+  }
+
+  // Enter in any field that takes typing redraws at once, as a change of a
+  // viewing angle does; a formula change alone does not.
+  void enterRedraws_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    for (const PanelField& f : PanelFields) {
+      if (QString(f.name) == "EditY2") continue;  // disabled: no typing, no Enter
+      const bool spin = QString(f.name).startsWith("SpinEdit");
+      QTest::newRow(f.name) << f.name
+                            << (spin                                    ? "45"
+                                : QString(f.name).startsWith("EditRov") ? "r*s"
+                                                                        : "3");
+    }
+  }
+  void enterRedraws() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QVERIFY(p_->ActivatePanel());
+    TControl_Panel* c = p_->panel;
+    QLineEdit* edit = c->findChild<QLineEdit*>(field);
+    if (auto* spin = c->findChild<TSpinEdit*>(field)) edit = spin->Edit();
+    QVERIFY(edit);
+    TypeInto(edit, text);
+    // Typing into a spin edit redraws per change (4, 45); elsewhere nothing.
+    const int typed = p_->repaints;
+    QCOMPARE(typed, field.startsWith("SpinEdit") ? 2 : 0);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(p_->repaints, typed + 1);
+    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    const QString diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The keypad's Enter too.
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(p_->repaints, typed + 2);
+    // Enter is not leaving: EditY2 keeps its text, the focus stays.
+    QCOMPARE(c->EditY2->text(), QStringLiteral("10"));
+    QVERIFY(edit->hasFocus());
+  }
+
+  // Enter takes the same road as a viewing angle: a fault there gives the
+  // same box and leaves the picture as painted.
+  void enterFaultIsTheSame() {
+    QVERIFY(p_->ActivatePanel());
+    TControl_Panel* c = p_->panel;
+    QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
+    QCOMPARE(p_->repaints, 1);
+    const quorvane::TPicture before = p_->view->View.Picture;
+    c->EditRovX->setText("EXP(1000)");
+    c->EditRovX->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(c->EditRovX, Qt::Key_Return);
+    QCOMPARE(p_->errors.messages, QStringList{Overflow});
+    QCOMPARE(p_->repaints, 1);
+    const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
+    QCOMPARE(core.fault, Overflow);
+    QVERIFY(FirstDifference(core.draw3d.Picture, p_->view->View.Picture).isEmpty());
+    QVERIFY(!FirstDifference(before, p_->view->View.Picture).isEmpty());
+  }
+
+  // The wheel over a spin edit of the panel steps it by its increment, each
+  // step a redraw; at an end of the range nothing changes, nothing is drawn.
+  void wheelOverSpinEdit_data() {
+    QTest::addColumn<QString>("spin");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("redraws");
+    QTest::newRow("alfa, a notch away") << "alfa" << 120 << "35" << 1;
+    QTest::newRow("beta, a notch toward") << "beta" << -120 << "20" << 1;
+    QTest::newRow("alfa, three notches at once") << "alfa" << 360 << "45" << 3;
+    QTest::newRow("beta, past the bottom") << "beta" << -720 << "0" << 5;
+    QTest::newRow("half a notch: nothing yet") << "alfa" << 60 << "30" << 0;
+  }
+  void wheelOverSpinEdit() {
+    QFETCH(QString, spin);
+    QFETCH(int, delta);
+    QFETCH(QString, text);
+    QFETCH(int, redraws);
+    TSpinEdit* s = spin == "alfa" ? p_->panel->SpinEditAlfa : p_->panel->SpinEditBeta;
+    SendWheel(s->Edit(), delta);
+    QCOMPARE(s->Text(), text);
+    QCOMPARE(p_->repaints, redraws);
+    if (redraws) {
+      const QString diff = DiffersFromRedraw();
+      QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+  }
+
+  // The wheel over the picture moves the eye: away from the user divides
+  // Center Dist by 1.25 a notch (nearer), toward multiplies; the field gets
+  // the shortest text of the new value, which reads back to exactly it, and
+  // the surface is redrawn from there.
+  void wheelOverPicture_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("deltas");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<int>("redraws");
+    QTest::newRow("nearer") << "40" << QList<int>{120} << "32" << 32.0 << 1;
+    QTest::newRow("farther") << "40" << QList<int>{-120} << "50" << 50.0 << 1;
+    QTest::newRow("two notches, one event")
+        << "40" << QList<int>{240} << "25.6" << 40 / 1.25 / 1.25 << 1;
+    QTest::newRow("a notch at a time")
+        << "40" << QList<int>{120, 120} << "25.6" << 40 / 1.25 / 1.25 << 2;
+    QTest::newRow("there and back") << "40" << QList<int>{120, -120} << "40" << 40.0 << 2;
+    QTest::newRow("half notches") << "40" << QList<int>{60, 60} << "32" << 32.0 << 1;
+    QTest::newRow("a decimal") << "0.1" << QList<int>{-120} << "0.125" << 0.1 * 1.25 << 1;
+    QTest::newRow("a third") << "10" << QList<int>{120, 120, 120} << "5.12"
+                             << 10 / 1.25 / 1.25 / 1.25 << 3;
+    QTest::newRow("a malformed text counts as its number")
+        << "40abc" << QList<int>{120} << "32" << 32.0 << 1;
+    QTest::newRow("an exponent") << "1e5" << QList<int>{-120} << "125000" << 125000.0 << 1;
+    QTest::newRow("large values keep an exponent")
+        << "1e20" << QList<int>{-120} << "1.25e+20" << 1.25e20 << 1;
+    QTest::newRow("a product that needs 17 digits")
+        << "0.7" << QList<int>{120} << "0.5599999999999999" << 0.7 / 1.25 << 1;
+  }
+  void wheelOverPicture() {
+    QFETCH(QString, start);
+    QFETCH(QList<int>, deltas);
+    QFETCH(QString, text);
+    QFETCH(double, distance);
+    QFETCH(int, redraws);
+    TControl_Panel* c = p_->panel;
+    c->EditD->setText(start);
+    for (int delta : deltas) SendWheel(p_->view->Image, delta);
+    QCOMPARE(c->EditD->text(), text);
+    QCOMPARE(quorvane::TextToReal(c->EditD->text().toStdString()), distance);
+    QCOMPARE(p_->repaints, redraws);
+    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QCOMPARE(p_->view->View.CenterDist, distance);
+    const QString diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+  }
+
+  // Where the factor would leave the Double range, or the text is beyond it,
+  // the field keeps its text; the redraw shows what that text gives, as Enter
+  // would.
+  void wheelOverPictureAtTheEdge_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("1.5e308 farther") << "1.5e308" << QStringList{Overflow};
+    QTest::newRow("1e400 cannot be read") << "1e400" << QStringList{Overflow};
+  }
+  void wheelOverPictureAtTheEdge() {
+    QFETCH(QString, start);
+    QFETCH(QStringList, boxes);
+    p_->panel->EditD->setText(start);
+    SendWheel(p_->view->Image, -120);
+    QCOMPARE(p_->panel->EditD->text(), start);
+    const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
+    QCOMPARE(p_->errors.messages, boxes);
+    QCOMPARE(core.fault, boxes.value(0));
+  }
+
+  // "Formula Language..." (F1) opens the reference beside the windows, not
+  // modal, scrollable, once however often it is asked for; it names every
+  // function, the constant and the letters that are 0, and every message
+  // with its meaning.
+  void formulaHelp() {
+    TViewWindow* view = p_->view;
+    QCOMPARE(view->FormulaHelpAction->shortcut(), QKeySequence(Qt::Key_F1));
+    view->FormulaHelpAction->trigger();
+    view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QTest::keyClick(view, Qt::Key_F1);
+    const QList<TFormulaHelp*> helps = view->findChildren<TFormulaHelp*>();
+    QCOMPARE(helps.size(), 1);
+    TFormulaHelp* help = helps[0];
+    QVERIFY(help->isVisible());
+    QVERIFY(!help->isModal());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(help->Text->verticalScrollBar()->maximum() > 0);
+    const QString text = help->Text->toPlainText();
+    for (const char* word : {"SIN", "COS", "TAN", "ARCTAN", "ARCSIN", "ARCCOS", "EXP", "LN", "SQRT",
+                             "ABS", "F!(5)", "PI", "X Y Z T J C N", "2^3^2", "sin r", "1E5"})
+      QVERIFY2(text.contains(QString::fromLatin1(word)), word);
+    for (const quorvane::TMessageMeaning& m : quorvane::MessageMeanings()) {
+      QVERIFY2(text.contains(QString::fromUtf8(quorvane::Windows1250ToUtf8(m.Czech).c_str())),
+               m.English);
+      QVERIFY2(text.contains(QString::fromLatin1(m.English)), m.English);
+    }
+    QCOMPARE(FormulaExamples().size(), std::size_t(5));
+    for (const TFormulaExample& e : FormulaExamples()) QVERIFY2(text.contains(e.Z), e.Name);
+  }
+
+  // Every example of the reference draws a whole surface with the panel's
+  // other defaults: no fault, no formula message, and the picture is more
+  // than the background.
+  void formulaExamplesDraw() {
+    for (const TFormulaExample& e : FormulaExamples()) {
+      quorvane::TPanelTexts texts;
+      texts.EditRovX = e.X;
+      texts.EditRovY = e.Y;
+      texts.EditRovZ = e.Z;
+      texts.EditR1 = e.R1;
+      texts.EditR2 = e.R2;
+      texts.EditS1 = e.S1;
+      texts.EditS2 = e.S2;
+      const CoreRun core(texts, CoreRun::Redraw);
+      QVERIFY2(core.fault.isEmpty(), e.Name);
+      for (const quorvane::TFormulaReport& report : core.drawing.Reports)
+        QVERIFY2(!report.Failed, e.Name);
+      // The picture's edges stay background: the surface fits the window.
+      const quorvane::TRgb background{255, 255, 230};
+      for (int32_t x = 0; x < 500; x += 7) {
+        QVERIFY2(core.draw3d.Picture.Pixel(x, 0) == background, e.Name);
+        QVERIFY2(core.draw3d.Picture.Pixel(x, 599) == background, e.Name);
+      }
+      QVERIFY2(!(core.draw3d.Picture.Pixel(250, 300) == background), e.Name);
+    }
+  }
+
+  // "About Quorvane" names the program, its version and licence, in a box
+  // whose buttons carry no icons and use the panel's face.
+  void about() {
+    QString text, family;
+    bool icons = true;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      poll.stop();
+      text = box->text();
+      icons = false;
+      for (QAbstractButton* b : box->buttons()) icons = icons || !b->icon().isNull();
+      family = box->buttons().value(0)->font().family();
+      box->accept();
+    });
+    poll.start(10);
+    p_->view->AboutAction->trigger();
+    QVERIFY2(text.contains(QStringLiteral("Quorvane " QUORVANE_VERSION)), qPrintable(text));
+    QVERIFY(text.contains("MIT"));
+    QVERIFY(!icons);
+    QCOMPARE(family, p_->panel->font().family());
+  }
+
+  // A paste of 200,000 characters lands whole in a formula field and the
+  // drawing uses all of it: the cut that Qt's default length limit would
+  // make (32,767) draws something else. The limits of r and s are one value
+  // each, so the drawing evaluates the long formula at a few corners only.
+  void pasteOfAnyLength() {
+    QVERIFY(p_->ActivatePanel());
+    TControl_Panel* c = p_->panel;
+    c->EditR2->setText("-7");
+    c->EditS1->setText("1");
+    c->EditS2->setText("1");
+    // 0+0+...+0+, then a formula that matters.
+    QString formula;
+    const QString tail = QStringLiteral("9*sin(r)*(1+s)");
+    while (formula.size() + 2 <= 200000 - tail.size()) formula += QStringLiteral("0+");
+    formula += QString(200000 - tail.size() - formula.size(), QLatin1Char('0'));
+    formula += tail;
+    QCOMPARE(formula.size(), 200000);
+    QGuiApplication::clipboard()->setText(formula);
+    c->EditRovX->setFocus(Qt::MouseFocusReason);
+    c->EditRovX->selectAll();
+    QTest::keyClick(c->EditRovX, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(c->EditRovX->text().size(), 200000);
+    QCOMPARE(c->EditRovX->text(), formula);
+    QTest::keyClick(c->EditRovX, Qt::Key_Return);
+    QCOMPARE(p_->repaints, 1);
+    quorvane::TPanelTexts texts = c->PanelTexts();
+    QCOMPARE(texts.EditRovX.size(), std::size_t(200000));
+    const CoreRun whole(texts, CoreRun::Redraw);
+    QVERIFY(whole.fault.isEmpty());
+    QVERIFY(FirstDifference(whole.draw3d.Picture, p_->view->View.Picture).isEmpty());
+    texts.EditRovX.resize(32767);
+    const CoreRun cut(texts, CoreRun::Redraw);
+    QVERIFY(!FirstDifference(cut.draw3d.Picture, p_->view->View.Picture).isEmpty());
+  }
+};
+
+QTEST_MAIN(TestComforts)
+#include "tst_comforts.moc"
