@@ -3,7 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-TApplication::TApplication() { QApplication::setQuitOnLastWindowClosed(false); }
+#include "program_identity.h"
+
+TApplication::TApplication() {
+  QApplication::setQuitOnLastWindowClosed(false);
+  SetProgramIdentity();
+}
 
 TApplication::~TApplication() {
   // The forms go in the reverse order of their creation.

@@ -12,7 +12,8 @@
 class TApplication : public QObject {
  public:
   // Initialize: the event loop no longer ends when the last window closes;
-  // only the main form's closing ends it.
+  // only the main form's closing ends it. Gives the application its name,
+  // icon and desktop entry before any form exists.
   TApplication();
   ~TApplication() override;
 

@@ -140,7 +140,11 @@ bool TViewWindow::SavePicture(const QString& path) {
     error = "the file name must end in .png, .bmp or .ppm";
   else if (quorvane::WritePicture(View.Picture, name, format, error))
     return true;
-  ShowErrorBox(QStringLiteral("Could not save the picture to %1: %2")
+  // The writer names the file before its reason; the box names it once, on
+  // a line of its own.
+  if (const std::string prefix = name + ": "; error.starts_with(prefix))
+    error.erase(0, prefix.size());
+  ShowErrorBox(QStringLiteral("Could not save the picture.\nFile: %1\nReason: %2")
                    .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.c_str())));
   return false;
 }

@@ -2,16 +2,20 @@
 // with its place, text, font and default, the tab order, SetY2 on leaving an
 // edge of the world window, ReadSettings from the fields, Exit, and which
 // window's closing ends the program.
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <limits>
 
 #include "fonts.h"
 #include "gui_support.h"
+#include "program_identity.h"
 
 using namespace guitest;
 
@@ -53,6 +57,55 @@ class TestControlPanel : public QObject {
     // Nothing is drawn at start-up.
     QCOMPARE(p_->repaints, 0);
     QCOMPARE(view->View.Picture.Pixel(250, 300), (quorvane::TRgb{255, 255, 255}));
+  }
+
+  // The desktop matches the running program to its entry: the desktop file
+  // name, the application name X11 gives as the windows' class (the entry's
+  // StartupWMClass), and the program's icon on both windows, the built-in
+  // picture where the icon theme lacks the installed one.
+  void desktopIdentity() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quorvane.Quorvane"));
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("quorvane"));
+    QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(QUORVANE_VERSION));
+    const QImage builtin(QStringLiteral(":/quorvane/org.quorvane.Quorvane.png"));
+    QCOMPARE(builtin.size(), QSize(256, 256));
+    for (QWidget* window : {static_cast<QWidget*>(p_->view), static_cast<QWidget*>(p_->panel)}) {
+      const QIcon icon = window->windowIcon();
+      QVERIFY(!icon.isNull());
+      QCOMPARE(icon.pixmap(QSize(256, 256)).toImage().convertToFormat(builtin.format()), builtin);
+    }
+    // The entry's StartupWMClass names the same class.
+    QFile entry(QStringLiteral(QV_SOURCE_DIR "/data/org.quorvane.Quorvane.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QVERIFY(QString::fromUtf8(entry.readAll()).split('\n').contains("StartupWMClass=quorvane"));
+  }
+
+  // With the icon installed in the theme, the windows take it by its name.
+  void iconFromTheme() {
+    QTemporaryDir themes;
+    const QString apps = themes.filePath("quorvane-test/256x256/apps");
+    QVERIFY(QDir().mkpath(apps));
+    QFile index(themes.filePath("quorvane-test/index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(
+        "[Icon Theme]\nName=Quorvane test\nDirectories=256x256/apps\n\n"
+        "[256x256/apps]\nSize=256\nContext=Applications\nType=Threshold\n");
+    index.close();
+    QImage red(256, 256, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(apps + "/org.quorvane.Quorvane.png"));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString name = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName("quorvane-test");
+    // The icon looks itself up when drawn: read it while the theme is in place.
+    const QIcon icon = ProgramIcon();
+    const QString found = icon.name();
+    const QColor colour = icon.pixmap(QSize(256, 256)).toImage().pixelColor(128, 128);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(name);
+    QCOMPARE(found, QStringLiteral("org.quorvane.Quorvane"));
+    QCOMPARE(colour, QColor(Qt::red));
   }
 
   void controls_data() {

@@ -2,8 +2,10 @@
 // raised, its message reaches the box, and nothing escapes.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <stdexcept>
 
@@ -98,7 +100,7 @@ class TestErrorBox : public QObject {
       if (!box) return;
       poll.stop();
       caption = box->windowTitle();
-      text = box->text();
+      text = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
       icon = box->icon();
       modal = box->isModal();
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
@@ -112,6 +114,47 @@ class TestErrorBox : public QObject {
     QCOMPARE(text, QStringLiteral("Floating point overflow"));
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(modal);
+  }
+
+  // A message of several lines, one a long path: every line shows whole (the
+  // path is not broken at its slashes), the OK button has no icon, and the
+  // box uses the panel's face.
+  void modalBoxKeepsLinesWhole() {
+    const QString path = QStringLiteral(
+        "/home/someone/Documents/surfaces/2026/a-rather-long-folder-name/"
+        "another-level/surface-with-a-long-name.png");
+    const QString message =
+        "Could not save the picture.\nFile: " + path + "\nReason: No such file or directory";
+    int label_height = 0, line_spacing = 0, label_width = 0, longest = 0;
+    bool icon = true;
+    QString family, shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      poll.stop();
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      const QFontMetrics m(label->font());
+      label_height = label->height();
+      label_width = label->width();
+      line_spacing = m.lineSpacing();
+      longest = m.horizontalAdvance("File: " + path);
+      shown = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
+      icon = !box->button(QMessageBox::Ok)->icon().isNull();
+      family = box->button(QMessageBox::Ok)->font().family();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, [] {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    ShowErrorBox(message);
+    QVERIFY2(label_width >= longest,
+             qPrintable(QStringLiteral("%1 < %2").arg(label_width).arg(longest)));
+    QVERIFY2(label_height < 4 * line_spacing, qPrintable(QString::number(label_height)));
+    QVERIFY(!icon);
+    QCOMPARE(family, QStringLiteral("MS Sans Serif"));
+    QCOMPARE(shown, message);
   }
 };
 

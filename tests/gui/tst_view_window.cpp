@@ -129,6 +129,16 @@ class TestViewWindow : public QObject {
     QCOMPARE(p_->errors.messages.size(), 1);
     QVERIFY2(p_->errors.messages[0].startsWith("Could not save the picture"),
              qPrintable(p_->errors.messages[0]));
+    // The path once, on its own line, then the reason in words.
+    const QString native = QDir::toNativeSeparators(path);
+    const QStringList lines = p_->errors.messages[0].split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], "File: " + native);
+    QCOMPARE(p_->errors.messages[0].count(native), 1);
+    QVERIFY2(lines[2].startsWith("Reason: ") && lines[2].size() > 12, qPrintable(lines[2]));
+    if (what == "missing") QCOMPARE(lines[2], QStringLiteral("Reason: No such file or directory"));
+    if (what == "extension")
+      QCOMPARE(lines[2], QStringLiteral("Reason: the file name must end in .png, .bmp or .ppm"));
     if (what == "folder") {
       QFile keep(dir.filePath("old.png/keep.txt"));
       QVERIFY(keep.open(QIODevice::ReadOnly));
