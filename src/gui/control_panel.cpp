@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -217,8 +218,16 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->resize(500, Draw3D->height());
   Draw3D->resize(Draw3D->width(), 500);
   Draw3D->SetPictureSize(500, 600);
-  Draw3D->move(Draw3D->pos().x(), 40);
-  Draw3D->move(400, Draw3D->pos().y());
+  // Top, then Left: a form's place is its frame's. The window is already on
+  // the screen, where a window manager may not have framed it yet, so the
+  // frame's place is also asked of the platform as such, rather than only
+  // worked out from margins not yet known.
+  auto move_frame = [this](QPoint place) {
+    Draw3D->move(place);
+    if (QWindow* window = Draw3D->windowHandle()) window->setFramePosition(place);
+  };
+  move_frame({Draw3D->frameGeometry().x(), 40});
+  move_frame({400, Draw3D->frameGeometry().y()});
   Draw3D->setWindowTitle(QStringLiteral("Quorvane"));
   Draw3D->setVisible(true);
 }

@@ -39,6 +39,12 @@ class TestControlPanel : public QObject {
     QCOMPARE(view->size(), QSize(500, 500));
     QCOMPARE(view->pos(), QPoint(400, 40));
     QCOMPARE(panel->pos(), QPoint(1, 88));
+    // Both places are the frames' (where the platform reports frames), the
+    // client areas inside them.
+    QCOMPARE(view->frameGeometry().topLeft(), QPoint(400, 40));
+    QCOMPARE(panel->frameGeometry().topLeft(), QPoint(1, 88));
+    QVERIFY(view->frameGeometry().contains(view->geometry()));
+    QVERIFY(panel->frameGeometry().contains(panel->geometry()));
     // The designed outer size less a frame like the view window's.
     QCOMPARE(panel->size(), QSize(459, 271));
     // The view window completed its creation first: it is the main form.
