@@ -1,12 +1,20 @@
 // The cost of drawing the default surface: the full redraw, the build-up
-// without its pause, the fill of the redraw's triangles alone, and the
-// redraw's share of formula evaluations for comparison.
+// without its pause (for a window that looks at every frame, and for one that
+// looks only at the end, as quorvane-render without --frames), the fill of
+// the redraw's triangles alone, the redraw's formula evaluations, and the
+// floor: what the redraw would cost with the formulas written in plain C++
+// and nothing but the clear and the fills besides. BM_RedrawOverFloor runs
+// the redraw and the floor in turn and reports their ratio, so that a busy
+// machine slows both alike; take the median of repetitions
+// (--benchmark_repetitions=9 --benchmark_report_aggregates_only=true).
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "calcul.h"
 #include "draw3d.h"
 #include "facets.h"
@@ -19,11 +27,12 @@ namespace {
 
 using namespace quorvane;
 
-class NoWindow : public IViewWindow {
+using bench::NoWindow;
+
+// A window that wants only the picture at the end.
+class EndOnlyWindow : public NoWindow {
  public:
-  void Show() override {}
-  void Repaint() override {}
-  void Pause(int32_t) override {}
+  bool LooksAtEveryFrame() const override { return false; }
 };
 
 // The program's long-lived objects, sized as at its start.
@@ -66,28 +75,52 @@ void BM_BuildUpDefaultsWithoutPause(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildUpDefaultsWithoutPause)->Unit(benchmark::kMillisecond);
 
-// The default formulas evaluated 20664 times (1722 facets, four corners,
-// three formulas) with r and s running over the default mesh's grid: what the
-// full redraw spends on evaluation, to compare the redraw against.
+void BM_BuildUpDefaultsEndOnly(benchmark::State& state) {
+  Program p;
+  EndOnlyWindow window;
+  const TPanelTexts panel;
+  for (auto _ : state) {
+    p.Reset();
+    Sroubuj(panel, p.drawing, window);
+    benchmark::DoNotOptimize(p.draw3d.Picture.Bytes().data());
+  }
+  state.counters["frames"] = p.drawing.Stats.Frames;
+}
+BENCHMARK(BM_BuildUpDefaultsEndOnly)->Unit(benchmark::kMillisecond);
+
+// The parameters of the default mesh: 81 strips of 21 facets, each facet
+// with the corners (r, s), (r, s + ds), (r + dr, s + ds), (r + dr, s).
+constexpr int32_t kStrips = 81, kStripFacets = 21;
+constexpr double kR1 = -7.0, kDr = 0.175, kDs = 0.314;
+struct Corner {
+  double r, s;
+};
+std::array<Corner, 4> FacetCorners(int32_t strip, int32_t facet) {
+  const double r = kR1 + kDr * strip, s = kDs * facet;
+  return {Corner{r, s}, Corner{r, s + kDs}, Corner{r + kDr, s + kDs}, Corner{r + kDr, s}};
+}
+
+// The default formulas evaluated 20412 times (the 1701 mesh facets, four
+// corners, three formulas; the ribbon is not evaluated) over the default
+// mesh's grid: what the full redraw spends on evaluation.
 void BM_DefaultRedrawEvaluations(benchmark::State& state) {
   TCalculForm form;
   const TPanelTexts panel;
   const std::array<std::string, 3> formulas = {panel.EditRovX, panel.EditRovY, panel.EditRovZ};
-  const double dr = 0.175, ds = 0.31399999999994177;
   std::string message;
   int64_t evaluations = 0;
   for (auto _ : state) {
-    for (int32_t f = 0; f < 1722; ++f) {
-      const double r = -7.0 + dr * (f / 21 % 81), s = ds * (f % 21);
-      const double corners[4][2] = {{r, s}, {r, s + ds}, {r + dr, s + ds}, {r + dr, s}};
-      for (const auto& c : corners) {
-        form.R = c[0];
-        form.S = c[1];
-        for (const std::string& formula : formulas) {
-          double value = 0.0;
-          form.Evaluate(formula, value, message);
-          benchmark::DoNotOptimize(value);
-          ++evaluations;
+    for (int32_t strip = 0; strip < kStrips; ++strip) {
+      for (int32_t facet = 0; facet < kStripFacets; ++facet) {
+        for (const Corner& c : FacetCorners(strip, facet)) {
+          form.R = c.r;
+          form.S = c.s;
+          for (const std::string& formula : formulas) {
+            double value = 0.0;
+            form.Evaluate(formula, value, message);
+            benchmark::DoNotOptimize(value);
+            ++evaluations;
+          }
         }
       }
     }
@@ -148,6 +181,76 @@ void BM_FillDefaultTriangles(benchmark::State& state) {
   state.counters["triangles"] = double(triangles.size());
 }
 BENCHMARK(BM_FillDefaultTriangles)->Unit(benchmark::kMillisecond);
+
+// The floor of a full redraw: the mesh's corners from the default formulas
+// written in plain C++, then the same clear and the same fills as the redraw
+// (its triangles, replayed). No evaluator, no facet store, no sort, no
+// shading, no projection.
+class Floor {
+ public:
+  explicit Floor(Program& p) : p_(p), triangles_(DefaultTriangles(p)) {
+    corners_.resize(static_cast<std::size_t>(kStrips) * kStripFacets * 4);
+  }
+  void Run() {
+    TPoint3D* out = corners_.data();
+    for (int32_t strip = 0; strip < kStrips; ++strip) {
+      for (int32_t facet = 0; facet < kStripFacets; ++facet) {
+        for (Corner c : FacetCorners(strip, facet)) {
+          benchmark::DoNotOptimize(c);
+          *out++ = TPoint3D{std::sin(c.r) * (1 + c.s), std::cos(c.r) * (1 + c.s),
+                            0.8 * c.r + 2 * std::sin(c.s) + 2};
+        }
+      }
+    }
+    benchmark::DoNotOptimize(corners_.data());
+    TDraw3D& v = p_.draw3d;
+    v.ClearPicture(Background.red, Background.green, Background.blue);
+    for (const Triangle& t : triangles_) v.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue);
+    benchmark::DoNotOptimize(v.Picture.Bytes().data());
+  }
+  std::size_t Triangles() const { return triangles_.size(); }
+
+ private:
+  Program& p_;
+  const std::vector<Triangle> triangles_;
+  std::vector<TPoint3D> corners_;
+};
+
+void BM_FloorDefaults(benchmark::State& state) {
+  Program p;
+  Floor floor(p);
+  for (auto _ : state) floor.Run();
+  state.counters["triangles"] = double(floor.Triangles());
+}
+BENCHMARK(BM_FloorDefaults)->Unit(benchmark::kMillisecond);
+
+// The full redraw and the floor in turn, each on objects of its own; the
+// ratio of their times is the redraw's cost beyond evaluating plain formulas
+// and filling.
+void BM_RedrawOverFloor(benchmark::State& state) {
+  using Clock = bench::TwoTimes::Clock;
+  Program redraw, floor_objects;
+  Floor floor(floor_objects);
+  const TPanelTexts panel;
+  bench::TwoTimes times;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    redraw.Reset();
+    Plocha(panel, redraw.drawing, redraw.window);
+    benchmark::DoNotOptimize(redraw.draw3d.Picture.Bytes().data());
+    const auto t1 = Clock::now();
+    floor.Run();
+    const auto t2 = Clock::now();
+    times.AddFirst(t1 - t0);
+    times.AddSecond(t2 - t1);
+  }
+  if (!(redraw.draw3d.Picture == floor_objects.draw3d.Picture)) {
+    state.SkipWithError("the floor does not paint the redraw's picture");
+    return;
+  }
+  times.Report(state, "redraw_ms", "floor_ms");
+}
+BENCHMARK(BM_RedrawOverFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

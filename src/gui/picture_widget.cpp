@@ -25,10 +25,24 @@ QImage TPictureWidget::ToImage() const { return View().copy(); }
 void TPictureWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const QImage image = View();
-  if (!image.isNull()) painter.drawImage(QPoint(0, 0), image);
+  const QRect image(0, 0, picture_.Width(), picture_.Height());
+  // Only the part to be painted is converted and drawn (the window shows 500
+  // of the picture's 600 rows). The conversion from blue, green, red bytes to
+  // 32-bit pixels is a plain loop here: the screen's format takes it without
+  // a further conversion, and Qt's own would wake a pool of threads for it.
+  const QRect part = event->rect() & image;
+  if (!part.isEmpty()) {
+    if (screen_.size() != image.size()) screen_ = QImage(image.size(), QImage::Format_RGB32);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      const uint8_t* from = picture_.ScanLine(y) + 3 * static_cast<std::size_t>(part.left());
+      auto* to = reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.left();
+      for (int x = 0; x < part.width(); ++x, from += 3)
+        to[x] = 0xff000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+    }
+    painter.drawImage(part.topLeft(), screen_, part);
+  }
   // Anything the picture does not cover stays white, like the window.
-  const QRegion outside = QRegion(event->rect()) - QRegion(image.rect());
+  const QRegion outside = QRegion(event->rect()) - QRegion(image);
   for (const QRect& r : outside) painter.fillRect(r, Qt::white);
 }
 

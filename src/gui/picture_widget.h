@@ -40,6 +40,8 @@ class TPictureWidget : public QWidget {
  private:
   // A view of the picture's bytes, valid while the picture is not resized.
   QImage View() const;
+  // The picture in the screen's pixel format, as far as it was last painted.
+  QImage screen_;
 
   const quorvane::TPicture& picture_;
   bool dragging_ = false;

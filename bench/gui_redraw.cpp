@@ -1,0 +1,110 @@
+// The program's own cost around a redraw: from an Up key event in
+// SpinEditAlfa (Qt's offscreen platform, the real widgets) until the view
+// window's picture has been repainted, against the core's full redraw of the
+// same settings alone. BM_KeyToRepaintOverRedraw runs the two in turn, each
+// on objects of its own, and reports their ratio; take the median of
+// repetitions (--benchmark_repetitions=9 --benchmark_report_aggregates_only=true).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTest>
+
+#include "bench_support.h"
+#include "calcul.h"
+#include "control_panel.h"
+#include "draw3d.h"
+#include "facets.h"
+#include "program.h"
+#include "roads.h"
+#include "settings.h"
+#include "spin_edit.h"
+#include "view_window.h"
+
+namespace {
+
+using namespace quorvane;
+
+using bench::NoWindow;
+
+// Counts the paint events of the widget that shows the picture.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
+  using Clock = bench::TwoTimes::Clock;
+  TProgram program;
+  TControl_Panel* panel = program.Control_Panel;
+  TViewWindow* view = panel->Draw3D;
+  if (!QTest::qWaitForWindowExposed(view)) {
+    state.SkipWithError("the view window is not exposed");
+    return;
+  }
+  QWidget* image = view->findChild<QWidget*>(QStringLiteral("Image"));
+  PaintCounter counter;
+  image->installEventFilter(&counter);
+  int repaints = 0;
+  QObject::connect(view, &TViewWindow::Repainted, [&] { ++repaints; });
+  QWidget* edit = panel->SpinEditAlfa->Edit();
+
+  // The core alone: the same objects the program keeps, the same texts.
+  TDraw3D draw3d;
+  draw3d.SetPictureSize(500, 600);
+  TCalculForm calcul;
+  TFacetStore facets;
+  TDrawing drawing{draw3d, calcul, facets};
+  NoWindow no_window;
+
+  bench::TwoTimes times;
+  bool up = true;
+  for (auto _ : state) {
+    // Up takes the angle from 30 to 35, Down back: each a full redraw.
+    const int repaints_before = repaints, paints_before = counter.paints;
+    const auto t0 = Clock::now();
+    QTest::keyClick(edit, up ? Qt::Key_Up : Qt::Key_Down);
+    const auto t1 = Clock::now();
+    const TPanelTexts texts = panel->PanelTexts();
+    const auto t2 = Clock::now();
+    drawing.FacetCount = 0;
+    Plocha(texts, drawing, no_window);
+    benchmark::DoNotOptimize(draw3d.Picture.Bytes().data());
+    const auto t3 = Clock::now();
+    times.AddFirst(t1 - t0);
+    times.AddSecond(t3 - t2);
+    if (repaints != repaints_before + 1 || counter.paints != paints_before + 1) {
+      state.SkipWithError("a key did not repaint the picture exactly once");
+      return;
+    }
+    up = !up;
+    // Whatever the key left for later (tooltips, frames) is not the
+    // picture's repaint; it runs here, untimed.
+    QCoreApplication::processEvents();
+  }
+  if (!(view->View.Picture == draw3d.Picture)) {
+    state.SkipWithError("the program and the core drew different pictures");
+    return;
+  }
+  times.Report(state, "key_to_repaint_ms", "core_redraw_ms");
+}
+BENCHMARK(BM_KeyToRepaintOverRedraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
