@@ -14,6 +14,8 @@
 // strips, as much work as twenty full redraws, so it always gets one of the
 // smaller pictures. Bit 1 asks for a full redraw with the defaults afterwards,
 // on the same objects, which must succeed and paint what fresh objects paint.
+// Each build-up runs a second time for a window that looks only at the end,
+// which must leave the same picture, store, counts and fault.
 // Bits 2 and 3 choose the picture: the program's 500 x 600 or a smaller one.
 //
 // A formula is capped at 128 bytes and a number text at 64, so that even the
@@ -24,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -54,6 +57,12 @@ class QuietWindow : public quorvane::IViewWindow {
   void Repaint() override { ++repaints; }
   void Pause(int32_t) override { ++pauses; }
   int shows = 0, repaints = 0, pauses = 0;
+};
+
+// The same without anyone looking at the frames before the last.
+class EndOnlyWindow : public QuietWindow {
+ public:
+  bool LooksAtEveryFrame() const override { return false; }
 };
 
 std::string* Field(TPanelTexts& p, unsigned index) {
@@ -118,13 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   objects.draw3d.SetPictureSize(picture.width, picture.height);
   QuietWindow window;
   bool faulted = false;
+  std::string fault;
   try {
     if (build_up)
       quorvane::Sroubuj(panel, d, window);
     else
       quorvane::Plocha(panel, d, window);
-  } catch (const quorvane::FloatFault&) {
+  } catch (const quorvane::FloatFault& f) {
     faulted = true;
+    fault = f.what();
   }
 
   if (d.FacetCount < 0 || d.FacetCount > quorvane::TFacetStore::Capacity) Finding();
@@ -135,6 +146,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!build_up && window.repaints != (faulted ? 0 : 1)) Finding();
   if (build_up && !faulted && (window.repaints < 1 || window.pauses != 1)) Finding();
   if (window.repaints != d.Stats.Repaints) Finding();
+
+  if (build_up) {
+    static Objects unseen;
+    quorvane::TDrawing& e = unseen.drawing;
+    unseen.draw3d.SetPictureSize(picture.width, picture.height);
+    EndOnlyWindow end_only;
+    std::string end_only_fault;
+    try {
+      quorvane::Sroubuj(panel, e, end_only);
+    } catch (const quorvane::FloatFault& f) {
+      end_only_fault = f.what();
+    }
+    if (end_only_fault != fault || e.FacetCount != d.FacetCount) Finding();
+    const quorvane::TDrawStats &a = d.Stats, &b = e.Stats;
+    if (a.Frames != b.Frames || a.Repaints != b.Repaints || a.Strips != b.Strips ||
+        a.Sorts != b.Sorts || a.Paintings != b.Paintings || a.Triangles != b.Triangles ||
+        a.Filled != b.Filled)
+      Finding();
+    if (std::memcmp(&objects.facets[0], &unseen.facets[0],
+                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.FacetCount)) != 0)
+      Finding();
+    if (!(unseen.draw3d.Picture == objects.draw3d.Picture)) Finding();
+  }
 
   if (redraw_after) {
     QuietWindow again;
