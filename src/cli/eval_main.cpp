@@ -1,13 +1,19 @@
 // quorvane-eval: evaluates formulas with the program's own evaluator and
 // prints each value with the evaluator's message.
+#include <cerrno>
 #include <charconv>
-#include <iostream>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calcul.h"
 #include "cli_args.h"
 #include "runtime.h"
+#include "tool_output.h"
 
 namespace {
 
@@ -16,7 +22,8 @@ using quorvane::cli::UsageError;
 
 constexpr std::string_view Tool = "quorvane-eval";
 
-constexpr std::string_view Help = R"(Usage: quorvane-eval [--r NUMBER] [--s NUMBER] [--] FORMULA...
+constexpr std::string_view Help =
+    R"(Usage: quorvane-eval [--r NUMBER] [--s NUMBER] [--file FILE]... [--] [FORMULA | -]...
 
 Evaluates each formula for the given r and s (default 0) with the evaluator of
 the program and prints one line per formula: the value (the shortest decimal
@@ -24,62 +31,153 @@ that reads back to the same double), a tab, and the evaluator's message, empty
 when there is none. A failed formula has the value 1e+20 and a message. A
 floating-point fault prints "fault: " and its message instead.
 
+Formulas come from the command line, or one a line from files and standard
+input, for formulas of any length: first those of every --file in turn, then
+the arguments in order, where "-" reads standard input. An empty line is the
+empty formula; a carriage return before a line's end is not part of it. The
+results come in the same order.
+
   --r NUMBER, --s NUMBER  the variables R and S, read as the program reads a
                           number field
+  --file FILE             formulas from FILE, one a line ("-": standard input)
   --                      ends the options (a formula may begin with "-")
   -h, --help              this help
   --version               the version
 
 Exit status: 0 when every formula was evaluated; 1 when a floating-point fault
-stopped one; 2 for a usage error.
+stopped one; 2 for a usage error or an input that cannot be read; 3 when the
+results could not be written to standard output.
 )";
 
 constexpr OptionSpec Specs[] = {
-    {"--r", "", true},
-    {"--s", "", true},
-    {"--help", "-h", false},
-    {"--version", "", false},
+    {"--r", "", true},       {"--s", "", true},        {"--file", "", true},
+    {"--help", "-h", false}, {"--version", "", false},
 };
 
-std::string ShortestDecimal(double value) {
-  char buf[64];
-  const auto result = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, result.ptr);
-}
+// A source of formulas: one from the command line, or the lines of a file.
+struct Source {
+  std::string formula;  // when file is null
+  FILE* file = nullptr;
+  std::string name;  // for messages
+};
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f != stdin) std::fclose(f);
+  }
+};
+
+class Evaluator {
+ public:
+  Evaluator(quorvane::TCalculForm& form, quorvane::cli::StandardOutput& out)
+      : form_(form), out_(out) {}
+
+  void Evaluate(std::string_view utf8) {
+    double value = 0.0;
+    try {
+      form_.Evaluate(quorvane::Utf8ToWindows1250(utf8), value, message_);
+      char buf[64];
+      const auto result = std::to_chars(buf, buf + sizeof buf, value);
+      line_.assign(buf, result.ptr);
+      line_ += '\t';
+      line_ += quorvane::Windows1250ToUtf8(message_);
+      line_ += '\n';
+    } catch (const quorvane::FloatFault& f) {
+      line_ = "fault: ";
+      line_ += f.what();
+      line_ += '\n';
+      faulted_ = true;
+    }
+    out_.Write(line_);
+  }
+
+  // Every line of file as a formula; false with errno when reading failed.
+  bool EvaluateLines(FILE* file) {
+    char* data = nullptr;
+    std::size_t capacity = 0;
+    ssize_t n = 0;
+    errno = 0;
+    while ((n = getline(&data, &capacity, file)) >= 0) {
+      std::size_t length = static_cast<std::size_t>(n);
+      if (length > 0 && data[length - 1] == '\n') --length;
+      if (length > 0 && data[length - 1] == '\r') --length;
+      Evaluate(std::string_view(data, length));
+    }
+    const bool ok = !std::ferror(file);
+    const int err = errno;
+    std::free(data);
+    errno = err;
+    return ok;
+  }
+
+  bool Faulted() const { return faulted_; }
+
+ private:
+  quorvane::TCalculForm& form_;
+  quorvane::cli::StandardOutput& out_;
+  std::string message_, line_;
+  bool faulted_ = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  quorvane::cli::StandardOutput out;
+  auto usage = [&](std::string_view message) {
+    quorvane::cli::PrintToStandardError(quorvane::cli::UsageMessage(Tool, message, Help));
+    return quorvane::cli::FinishOutput(out, Tool, 2);
+  };
   quorvane::cli::ParsedArgs args;
   try {
     args = quorvane::cli::ParseArgs(argc, argv, Specs, true);
   } catch (const UsageError& e) {
-    std::cerr << quorvane::cli::UsageMessage(Tool, e.what(), Help);
-    return 2;
+    return usage(e.what());
   }
   std::string r_text = "0", s_text = "0";
+  std::vector<std::string> files;
   bool help = false, version = false;
   for (const quorvane::cli::ParsedOption& opt : args.options) {
     if (opt.name == "--r")
       r_text = opt.value;
     else if (opt.name == "--s")
       s_text = opt.value;
+    else if (opt.name == "--file")
+      files.push_back(opt.value);
     else if (opt.name == "--help")
       help = true;
     else if (opt.name == "--version")
       version = true;
   }
   if (help) {
-    std::cout << Help;
-    return 0;
+    out.Write(Help);
+    return quorvane::cli::FinishOutput(out, Tool, 0);
   }
   if (version) {
-    std::cout << Tool << " " << QUORVANE_VERSION << "\n";
-    return 0;
+    out.Write(std::string(Tool) + " " + QUORVANE_VERSION + "\n");
+    return quorvane::cli::FinishOutput(out, Tool, 0);
   }
-  if (args.operands.empty()) {
-    std::cerr << quorvane::cli::UsageMessage(Tool, "give at least one formula", Help);
-    return 2;
+  if (args.operands.empty() && files.empty()) return usage("give at least one formula");
+  for (const std::string& name : files)
+    if (name.empty()) return usage("--file needs a file name");
+
+  // Every file is opened before anything is evaluated, so that a missing one
+  // stops the tool before it has printed half of the results.
+  std::vector<std::unique_ptr<FILE, FileCloser>> opened;
+  std::vector<Source> sources;
+  for (const std::string& name : files) {
+    FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+    if (!file) {
+      quorvane::cli::PrintError(Tool, name + ": " + std::strerror(errno));
+      return quorvane::cli::FinishOutput(out, Tool, 2);
+    }
+    opened.emplace_back(file);
+    sources.push_back({{}, file, name == "-" ? "standard input" : name});
+  }
+  for (const std::string& operand : args.operands) {
+    if (operand == "-")
+      sources.push_back({{}, stdin, "standard input"});
+    else
+      sources.push_back({operand, nullptr, {}});
   }
 
   quorvane::TCalculForm form;
@@ -87,21 +185,18 @@ int main(int argc, char** argv) {
     form.R = quorvane::TextToReal(quorvane::Utf8ToWindows1250(r_text));
     form.S = quorvane::TextToReal(quorvane::Utf8ToWindows1250(s_text));
   } catch (const quorvane::FloatFault& f) {
-    std::cerr << Tool << ": --r or --s: " << f.what() << "\n";
-    return 1;
+    quorvane::cli::PrintError(Tool, std::string("--r or --s: ") + f.what());
+    return quorvane::cli::FinishOutput(out, Tool, 1);
   }
 
-  int status = 0;
-  std::string message;
-  for (const std::string& formula : args.operands) {
-    double value = 0.0;
-    try {
-      form.Evaluate(quorvane::Utf8ToWindows1250(formula), value, message);
-      std::cout << ShortestDecimal(value) << '\t' << quorvane::Windows1250ToUtf8(message) << '\n';
-    } catch (const quorvane::FloatFault& f) {
-      std::cout << "fault: " << f.what() << '\n';
-      status = 1;
+  Evaluator evaluator(form, out);
+  for (const Source& source : sources) {
+    if (!source.file) {
+      evaluator.Evaluate(source.formula);
+    } else if (!evaluator.EvaluateLines(source.file)) {
+      quorvane::cli::PrintError(Tool, source.name + ": " + std::strerror(errno));
+      return quorvane::cli::FinishOutput(out, Tool, 2);
     }
   }
-  return status;
+  return quorvane::cli::FinishOutput(out, Tool, evaluator.Faulted() ? 1 : 0);
 }

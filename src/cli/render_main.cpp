@@ -18,6 +18,7 @@
 #include "roads.h"
 #include "runtime.h"
 #include "settings.h"
+#include "tool_output.h"
 
 namespace {
 
@@ -74,7 +75,8 @@ with a minus sign (--z -r, --alpha "").
 
 Exit status: 0 when the drawing ended normally; 1 when a floating-point fault
 ended it (the message on standard error; the picture as painted until then is
-still written); 2 for a usage error; 3 when a file could not be written.
+still written); 2 for a usage error; 3 when a file or standard output could
+not be written.
 )";
 
 // The panel field that each field option sets.
@@ -151,6 +153,9 @@ Options ParseOptions(int argc, const char* const* argv) {
   const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs, false);
   Options o;
   for (const quorvane::cli::ParsedOption& opt : args.options) {
+    if ((opt.name == "--output" || opt.name == "--mesh" || opt.name == "--frames") &&
+        opt.value.empty())
+      throw UsageError(std::string(opt.name) + " needs a file name, not an empty text");
     if (opt.name == "--output")
       o.output = opt.value;
     else if (opt.name == "--stats")
@@ -204,9 +209,11 @@ class OffscreenWindow : public quorvane::IViewWindow {
     if (frames_dir_.empty()) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%03d.png", repaints_);
-    std::string error;
-    if (!quorvane::WritePicture(picture_, frames_dir_ + name, quorvane::PictureFormat::Png, error))
+    std::string error, notice;
+    if (!quorvane::WritePicture(picture_, frames_dir_ + name, quorvane::PictureFormat::Png, error,
+                                &notice))
       throw FrameWriteError(error);
+    if (!notice.empty()) std::cerr << Tool << ": " << notice << "\n";
   }
   void Pause(int32_t) override {}
   // Without a frames directory only the final picture is written.
@@ -244,7 +251,7 @@ std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::stri
          ", \"error\": " + (error ? JsonString(*error) : std::string("null")) + "}";
 }
 
-int Render(const Options& o) {
+int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   quorvane::TPanelTexts panel = o.panel;
   // The objects the program keeps for its whole run, sized as at its start.
   quorvane::TDraw3D draw3d;
@@ -295,13 +302,20 @@ int Render(const Options& o) {
     std::cerr << Tool << ": " << error << "\n";
     status = 3;
   };
+  std::string notice;
+  auto report_notice = [&] {
+    if (!notice.empty()) std::cerr << Tool << ": " << notice << "\n";
+  };
   if (!o.output.empty()) {
     std::string error;
     // The drawing's own picture is written as it is; only an icon is a new one.
     std::optional<quorvane::TPicture> icon;
     if (o.icon > 0) icon = quorvane::IconFromPicture(draw3d.Picture, o.icon);
     const quorvane::TPicture& picture = icon ? *icon : draw3d.Picture;
-    if (!quorvane::WritePicture(picture, o.output, quorvane::FormatFromPath(o.output), error))
+    if (quorvane::WritePicture(picture, o.output, quorvane::FormatFromPath(o.output), error,
+                               &notice))
+      report_notice();
+    else
       write_failed(error);
   }
   if (!o.mesh.empty()) {
@@ -309,9 +323,11 @@ int Render(const Options& o) {
     std::string error;
     int32_t out_of_range = 0;
     if (quorvane::WriteMesh(mesh.Facets, o.mesh, quorvane::MeshFormatFromPath(o.mesh), out_of_range,
-                            error)) {
-      std::cerr << Tool << ": " << o.mesh << ": " << mesh.Failed
-                << " facets left out for a corner at the failure value 1e20\n";
+                            error, &notice)) {
+      report_notice();
+      if (mesh.Failed > 0)
+        std::cerr << Tool << ": " << o.mesh << ": " << mesh.Failed
+                  << " facets left out for a corner at the failure value 1e20\n";
       if (out_of_range > 0)
         std::cerr << Tool << ": " << o.mesh << ": " << out_of_range
                   << " facets left out for a coordinate beyond the range of STL's floats\n";
@@ -319,13 +335,14 @@ int Render(const Options& o) {
       write_failed(error);
     }
   }
-  if (o.stats) std::cout << StatsJson(drawing, fault) << "\n";
+  if (o.stats) out.Write(StatsJson(drawing, fault) + "\n");
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  quorvane::cli::StandardOutput out;
   Options options;
   try {
     options = ParseOptions(argc, argv);
@@ -333,18 +350,18 @@ int main(int argc, char** argv) {
     std::cerr << quorvane::cli::UsageMessage(Tool, e.what(), Help);
     return 2;
   }
+  int status = 0;
   if (options.help) {
-    std::cout << Help;
-    return 0;
+    out.Write(Help);
+  } else if (options.version) {
+    out.Write(std::string(Tool) + " " + QUORVANE_VERSION + "\n");
+  } else {
+    try {
+      status = Render(options, out);
+    } catch (const std::exception& e) {
+      std::cerr << Tool << ": " << e.what() << "\n";
+      status = 3;
+    }
   }
-  if (options.version) {
-    std::cout << Tool << " " << QUORVANE_VERSION << "\n";
-    return 0;
-  }
-  try {
-    return Render(options);
-  } catch (const std::exception& e) {
-    std::cerr << Tool << ": " << e.what() << "\n";
-    return 3;
-  }
+  return quorvane::cli::FinishOutput(out, Tool, status);
 }

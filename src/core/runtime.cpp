@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -187,6 +188,12 @@ std::string FormatFixed2(double x) {
 namespace {
 
 std::string Recode(std::string_view in, const char* to, const char* from, bool from_utf8) {
+  // Bytes below 0x80 are the same characters in UTF-8 and in Windows-1250,
+  // so a plain ASCII text is its own conversion and iconv (which loads a
+  // converter module on first use) is not needed for it.
+  if (std::all_of(in.begin(), in.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(in);
   std::string out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) {

@@ -1,72 +1,389 @@
 #include "atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace quorvane {
 
 namespace {
 
-// The temporary name: hidden, beside the target, unique per process and call.
-std::string TemporaryName(const std::string& path, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
+// Linux gives up on a path after 40 symbolic links; so do we.
+constexpr int MaxLinks = 40;
+
+std::string Reason(int err) { return std::strerror(err); }
+
+// --- Temporary files that a signal must take away -------------------------
+//
+// A signal handler can only reach process-wide state, so the temporary files
+// being written are kept in a fixed table: a directory descriptor and a name
+// per slot, the name written before the descriptor is published. unlinkat,
+// sigaction and raise are async-signal-safe.
+
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr std::size_t SignalCount = std::size(HandledSignals);
+
+struct TemporarySlot {
+  std::atomic<int> dirfd{-1};
+  char name[16] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+TemporarySlot g_slots[16];
+struct sigaction g_previous[SignalCount];
+bool g_installed[SignalCount] = {};
+std::mutex g_mutex;  // guards installing the handlers and claiming slots
+int g_writes = 0;    // writes under way, for installing and restoring
+
+extern "C" void RemoveTemporaryFiles(int sig) {
+  const int saved_errno = errno;
+  for (TemporarySlot& slot : g_slots) {
+    const int dirfd = slot.dirfd.load(std::memory_order_acquire);
+    if (dirfd >= 0) unlinkat(dirfd, slot.name, 0);
+  }
+  // Then end as the signal would have ended the process without us: the
+  // signal is blocked while its handler runs, so it is delivered again, to
+  // the earlier action, as soon as this handler returns.
+  for (std::size_t k = 0; k < SignalCount; ++k)
+    if (HandledSignals[k] == sig) sigaction(sig, &g_previous[k], nullptr);
+  raise(sig);
+  errno = saved_errno;
+}
+
+// While at least one write is under way the handler stands before whatever
+// was there; a signal that was ignored stays ignored.
+void BeginWrite() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_writes++ > 0) return;
+  for (std::size_t k = 0; k < SignalCount; ++k) {
+    struct sigaction old {};
+    sigaction(HandledSignals[k], nullptr, &old);
+    g_installed[k] = old.sa_handler != SIG_IGN;
+    if (!g_installed[k]) continue;
+    g_previous[k] = old;
+    struct sigaction ours {};
+    ours.sa_handler = RemoveTemporaryFiles;
+    sigemptyset(&ours.sa_mask);
+    for (const int s : HandledSignals) sigaddset(&ours.sa_mask, s);
+    ours.sa_flags = SA_RESTART;
+    sigaction(HandledSignals[k], &ours, nullptr);
+  }
+}
+
+void EndWrite() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (--g_writes > 0) return;
+  for (std::size_t k = 0; k < SignalCount; ++k) {
+    if (!g_installed[k]) continue;
+    struct sigaction current {};
+    sigaction(HandledSignals[k], nullptr, &current);
+    if (current.sa_handler == RemoveTemporaryFiles)
+      sigaction(HandledSignals[k], &g_previous[k], nullptr);
+  }
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP back in this thread for a few system
+// calls, so that a file is never created or renamed unknown to the table.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : HandledSignals) sigaddset(&set, s);
+    pthread_sigmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+int ClaimSlot(int dirfd, const std::string& name) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (std::size_t k = 0; k < std::size(g_slots); ++k) {
+    TemporarySlot& slot = g_slots[k];
+    if (slot.dirfd.load(std::memory_order_relaxed) >= 0) continue;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.dirfd.store(dirfd, std::memory_order_release);
+    return static_cast<int>(k);
+  }
+  return -1;  // more writes at once than slots: this one goes unguarded
+}
+
+void ReleaseSlot(int k) {
+  if (k >= 0) g_slots[k].dirfd.store(-1, std::memory_order_release);
+}
+
+// --- Names ----------------------------------------------------------------
+
+// ".qv" and eight letters or digits: short, so that any name the target may
+// have leaves room for it, and hidden. The letters mix the process, a counter
+// and the clock (splitmix64), so names rarely collide; O_EXCL settles it.
+std::string TemporaryName() {
+  static std::atomic<uint64_t> counter{0};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t x = (uint64_t(getpid()) << 40) ^ (counter.fetch_add(1) << 20) ^ uint64_t(now.tv_nsec) ^
+               (uint64_t(now.tv_sec) << 30);
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  static constexpr char Digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = ".qv";
+  for (int k = 0; k < 8; ++k, x /= 36) name += Digits[x % 36];
+  return name;
+}
+
+struct SplitPath {
+  std::string dir, base;
+};
+
+SplitPath Split(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dir + "." + base + ".tmp-" + std::to_string(getpid()) + "-" +
-         std::to_string(counter.fetch_add(1) + attempt);
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool ReadLink(const std::string& path, std::string& link, int& err) {
+  std::string buf(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) {
+      err = errno;
+      return false;
+    }
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      link.assign(buf.data(), static_cast<std::size_t>(n));
+      return true;
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+// --- Writing --------------------------------------------------------------
+
+bool WriteAll(int fd, const char* data, std::size_t size, int& err) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Lets write fill file, then flushes and closes it; reason is the first
+// failure's.
+bool FillAndClose(FILE* file, const std::function<bool(FILE*, std::string&)>& write,
+                  std::string& reason) {
+  bool ok = write(file, reason);
+  // A writer that gave no reason for its failure: the stream's, if it has one.
+  if (!ok && reason.empty() && std::ferror(file)) reason = Reason(errno);
+  if (ok && std::fflush(file) != 0) {
+    reason = Reason(errno);
+    ok = false;
+  }
+  if (std::fclose(file) != 0 && ok) {
+    reason = Reason(errno);
+    ok = false;
+  }
+  if (!ok && reason.empty()) reason = "write failed";
+  return ok;
+}
+
+// A device or a FIFO: the content goes straight into it.
+bool WriteInto(const std::string& target, const std::function<bool(FILE*, std::string&)>& write,
+               std::string& reason) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = Reason(errno);
+    return false;
+  }
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    reason = Reason(errno);
+    close(fd);
+    return false;
+  }
+  return FillAndClose(file, write, reason);
+}
+
+// The directory is closed to us but the file is not: make the whole content
+// first, so that the old file is only touched once nothing can fail but the
+// writing itself.
+bool OverwriteInPlace(int dirfd, const std::string& base,
+                      const std::function<bool(FILE*, std::string&)>& write, std::string& reason) {
+  char* data = nullptr;
+  std::size_t size = 0;
+  FILE* memory = open_memstream(&data, &size);
+  if (!memory) {
+    reason = Reason(errno);
+    return false;
+  }
+  const bool made = FillAndClose(memory, write, reason);
+  struct Freed {
+    char*& p;
+    ~Freed() { std::free(p); }
+  } freed{data};
+  if (!made) return false;
+  const int fd = openat(dirfd, base.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = Reason(errno);
+    return false;
+  }
+  int err = 0;
+  bool ok = WriteAll(fd, data, size, err) && ftruncate(fd, static_cast<off_t>(size)) == 0;
+  if (!ok && err == 0) err = errno;
+  if (close(fd) != 0 && ok) {
+    err = errno;
+    ok = false;
+  }
+  if (!ok)
+    reason = Reason(err) + " (while overwriting the file in place: it may now be incomplete)";
+  return ok;
+}
+
+// Replaces base in dirfd's directory by a new file; old is the existing
+// file's status, or null for a new file. dir_closed tells that the temporary
+// file could not be made for want of permission.
+bool ReplaceInDirectory(int dirfd, const std::string& base, const struct stat* old,
+                        const std::function<bool(FILE*, std::string&)>& write, std::string& reason,
+                        bool& dir_closed) {
+  std::string temp;
+  int fd = -1, slot = -1, err = 0;
+  {
+    const SignalsHeld held;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = TemporaryName();
+      slot = ClaimSlot(dirfd, temp);
+      // Private while it is written; the old file's mode is given at the end.
+      fd = openat(dirfd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666);
+      if (fd >= 0) break;
+      err = errno;
+      ReleaseSlot(slot);
+      slot = -1;
+      if (err != EEXIST) break;
+    }
+  }
+  if (fd < 0) {
+    dir_closed = err == EACCES || err == EPERM;
+    reason = Reason(err);
+    return false;
+  }
+  bool ok = false;
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    reason = Reason(errno);
+    close(fd);
+  } else {
+    if (old) {
+      // The owner first: changing it may clear the set-user-ID bits, which
+      // the mode then sets again. Someone else's owner can only be given by
+      // a privileged process; a group of our own still can.
+      if (fchown(fd, old->st_uid, old->st_gid) != 0) (void)!fchown(fd, uid_t(-1), old->st_gid);
+      if (fchmod(fd, old->st_mode & 07777) != 0) {
+        reason = Reason(errno);
+        std::fclose(file);
+        file = nullptr;
+      }
+    }
+    if (file) ok = FillAndClose(file, write, reason);
+  }
+  const SignalsHeld held;
+  if (ok && renameat(dirfd, temp.c_str(), dirfd, base.c_str()) != 0) {
+    reason = Reason(errno);
+    ok = false;
+  }
+  if (!ok) unlinkat(dirfd, temp.c_str(), 0);
+  ReleaseSlot(slot);
+  return ok;
 }
 
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path,
                          const std::function<bool(FILE* file, std::string& reason)>& write,
-                         std::string& error) {
-  std::string temp;
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = TemporaryName(path, attempt);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+                         std::string& error, std::string* notice) {
+  if (notice) notice->clear();
+  auto fail = [&](const std::string& reason) {
+    error = path + ": " + reason;
     return false;
+  };
+  if (path.empty()) return fail(Reason(ENOENT));
+
+  // The file that receives the content: the end of any symbolic links.
+  std::string target = path;
+  struct stat st {};
+  bool exists = false;
+  for (int links = 0;; ++links) {
+    if (lstat(target.c_str(), &st) != 0) {
+      if (errno != ENOENT) return fail(Reason(errno));
+      break;  // a new file, also where a dangling link points
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      exists = true;
+      break;
+    }
+    if (links == MaxLinks) return fail(Reason(ELOOP));
+    std::string link;
+    int err = 0;
+    if (!ReadLink(target, link, err)) return fail(Reason(err));
+    target = !link.empty() && link[0] == '/' ? link : Split(target).dir + "/" + link;
   }
-  FILE* file = fdopen(fd, "wb");
-  if (!file) {
-    error = path + ": " + std::strerror(errno);
-    close(fd);
-    unlink(temp.c_str());
-    return false;
-  }
+  if (exists && S_ISDIR(st.st_mode)) return fail(Reason(EISDIR));
+
   std::string reason;
-  bool ok = write(file, reason);
-  if (ok && std::fflush(file) != 0) {
-    reason = std::strerror(errno);
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    reason = std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-    reason = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) {
-    unlink(temp.c_str());
-    error = path + ": " + (reason.empty() ? std::string("write failed") : reason);
-  }
-  return ok;
+  if (exists && !S_ISREG(st.st_mode)) return WriteInto(target, write, reason) || fail(reason);
+
+  const SplitPath split = Split(target);
+  if (split.base.empty()) return fail(Reason(EISDIR));
+  const int dirfd = open(split.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) return fail(Reason(errno));
+  struct ClosedAtEnd {
+    int fd;
+    ~ClosedAtEnd() { close(fd); }
+  } closed{dirfd};
+
+  // Replacing a file we may not write would let the rename do what the
+  // file's permissions forbid.
+  if (exists && faccessat(dirfd, split.base.c_str(), W_OK, AT_EACCESS) != 0)
+    return fail(Reason(errno));
+
+  BeginWrite();
+  bool dir_closed = false;
+  bool ok =
+      ReplaceInDirectory(dirfd, split.base, exists ? &st : nullptr, write, reason, dir_closed);
+  EndWrite();
+  if (ok) return true;
+  if (!(exists && dir_closed)) return fail(reason);
+  if (!OverwriteInPlace(dirfd, split.base, write, reason)) return fail(reason);
+  if (notice)
+    *notice = path +
+              ": the directory cannot be written, so the file was overwritten in place, "
+              "not atomically";
+  return true;
 }
 
-bool WriteBytesAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+bool WriteBytesAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                          std::string* notice) {
   return WriteFileAtomically(
       path,
       [bytes](FILE* file, std::string& reason) {
@@ -74,7 +391,7 @@ bool WriteBytesAtomically(const std::string& path, std::string_view bytes, std::
         reason = std::strerror(errno);
         return false;
       },
-      error);
+      error, notice);
 }
 
 }  // namespace quorvane

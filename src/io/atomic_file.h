@@ -1,5 +1,6 @@
-// Writing a file so that a reader never sees half of it and a failed write
-// leaves any existing file untouched.
+// Replacing a file so that a reader never sees half of it, a failed write
+// leaves any existing file untouched, and the file keeps what it was (its
+// mode, owner and group, and the place a symbolic link points to).
 #pragma once
 
 #include <cstdio>
@@ -9,16 +10,32 @@
 
 namespace quorvane {
 
-// Opens a new temporary file in the target's directory, lets write fill it,
-// and renames it over path only when write returned true and every byte
-// reached the file system. On failure the temporary file is removed and error
-// holds "path: reason". The new file gets the usual permissions (0666 less the
-// umask), as a plain fopen would give it.
+// Writes the content that write produces to path.
+//
+// A symbolic link is followed (to any depth the system allows) and its
+// target written, so the link stays a link. A regular file is replaced: the
+// content goes to a new file with a short hidden name in the same directory,
+// which gets the old file's mode (and its owner and group where the process
+// may set them) and is renamed over the old name only when write returned
+// true and every byte reached the file system. A new file gets the usual
+// permissions (0666 less the umask). SIGINT, SIGTERM and SIGHUP during the
+// write remove the temporary file before the process ends as the signal
+// says. An existing file that this process may not write is refused.
+//
+// Where the directory may not be written but the file may, the whole content
+// is made first and then written over the old file in place; that is not
+// atomic (a reader may see it half written), and notice says so. Other kinds
+// of file (a device, a FIFO) are written into directly; a directory is
+// refused.
+//
+// On failure the temporary file is removed and error holds "path: reason".
+// On success notice (when given) is empty unless the write was not atomic.
 bool WriteFileAtomically(const std::string& path,
                          const std::function<bool(FILE* file, std::string& reason)>& write,
-                         std::string& error);
+                         std::string& error, std::string* notice = nullptr);
 
 // The same for bytes already in memory.
-bool WriteBytesAtomically(const std::string& path, std::string_view bytes, std::string& error);
+bool WriteBytesAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                          std::string* notice = nullptr);
 
 }  // namespace quorvane

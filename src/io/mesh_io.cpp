@@ -166,15 +166,16 @@ TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon) {
 }
 
 bool WriteMesh(const std::vector<TFacet>& facets, const std::string& path, MeshFormat format,
-               int32_t& out_of_range, std::string& error) {
+               int32_t& out_of_range, std::string& error, std::string* notice) {
   out_of_range = 0;
+  if (notice) notice->clear();
   if (format == MeshFormat::Unknown) {
     error = path + ": the extension names no mesh format (.obj or .stl)";
     return false;
   }
   const std::string bytes =
       format == MeshFormat::Obj ? EncodeObj(facets) : EncodeStl(facets, out_of_range);
-  return WriteBytesAtomically(path, bytes, error);
+  return WriteBytesAtomically(path, bytes, error, notice);
 }
 
 bool ReadObjQuads(const std::string& path, std::vector<std::array<TPoint3D, 4>>& quads,

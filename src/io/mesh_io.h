@@ -32,11 +32,12 @@ struct TMeshFacets {
 // the facets AddAxisRibbon makes.
 TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon);
 
-// Writes the facets, atomically like the pictures. STL holds single floats:
-// a facet with a coordinate beyond their range is left out and counted in
-// out_of_range (always 0 for OBJ, which keeps every double exactly).
+// Writes the facets through WriteFileAtomically, like the pictures (notice
+// as there). STL holds single floats: a facet with a coordinate beyond their
+// range is left out and counted in out_of_range (always 0 for OBJ, which
+// keeps every double exactly).
 bool WriteMesh(const std::vector<TFacet>& facets, const std::string& path, MeshFormat format,
-               int32_t& out_of_range, std::string& error);
+               int32_t& out_of_range, std::string& error, std::string* notice = nullptr);
 
 // Readers for what WriteMesh writes. An OBJ face is its corners' vertices;
 // faces with other than four corners are refused.

@@ -2,14 +2,12 @@
 // first; each format is written from and read into exactly that layout.
 #include "picture_io.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
-#include <cerrno>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "atomic_file.h"
@@ -17,10 +15,6 @@
 namespace quorvane {
 
 namespace {
-
-// Pictures larger than this (in pixels) are refused by the readers, so that a
-// damaged header cannot ask for gigabytes.
-constexpr uint64_t MaxPixels = uint64_t{1} << 26;
 
 std::string LowerExtension(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -40,10 +34,6 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
   PutLe16(out, v & 0xFFFF);
   PutLe16(out, v >> 16);
 }
-uint32_t GetLe32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-uint16_t GetLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // BMP rows are bottom-up and padded to a multiple of 4 bytes; the pixel bytes
 // are blue, green, red like the picture's.
@@ -78,192 +68,102 @@ std::vector<uint8_t> EncodeBmp(const TPicture& picture) {
   return out;
 }
 
-std::vector<uint8_t> EncodePpm(const TPicture& picture) {
+// P6: the header, then red, green, blue for every pixel. The buffer is
+// filled through a pointer, three bytes a pixel, and written in one go.
+struct PpmBytes {
+  std::unique_ptr<uint8_t[]> data;
+  std::size_t size = 0;
+};
+
+PpmBytes EncodePpm(const TPicture& picture) {
   const std::string header =
       "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) + "\n255\n";
-  std::vector<uint8_t> out(header.begin(), header.end());
-  out.reserve(header.size() + picture.Bytes().size());
-  for (int32_t y = 0; y < picture.Height(); ++y) {
-    const uint8_t* p = picture.ScanLine(y);
-    for (int32_t x = 0; x < picture.Width(); ++x, p += 3) {
-      out.push_back(p[2]);
-      out.push_back(p[1]);
-      out.push_back(p[0]);
-    }
+  PpmBytes out;
+  out.size = header.size() + picture.Bytes().size();
+  out.data.reset(new uint8_t[out.size]);
+  std::memcpy(out.data.get(), header.data(), header.size());
+  uint8_t* q = out.data.get() + header.size();
+  const uint8_t* p = picture.Bytes().data();
+  const uint8_t* const end = p + picture.Bytes().size();
+  for (; p != end; p += 3, q += 3) {
+    q[0] = p[2];
+    q[1] = p[1];
+    q[2] = p[0];
   }
   return out;
 }
 
-void PngError(png_structp png, png_const_charp message) {
-  auto* reason = static_cast<std::string*>(png_get_error_ptr(png));
-  if (reason) *reason = message;
-  png_longjmp(png, 1);
-}
-void PngWarning(png_structp, png_const_charp) {}
-
-// libpng reports errors by longjmp, so nothing with a destructor may live in
-// this frame between setjmp and the end.
-bool EncodePngTo(FILE* file, const TPicture& picture, std::string* reason) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, reason, PngError, PngWarning);
-  if (!png) {
-    *reason = "out of memory";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  // The picture is large flat areas, which deflate finds as long runs on the
-  // raw rows: unfiltered at level 1 the file is about a third larger than
-  // libpng's default (all filters, level 6) and written four times as fast.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.Width()),
-               static_cast<png_uint_32>(picture.Height()), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-  png_write_info(png, info);
-  png_set_bgr(png);
-  for (int32_t y = 0; y < picture.Height(); ++y) png_write_row(png, picture.ScanLine(y));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
+void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = path + ": read error";
-    return false;
-  }
-  return true;
+// A PNG chunk at p: the data's length, the type, the data (already at p + 8,
+// length bytes of it) and the CRC-32 of type and data. Returns the end.
+uint8_t* FrameChunk(uint8_t* p, const char (&type)[5], std::size_t length) {
+  PutBe32(p, static_cast<uint32_t>(length));
+  std::memcpy(p + 4, type, 4);
+  PutBe32(p + 8 + length, static_cast<uint32_t>(libdeflate_crc32(0, p + 4, 4 + length)));
+  return p + 12 + length;
 }
 
-bool DecodeBmp(const std::vector<uint8_t>& b, TPicture& picture, std::string& error) {
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') {
-    error = "not a BMP file";
-    return false;
-  }
-  const uint32_t offset = GetLe32(&b[10]);
-  const uint32_t header = GetLe32(&b[14]);
-  const int32_t w = static_cast<int32_t>(GetLe32(&b[18]));
-  const int32_t hs = static_cast<int32_t>(GetLe32(&b[22]));
-  if (header < 40 || GetLe16(&b[26]) != 1 || GetLe16(&b[28]) != 24 || GetLe32(&b[30]) != 0) {
-    error = "only uncompressed 24-bit BMP files are read";
-    return false;
-  }
-  if (w <= 0 || hs == 0 || hs == INT32_MIN) {
-    error = "bad BMP size";
-    return false;
-  }
-  const bool top_down = hs < 0;
-  const int32_t h = top_down ? -hs : hs;
-  if (uint64_t(w) * uint64_t(h) > MaxPixels) {
-    error = "BMP too large";
-    return false;
-  }
-  const uint64_t row = (uint64_t(w) * 3 + 3) / 4 * 4;
-  if (offset > b.size() || (b.size() - offset) / row < uint64_t(h)) {
-    error = "BMP pixel data truncated";
-    return false;
-  }
-  picture.SetSize(w, h);
-  for (int32_t k = 0; k < h; ++k) {
-    const uint8_t* src = b.data() + offset + row * uint64_t(k);
-    const int32_t y = top_down ? k : h - 1 - k;
-    std::memcpy(picture.ScanLine(y), src, picture.Stride());
-  }
-  return true;
-}
-
-// The PPM header: "P6", width, height, maxval, separated by blanks and
-// comments, then a single blank before the pixels.
-bool DecodePpm(const std::vector<uint8_t>& b, TPicture& picture, std::string& error) {
-  std::size_t pos = 2;
-  auto number = [&](uint64_t& v) {
-    for (;;) {
-      while (pos < b.size() && std::strchr(" \t\r\n\v\f", b[pos]) && b[pos]) ++pos;
-      if (pos < b.size() && b[pos] == '#') {
-        while (pos < b.size() && b[pos] != '\n') ++pos;
-        continue;
-      }
-      break;
-    }
-    if (pos >= b.size() || b[pos] < '0' || b[pos] > '9') return false;
-    v = 0;
-    while (pos < b.size() && b[pos] >= '0' && b[pos] <= '9') {
-      v = v * 10 + uint64_t(b[pos++] - '0');
-      if (v > (uint64_t{1} << 32)) return false;
-    }
-    return true;
-  };
-  uint64_t w = 0, h = 0, maxval = 0;
-  if (b.size() < 2 || b[0] != 'P' || b[1] != '6' || !number(w) || !number(h) || !number(maxval) ||
-      pos >= b.size()) {
-    error = "not a binary PPM (P6) file";
-    return false;
-  }
-  ++pos;  // the single blank after maxval
-  if (maxval != 255) {
-    error = "only PPM files with maxval 255 are read";
-    return false;
-  }
-  if (w == 0 || h == 0 || w * h > MaxPixels) {
-    error = "bad PPM size";
-    return false;
-  }
-  if (b.size() - pos < w * h * 3) {
-    error = "PPM pixel data truncated";
-    return false;
-  }
-  picture.SetSize(static_cast<int32_t>(w), static_cast<int32_t>(h));
-  const uint8_t* src = b.data() + pos;
-  for (int32_t y = 0; y < picture.Height(); ++y) {
-    uint8_t* dst = picture.ScanLine(y);
-    for (uint64_t x = 0; x < w; ++x, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-    }
-  }
-  return true;
-}
-
-bool DecodePng(const std::vector<uint8_t>& b, TPicture& picture, std::string& error) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, b.data(), b.size())) {
-    error = std::string("PNG: ") + image.message;
-    return false;
-  }
-  if (uint64_t(image.width) * image.height > MaxPixels || image.width > INT32_MAX ||
-      image.height > INT32_MAX) {
-    png_image_free(&image);
-    error = "PNG too large";
-    return false;
-  }
-  image.format = PNG_FORMAT_BGR;
-  picture.SetSize(static_cast<int32_t>(image.width), static_cast<int32_t>(image.height));
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    error = std::string("PNG: ") + image.message;
-    png_image_free(&image);
-    return false;
-  }
-  for (int32_t y = 0; y < picture.Height(); ++y)
-    std::memcpy(picture.ScanLine(y), pixels.data() + picture.Stride() * std::size_t(y),
-                picture.Stride());
-  return true;
-}
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
 
 }  // namespace
+
+std::vector<uint8_t> EncodePng(const TPicture& picture) {
+  const std::size_t w = static_cast<std::size_t>(picture.Width());
+  const std::size_t h = static_cast<std::size_t>(picture.Height());
+  // The image data before compression: each row is its filter type (0, none)
+  // and the pixels as red, green, blue. The picture is large flat areas,
+  // which deflate finds as long runs on the raw rows, so filters gain little
+  // here and cost a pass over every byte.
+  const std::size_t row = 1 + 3 * w;
+  const std::size_t raw_size = row * h;
+  const std::unique_ptr<uint8_t[]> raw(new uint8_t[raw_size]);
+  for (std::size_t y = 0; y < h; ++y) {
+    uint8_t* q = raw.get() + row * y;
+    *q++ = 0;
+    const uint8_t* p = picture.ScanLine(static_cast<int32_t>(y));
+    for (std::size_t x = 0; x < w; ++x, p += 3, q += 3) {
+      q[0] = p[2];
+      q[1] = p[1];
+      q[2] = p[0];
+    }
+  }
+  // Level 1, the fastest: on the default picture it is both faster and about
+  // a sixth smaller than zlib's level 1 was.
+  const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+      libdeflate_alloc_compressor(1));
+  if (!compressor) throw std::bad_alloc();
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw_size);
+
+  constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  constexpr std::size_t HeaderSize = 8 + 12 + 13 + 8;  // signature, IHDR, IDAT's start
+  std::vector<uint8_t> out(HeaderSize + bound + 4 + 12);
+  uint8_t* p = out.data();
+  std::memcpy(p, Signature, 8);
+  p += 8;
+  PutBe32(p + 8, static_cast<uint32_t>(w));
+  PutBe32(p + 12, static_cast<uint32_t>(h));
+  p[16] = 8;  // bits per sample
+  p[17] = 2;  // colour type: RGB
+  p[18] = 0;  // compression: deflate
+  p[19] = 0;  // filter method: the adaptive five
+  p[20] = 0;  // no interlace
+  p = FrameChunk(p, "IHDR", 13);
+  const std::size_t compressed =
+      libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, p + 8, bound);
+  if (compressed == 0) throw std::length_error("PNG: the compressed data exceeds its bound");
+  p = FrameChunk(p, "IDAT", compressed);
+  p = FrameChunk(p, "IEND", 0);
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
+}
 
 PictureFormat FormatFromPath(const std::string& path) {
   const std::string ext = LowerExtension(path);
@@ -274,7 +174,8 @@ PictureFormat FormatFromPath(const std::string& path) {
 }
 
 bool WritePicture(const TPicture& picture, const std::string& path, PictureFormat format,
-                  std::string& error) {
+                  std::string& error, std::string* notice) {
+  if (notice) notice->clear();
   if (format == PictureFormat::Unknown) {
     error = path + ": the extension names no picture format (.png, .bmp or .ppm)";
     return false;
@@ -283,29 +184,17 @@ bool WritePicture(const TPicture& picture, const std::string& path, PictureForma
     error = path + ": the picture is empty";
     return false;
   }
-  if (format == PictureFormat::Png) {
-    return WriteFileAtomically(
-        path, [&](FILE* file, std::string& reason) { return EncodePngTo(file, picture, &reason); },
-        error);
+  auto write = [&](const uint8_t* data, std::size_t size) {
+    return WriteBytesAtomically(path, std::string_view(reinterpret_cast<const char*>(data), size),
+                                error, notice);
+  };
+  if (format == PictureFormat::Ppm) {
+    const PpmBytes ppm = EncodePpm(picture);
+    return write(ppm.data.get(), ppm.size);
   }
   const std::vector<uint8_t> bytes =
-      format == PictureFormat::Bmp ? EncodeBmp(picture) : EncodePpm(picture);
-  return WriteBytesAtomically(
-      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
-}
-
-bool ReadPicture(const std::string& path, TPicture& picture, std::string& error) {
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes, error)) return false;
-  bool ok = false;
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
-    ok = DecodeBmp(bytes, picture, error);
-  else if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '6')
-    ok = DecodePpm(bytes, picture, error);
-  else
-    ok = DecodePng(bytes, picture, error);
-  if (!ok) error = path + ": " + error;
-  return ok;
+      format == PictureFormat::Png ? EncodePng(picture) : EncodeBmp(picture);
+  return write(bytes.data(), bytes.size());
 }
 
 }  // namespace quorvane

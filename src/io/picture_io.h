@@ -1,8 +1,10 @@
-// Writing and reading the 24-bit picture as PNG (libpng), BMP (24-bit) or
+// Writing and reading the 24-bit picture as PNG, BMP (24-bit) or
 // PPM (binary P6), the format chosen by the file name's extension.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "picture.h"
 
@@ -14,14 +16,18 @@ enum class PictureFormat { Png, Bmp, Ppm, Unknown };
 // .ppm); Unknown otherwise.
 PictureFormat FormatFromPath(const std::string& path);
 
-// Writes the whole picture, pixel for pixel. The file is written to a
-// temporary name beside it and renamed over the target only when complete,
-// so a failed write leaves an existing file intact. Returns false with a
-// readable reason in error on failure.
+// Writes the whole picture, pixel for pixel, through WriteFileAtomically: a
+// failed write leaves an existing file intact. Returns false with a readable
+// reason in error on failure; notice as there.
 bool WritePicture(const TPicture& picture, const std::string& path, PictureFormat format,
-                  std::string& error);
+                  std::string& error, std::string* notice = nullptr);
 
-// Reads a picture written by WritePicture (any of the three formats).
+// The bytes of the picture as a PNG file: 8-bit RGB, unfiltered rows, one
+// IDAT chunk compressed by libdeflate at a fast level.
+std::vector<uint8_t> EncodePng(const TPicture& picture);
+
+// Reads a picture written by WritePicture (any of the three formats); PNG
+// through libpng (picture_read.cpp).
 bool ReadPicture(const std::string& path, TPicture& picture, std::string& error);
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <memory>
@@ -23,8 +24,29 @@ struct ToolRun {
   std::string out, err;
 };
 
+// How a tool's process is set up beyond its arguments.
+struct ToolSetup {
+  std::optional<std::string> input;  // standard input's bytes (else inherited)
+  std::string output_to;             // standard output to this file (then out stays empty)
+  bool output_closed = false;        // standard output not open at all
+  std::vector<std::string> env;      // NAME=VALUE added to the environment
+  bool unprivileged = false;         // run as Unprivileged() when the tests run as root
+};
+
 // Runs the executable with the arguments exactly as given (no shell).
-ToolRun RunTool(const std::string& executable, const std::vector<std::string>& args);
+ToolRun RunTool(const std::string& executable, const std::vector<std::string>& args,
+                const ToolSetup& setup = {});
+
+// The user and group a test runs unprivileged work as: nobody when the tests
+// run as root (whom no permission stops), else the tests' own.
+struct Ids {
+  uid_t uid;
+  gid_t gid;
+};
+Ids Unprivileged();
+
+// In a child process: gives up root for Unprivileged(); false on failure.
+bool DropPrivileges();
 
 // A fresh directory for one test, removed afterwards.
 class ScratchDirTest : public ::testing::Test {

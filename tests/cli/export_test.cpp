@@ -98,8 +98,8 @@ TEST_F(ExportTest, MeshOfTheDefaultsInBothFormats) {
       if (c.with_ribbon) args.push_back("--mesh-ribbon");
       const ToolRun run = RunTool(Render, args);
       ASSERT_EQ(run.status, 0) << run.err;
-      EXPECT_EQ(run.err, "quorvane-render: " + Path(name) +
-                             ": 0 facets left out for a corner at the failure value 1e20\n");
+      // Nothing was left out, so nothing is said about it.
+      EXPECT_EQ(run.err, "");
       if (name == "mesh.obj")
         ExpectObjHolds(Path(name), expected);
       else

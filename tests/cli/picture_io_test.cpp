@@ -3,11 +3,15 @@
 #include "picture_io.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "cli_support.h"
+#include "icon.h"
 
 namespace quorvane::testing {
 namespace {
@@ -74,6 +78,91 @@ TEST_F(PictureIoTest, BmpIsBottomUpWithPaddedRowsAndPpmIsRgb) {
   const TRgb last = picture.Pixel(6, 4);
   EXPECT_EQ(ppm.substr(ppm.size() - 3),
             std::string({char(last.red), char(last.green), char(last.blue)}));
+}
+
+// The executable's path from PATH, or empty.
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+// A picture that deflate cannot shrink: every byte from a fixed-seed LCG.
+TPicture Noise(int32_t w, int32_t h) {
+  TPicture p;
+  p.SetSize(w, h);
+  uint32_t x = 12345;
+  for (int32_t y = 0; y < h; ++y)
+    for (std::size_t k = 0; k < p.Stride(); ++k) {
+      x = x * 1664525u + 1013904223u;
+      p.ScanLine(y)[k] = static_cast<uint8_t>(x >> 24);
+    }
+  return p;
+}
+
+// Every kind of picture the project writes as PNG (the drawing, the build-up's
+// frames, the icon) and the extremes of size and content: libpng and
+// ImageMagick, two decoders apart from the writer, read back the same pixels.
+TEST_F(PictureIoTest, EveryPngReadsBackWithLibpngAndImageMagick) {
+  const std::string convert = FindProgram("convert");
+  ASSERT_FALSE(convert.empty()) << "ImageMagick's convert is not on PATH";
+  const auto redraw = DrawWithCore(TPanelTexts{});
+  const auto build_up = DrawWithCore(TPanelTexts{}, true);
+  ASSERT_EQ(build_up->repainted.size(), 81u);
+  TPicture one;
+  one.SetSize(1, 1);
+  one.ScanLine(0)[0] = 1;  // blue 1, green 0, red 0: a swapped channel shows
+  TPicture wide;
+  wide.SetSize(3000, 2);
+  for (std::size_t k = 0; k < wide.Bytes().size() / 2; ++k) wide.ScanLine(0)[k] = uint8_t(k % 251);
+  const std::vector<std::pair<std::string, TPicture>> cases = {
+      {"one pixel", one},
+      {"the 7 x 5 pattern", Pattern()},
+      {"noise", Noise(300, 200)},
+      {"wide", wide},
+      {"the default redraw", redraw->draw3d.Picture},
+      {"the build-up's first frame", build_up->repainted[0]},
+      {"the build-up's 40th frame", build_up->repainted[39]},
+      {"the icon", IconFromPicture(redraw->draw3d.Picture, 256)},
+  };
+  for (const auto& [what, picture] : cases) {
+    SCOPED_TRACE(what);
+    const std::string path = Path("p.png"), rgb = Path("p.rgb");
+    std::string error;
+    ASSERT_TRUE(WritePicture(picture, path, PictureFormat::Png, error)) << error;
+    EXPECT_TRUE(SamePicture(picture, ReadBack(path)));
+    const ToolRun magick = RunTool(convert, {path, "-depth", "8", "rgb:" + rgb});
+    ASSERT_EQ(magick.status, 0) << magick.err;
+    std::string expected;
+    for (int32_t y = 0; y < picture.Height(); ++y)
+      for (int32_t x = 0; x < picture.Width(); ++x) {
+        const TRgb c = picture.Pixel(x, y);
+        expected += {char(c.red), char(c.green), char(c.blue)};
+      }
+    EXPECT_TRUE(FileBytes(rgb) == expected) << "ImageMagick reads other pixels";
+  }
+}
+
+// The sizes that libpng with zlib at level 1, unfiltered, gave these pictures;
+// the PNG writer may make them at most a tenth larger.
+TEST_F(PictureIoTest, PngFilesAreNoMoreThanATenthLargerThanZlibsLevel1) {
+  const auto build_up = DrawWithCore(TPanelTexts{}, true);
+  ASSERT_EQ(build_up->repainted.size(), 81u);
+  const std::pair<const TPicture*, std::size_t> cases[] = {
+      {&build_up->repainted[0], 8197},
+      {&build_up->repainted[39], 27962},
+      {&build_up->repainted[80], 37792},  // also the default redraw's picture
+  };
+  for (const auto& [picture, old_size] : cases) {
+    const std::size_t size = EncodePng(*picture).size();
+    EXPECT_LE(size * 10, old_size * 11) << size << " bytes against " << old_size;
+  }
 }
 
 TEST_F(PictureIoTest, AFailedWriteLeavesTheOldFile) {
