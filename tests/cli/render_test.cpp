@@ -205,6 +205,10 @@ TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
       {{"--stats", "--sync-y2", "500"}, "--sync-y2 wants WxH"},
       {{"--stats", "--sync-y2", "500x-1"}, "--sync-y2 wants WxH"},
       {{"--stats", "extra"}, "unexpected argument extra"},
+      // An empty file name is a mistake, not the absence of the option.
+      {{"-o", ""}, "--output needs a file name, not an empty text"},
+      {{"--stats", "--mesh", ""}, "--mesh needs a file name, not an empty text"},
+      {{"--stats", "--frames", ""}, "--frames needs a file name, not an empty text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -4,6 +4,7 @@
 #include "runtime.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <bit>
 #include <cmath>
@@ -161,6 +162,28 @@ TEST(Windows1250, ConversionAtTheEdges) {
             "leni nulou");
   EXPECT_EQ(Windows1250ToUtf8(Utf8ToWindows1250("Záporný argument logaritmu")),
             "Záporný argument logaritmu");
+}
+
+// Plain ASCII is converted without iconv; what iconv itself makes of every
+// byte below 0x80, NUL included, must be the same, in both directions.
+TEST(Windows1250, AsciiIsItsOwnConversionAsIconvSays) {
+  std::string ascii;
+  for (int c = 0; c < 0x80; ++c) ascii += static_cast<char>(c);
+  for (const auto& [to, from] : {std::pair{"WINDOWS-1250", "UTF-8"}, {"UTF-8", "WINDOWS-1250"}}) {
+    SCOPED_TRACE(from);
+    iconv_t cd = iconv_open(to, from);
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::string out(2 * ascii.size(), '\0');
+    char* src = ascii.data();
+    char* dst = out.data();
+    std::size_t src_left = ascii.size(), dst_left = out.size();
+    ASSERT_NE(iconv(cd, &src, &src_left, &dst, &dst_left), static_cast<std::size_t>(-1));
+    iconv_close(cd);
+    out.resize(out.size() - dst_left);
+    EXPECT_EQ(out, ascii);
+  }
+  EXPECT_EQ(Utf8ToWindows1250(ascii), ascii);
+  EXPECT_EQ(Windows1250ToUtf8(ascii), ascii);
 }
 
 }  // namespace
