@@ -1,11 +1,11 @@
 // quorvane-eval: evaluates formulas with the program's own evaluator and
 // prints each value with the evaluator's message.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,15 +56,9 @@ constexpr OptionSpec Specs[] = {
 
 // A source of formulas: one from the command line, or the lines of a file.
 struct Source {
-  std::string formula;  // when file is null
-  FILE* file = nullptr;
+  std::string formula;  // when fd < 0
+  int fd = -1;
   std::string name;  // for messages
-};
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f != stdin) std::fclose(f);
-  }
 };
 
 class Evaluator {
@@ -91,28 +85,40 @@ class Evaluator {
     out_.Write(line_);
   }
 
-  // Every line of file as a formula; false with errno when reading failed.
-  bool EvaluateLines(FILE* file) {
-    char* data = nullptr;
-    std::size_t capacity = 0;
-    ssize_t n = 0;
-    errno = 0;
-    while ((n = getline(&data, &capacity, file)) >= 0) {
-      std::size_t length = static_cast<std::size_t>(n);
-      if (length > 0 && data[length - 1] == '\n') --length;
-      if (length > 0 && data[length - 1] == '\r') --length;
-      Evaluate(std::string_view(data, length));
+  // Every line read from fd as a formula; false with errno when reading
+  // failed. A line may be of any length; the last one needs no line end.
+  bool EvaluateLines(int fd) {
+    std::string line;
+    char chunk[1 << 16];
+    for (;;) {
+      const ssize_t n = read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) break;
+      const char* p = chunk;
+      const char* const end = chunk + n;
+      while (const char* eol =
+                 static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))) {
+        line.append(p, eol);
+        EvaluateLine(line);
+        line.clear();
+        p = eol + 1;
+      }
+      line.append(p, end);
     }
-    const bool ok = !std::ferror(file);
-    const int err = errno;
-    std::free(data);
-    errno = err;
-    return ok;
+    if (!line.empty()) EvaluateLine(line);
+    return true;
   }
 
   bool Faulted() const { return faulted_; }
 
  private:
+  // A carriage return before the line end belongs to the line end.
+  void EvaluateLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Evaluate(line);
+  }
+
   quorvane::TCalculForm& form_;
   quorvane::cli::StandardOutput& out_;
   std::string message_, line_;
@@ -162,22 +168,21 @@ int main(int argc, char** argv) {
 
   // Every file is opened before anything is evaluated, so that a missing one
   // stops the tool before it has printed half of the results.
-  std::vector<std::unique_ptr<FILE, FileCloser>> opened;
+  // (The descriptors are closed when the tool exits.)
   std::vector<Source> sources;
   for (const std::string& name : files) {
-    FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-    if (!file) {
+    const int fd = name == "-" ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       quorvane::cli::PrintError(Tool, name + ": " + std::strerror(errno));
       return quorvane::cli::FinishOutput(out, Tool, 2);
     }
-    opened.emplace_back(file);
-    sources.push_back({{}, file, name == "-" ? "standard input" : name});
+    sources.push_back({{}, fd, name == "-" ? "standard input" : name});
   }
   for (const std::string& operand : args.operands) {
     if (operand == "-")
-      sources.push_back({{}, stdin, "standard input"});
+      sources.push_back({{}, 0, "standard input"});
     else
-      sources.push_back({operand, nullptr, {}});
+      sources.push_back({operand, -1, {}});
   }
 
   quorvane::TCalculForm form;
@@ -191,9 +196,9 @@ int main(int argc, char** argv) {
 
   Evaluator evaluator(form, out);
   for (const Source& source : sources) {
-    if (!source.file) {
+    if (source.fd < 0) {
       evaluator.Evaluate(source.formula);
-    } else if (!evaluator.EvaluateLines(source.file)) {
+    } else if (!evaluator.EvaluateLines(source.fd)) {
       quorvane::cli::PrintError(Tool, source.name + ": " + std::strerror(errno));
       return quorvane::cli::FinishOutput(out, Tool, 2);
     }

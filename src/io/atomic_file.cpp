@@ -1,6 +1,7 @@
 #include "atomic_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -158,20 +159,16 @@ SplitPath Split(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// A link's text is shorter than PATH_MAX on Linux.
 bool ReadLink(const std::string& path, std::string& link, int& err) {
-  std::string buf(256, '\0');
-  for (;;) {
-    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
-    if (n < 0) {
-      err = errno;
-      return false;
-    }
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      link.assign(buf.data(), static_cast<std::size_t>(n));
-      return true;
-    }
-    buf.resize(buf.size() * 2);
+  char buf[PATH_MAX];
+  const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+  if (n < 0 || static_cast<std::size_t>(n) == sizeof buf) {
+    err = n < 0 ? errno : ENAMETOOLONG;
+    return false;
   }
+  link.assign(buf, static_cast<std::size_t>(n));
+  return true;
 }
 
 // --- Writing --------------------------------------------------------------
