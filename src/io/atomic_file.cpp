@@ -1,7 +1,6 @@
 #include "atomic_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 namespace quorvane {
@@ -157,18 +157,6 @@ SplitPath Split(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// A link's text is shorter than PATH_MAX on Linux.
-bool ReadLink(const std::string& path, std::string& link, int& err) {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink(path.c_str(), buf, sizeof buf);
-  if (n < 0 || static_cast<std::size_t>(n) == sizeof buf) {
-    err = n < 0 ? errno : ENAMETOOLONG;
-    return false;
-  }
-  link.assign(buf, static_cast<std::size_t>(n));
-  return true;
 }
 
 // --- Writing --------------------------------------------------------------
@@ -340,9 +328,9 @@ bool WriteFileAtomically(const std::string& path,
       break;
     }
     if (links == MaxLinks) return fail(Reason(ELOOP));
-    std::string link;
-    int err = 0;
-    if (!ReadLink(target, link, err)) return fail(Reason(err));
+    std::error_code ec;
+    const std::string link = std::filesystem::read_symlink(target, ec).string();
+    if (ec) return fail(ec.message());
     target = !link.empty() && link[0] == '/' ? link : Split(target).dir + "/" + link;
   }
   if (exists && S_ISDIR(st.st_mode)) return fail(Reason(EISDIR));
