@@ -12,12 +12,9 @@
 #include <QTest>
 
 #include "bench_support.h"
-#include "calcul.h"
 #include "control_panel.h"
-#include "draw3d.h"
-#include "facets.h"
+#include "drawing.h"
 #include "program.h"
-#include "roads.h"
 #include "settings.h"
 #include "spin_edit.h"
 #include "view_window.h"
@@ -57,11 +54,7 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
   QWidget* edit = panel->SpinEditAlfa->Edit();
 
   // The core alone: the same objects the program keeps, the same texts.
-  TDraw3D draw3d;
-  draw3d.SetPictureSize(500, 600);
-  TCalculForm calcul;
-  TFacetStore facets;
-  TDrawing drawing{draw3d, calcul, facets};
+  TDrawing drawing;
   NoWindow no_window;
 
   bench::TwoTimes times;
@@ -74,9 +67,8 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
     const auto t1 = Clock::now();
     const TPanelTexts texts = panel->PanelTexts();
     const auto t2 = Clock::now();
-    drawing.FacetCount = 0;
-    Plocha(texts, drawing, no_window);
-    benchmark::DoNotOptimize(draw3d.Picture.Bytes().data());
+    drawing.Plocha(texts, no_window);
+    benchmark::DoNotOptimize(drawing.Draw3D.Picture.Bytes().data());
     const auto t3 = Clock::now();
     times.AddFirst(t1 - t0);
     times.AddSecond(t3 - t2);
@@ -89,7 +81,7 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
     // picture's repaint; it runs here, untimed.
     QCoreApplication::processEvents();
   }
-  if (!(view->View.Picture == draw3d.Picture)) {
+  if (!(view->View.Picture == drawing.Draw3D.Picture)) {
     state.SkipWithError("the program and the core drew different pictures");
     return;
   }

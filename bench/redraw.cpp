@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "calcul.h"
-#include "draw3d.h"
-#include "facets.h"
+#include "drawing.h"
 #include "painting.h"
 #include "picture.h"
-#include "roads.h"
-#include "settings.h"
 
 namespace {
 
@@ -35,29 +31,19 @@ class EndOnlyWindow : public NoWindow {
   bool LooksAtEveryFrame() const override { return false; }
 };
 
-// The program's long-lived objects, sized as at its start.
+// The program's drawing, sized as at its start, and a window that waits for
+// nothing.
 struct Program {
-  TDraw3D draw3d;
-  TCalculForm calcul_form;
-  TFacetStore facets;
-  TDrawing drawing{draw3d, calcul_form, facets, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
+  TDrawing drawing;
   NoWindow window;
-  Program() { draw3d.SetPictureSize(500, 600); }
-  // A drawing handler keeps nothing of the previous run but the objects.
-  void Reset() {
-    drawing.FacetCount = 0;
-    drawing.Stats = {};
-    drawing.Reports = {};
-  }
 };
 
 void BM_FullRedrawDefaults(benchmark::State& state) {
   Program p;
   const TPanelTexts panel;
   for (auto _ : state) {
-    p.Reset();
-    Plocha(panel, p.drawing, p.window);
-    benchmark::DoNotOptimize(p.draw3d.Picture.Bytes().data());
+    p.drawing.Plocha(panel, p.window);
+    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
   }
   state.counters["facets"] = p.drawing.FacetCount;
 }
@@ -67,9 +53,8 @@ void BM_BuildUpDefaultsWithoutPause(benchmark::State& state) {
   Program p;
   const TPanelTexts panel;
   for (auto _ : state) {
-    p.Reset();
-    Sroubuj(panel, p.drawing, p.window);
-    benchmark::DoNotOptimize(p.draw3d.Picture.Bytes().data());
+    p.drawing.Sroubuj(panel, p.window);
+    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
   }
   state.counters["frames"] = p.drawing.Stats.Frames;
 }
@@ -80,9 +65,8 @@ void BM_BuildUpDefaultsEndOnly(benchmark::State& state) {
   EndOnlyWindow window;
   const TPanelTexts panel;
   for (auto _ : state) {
-    p.Reset();
-    Sroubuj(panel, p.drawing, window);
-    benchmark::DoNotOptimize(p.draw3d.Picture.Bytes().data());
+    p.drawing.Sroubuj(panel, window);
+    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
   }
   state.counters["frames"] = p.drawing.Stats.Frames;
 }
@@ -138,8 +122,8 @@ struct Triangle {
 // The pixel triangles of the default redraw, in painting order: the sorted
 // facets shaded and projected exactly as the painter does it.
 std::vector<Triangle> DefaultTriangles(Program& p) {
-  Plocha(TPanelTexts{}, p.drawing, p.window);
-  TDraw3D& v = p.draw3d;
+  p.drawing.Plocha(TPanelTexts{}, p.window);
+  TDraw3D& v = p.drawing.Draw3D;
   std::vector<Triangle> triangles;
   auto pixel = [&v](const TPoint3D& k) {
     TPoint3D q;
@@ -149,7 +133,7 @@ std::vector<Triangle> DefaultTriangles(Program& p) {
     return TPixelPoint{v.PixelX(uv.u), v.PixelY(uv.v)};
   };
   for (int32_t i = p.drawing.FacetCount - 1; i >= 0; --i) {
-    const TFacet& f = p.facets[i];
+    const TFacet& f = p.drawing.Facets[i];
     ShadeFacet(v, f);
     const auto& k = f.Corners;
     triangles.push_back(
@@ -163,20 +147,21 @@ std::vector<Triangle> DefaultTriangles(Program& p) {
 void BM_FillDefaultTriangles(benchmark::State& state) {
   Program p;
   const std::vector<Triangle> triangles = DefaultTriangles(p);
-  const TPicture redrawn = p.draw3d.Picture;
+  const TPicture redrawn = p.drawing.Draw3D.Picture;
   auto fill = [&] {
-    p.draw3d.ClearPicture(Background.red, Background.green, Background.blue);
+    p.drawing.Draw3D.ClearPicture(Background.red, Background.green, Background.blue);
     for (const Triangle& t : triangles)
-      p.draw3d.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue);
+      p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue);
   };
   fill();
-  if (!(p.draw3d.Picture == redrawn)) {
+  if (!(p.drawing.Draw3D.Picture == redrawn)) {
     state.SkipWithError("the replayed triangles do not give the redraw's picture");
     return;
   }
   for (auto _ : state) {
     for (const Triangle& t : triangles)
-      benchmark::DoNotOptimize(p.draw3d.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue));
+      benchmark::DoNotOptimize(
+          p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue));
   }
   state.counters["triangles"] = double(triangles.size());
 }
@@ -203,7 +188,7 @@ class Floor {
       }
     }
     benchmark::DoNotOptimize(corners_.data());
-    TDraw3D& v = p_.draw3d;
+    TDraw3D& v = p_.drawing.Draw3D;
     v.ClearPicture(Background.red, Background.green, Background.blue);
     for (const Triangle& t : triangles_) v.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue);
     benchmark::DoNotOptimize(v.Picture.Bytes().data());
@@ -235,16 +220,15 @@ void BM_RedrawOverFloor(benchmark::State& state) {
   bench::TwoTimes times;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    redraw.Reset();
-    Plocha(panel, redraw.drawing, redraw.window);
-    benchmark::DoNotOptimize(redraw.draw3d.Picture.Bytes().data());
+    redraw.drawing.Plocha(panel, redraw.window);
+    benchmark::DoNotOptimize(redraw.drawing.Draw3D.Picture.Bytes().data());
     const auto t1 = Clock::now();
     floor.Run();
     const auto t2 = Clock::now();
     times.AddFirst(t1 - t0);
     times.AddSecond(t2 - t1);
   }
-  if (!(redraw.draw3d.Picture == floor_objects.draw3d.Picture)) {
+  if (!(redraw.drawing.Draw3D.Picture == floor_objects.drawing.Draw3D.Picture)) {
     state.SkipWithError("the floor does not paint the redraw's picture");
     return;
   }

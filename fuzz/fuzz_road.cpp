@@ -5,8 +5,8 @@
 // Input layout: the first byte holds the mode; the rest is a list of records
 // separated by '\n', each a field selector byte followed by the field's text.
 // The selector picks one of the sixteen fields, 'a' to 'p' in the order of
-// TPanelTexts (EditX1 ... EditRovX, EditRovY, EditRovZ, EditD, the light
-// angles, the two spin edits); any other byte picks one as well. Fields that no
+// quorvane::PanelFields (EditX1 ... EditRovX, EditRovY, EditRovZ, EditD, the
+// light angles, the two spin edits); any other byte picks one as well. Fields that no
 // record names keep the form's defaults, so one record is one typed field.
 // The mode byte: bits 0 and 4 both set ask for the build-up instead of the
 // full redraw (a quarter of all modes; the digits '1', '3', '5' ... do). A
@@ -30,12 +30,9 @@
 #include <string>
 #include <string_view>
 
-#include "calcul.h"
-#include "draw3d.h"
-#include "facets.h"
-#include "roads.h"
+#include "drawing.h"
+#include "panel_fields.h"
 #include "runtime.h"
-#include "settings.h"
 
 namespace {
 
@@ -65,15 +62,8 @@ class EndOnlyWindow : public QuietWindow {
   bool LooksAtEveryFrame() const override { return false; }
 };
 
-std::string* Field(TPanelTexts& p, unsigned index) {
-  std::string* const fields[] = {
-      &p.EditX1,        &p.EditX2,        &p.EditY1,       &p.EditY2,       &p.EditR1,   &p.EditR2,
-      &p.EditS1,        &p.EditS2,        &p.EditRovX,     &p.EditRovY,     &p.EditRovZ, &p.EditD,
-      &p.EditAlfaLight, &p.EditBetaLight, &p.SpinEditAlfa, &p.SpinEditBeta,
-  };
-  static_assert(sizeof fields / sizeof fields[0] == 16);
-  return fields[index];
-}
+// The selector's 4 bits name every field of the table.
+static_assert(std::size(quorvane::PanelFields) == 16);
 
 TPanelTexts PanelFrom(std::string_view records) {
   TPanelTexts panel;
@@ -83,27 +73,19 @@ TPanelTexts PanelFrom(std::string_view records) {
     records = end == std::string_view::npos ? std::string_view() : records.substr(end + 1);
     if (record.empty()) continue;
     const unsigned index = (static_cast<unsigned char>(record[0]) - 'a') & 15u;
-    const bool formula = index >= 8 && index <= 10;
-    *Field(panel, index) = std::string(record.substr(1, formula ? kFormulaCap : kNumberCap));
+    const quorvane::TPanelField& field = quorvane::PanelFields[index];
+    const bool formula = field.Kind == quorvane::TFieldKind::Formula;
+    panel.*field.Text = std::string(record.substr(1, formula ? kFormulaCap : kNumberCap));
   }
   return panel;
 }
 
-// The long-lived objects of the program, sized as it sizes the picture.
-struct Objects {
-  Objects() { draw3d.SetPictureSize(500, 600); }
-  quorvane::TDraw3D draw3d;
-  quorvane::TCalculForm calcul;
-  quorvane::TFacetStore facets;
-  quorvane::TDrawing drawing{.Draw3D = draw3d, .CalculForm = calcul, .Facets = facets};
-};
-
 const quorvane::TPicture& DefaultPicture() {
   static const quorvane::TPicture picture = [] {
-    static Objects fresh;
+    static quorvane::TDrawing fresh;
     QuietWindow window;
-    quorvane::Plocha(TPanelTexts{}, fresh.drawing, window);
-    return fresh.draw3d.Picture;
+    fresh.Plocha(TPanelTexts{}, window);
+    return fresh.Draw3D.Picture;
   }();
   return picture;
 }
@@ -121,26 +103,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Size picture = kSizes[build_up && size_index == 0 ? 1 : size_index];
   const quorvane::TPicture& reference = DefaultPicture();
 
-  // The objects live as long as the program and are reused by every drawing.
-  static Objects objects;
-  quorvane::TDrawing& d = objects.drawing;
-  objects.draw3d.SetPictureSize(picture.width, picture.height);
+  // The drawing lives as long as the program and is reused by every drawing.
+  static quorvane::TDrawing d;
+  d.Draw3D.SetPictureSize(picture.width, picture.height);
   QuietWindow window;
   bool faulted = false;
   std::string fault;
   try {
     if (build_up)
-      quorvane::Sroubuj(panel, d, window);
+      d.Sroubuj(panel, window);
     else
-      quorvane::Plocha(panel, d, window);
+      d.Plocha(panel, window);
   } catch (const quorvane::FloatFault& f) {
     faulted = true;
     fault = f.what();
   }
 
   if (d.FacetCount < 0 || d.FacetCount > quorvane::TFacetStore::Capacity) Finding();
-  if (objects.draw3d.Picture.Width() != picture.width ||
-      objects.draw3d.Picture.Height() != picture.height)
+  if (d.Draw3D.Picture.Width() != picture.width || d.Draw3D.Picture.Height() != picture.height)
     Finding();
   if (window.shows > 1 || window.pauses > 1) Finding();
   if (!build_up && window.repaints != (faulted ? 0 : 1)) Finding();
@@ -148,13 +128,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (window.repaints != d.Stats.Repaints) Finding();
 
   if (build_up) {
-    static Objects unseen;
-    quorvane::TDrawing& e = unseen.drawing;
-    unseen.draw3d.SetPictureSize(picture.width, picture.height);
+    static quorvane::TDrawing e;
+    e.Draw3D.SetPictureSize(picture.width, picture.height);
     EndOnlyWindow end_only;
     std::string end_only_fault;
     try {
-      quorvane::Sroubuj(panel, e, end_only);
+      e.Sroubuj(panel, end_only);
     } catch (const quorvane::FloatFault& f) {
       end_only_fault = f.what();
     }
@@ -164,22 +143,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         a.Sorts != b.Sorts || a.Paintings != b.Paintings || a.Triangles != b.Triangles ||
         a.Filled != b.Filled)
       Finding();
-    if (std::memcmp(&objects.facets[0], &unseen.facets[0],
+    if (std::memcmp(&d.Facets[0], &e.Facets[0],
                     sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.FacetCount)) != 0)
       Finding();
-    if (!(unseen.draw3d.Picture == objects.draw3d.Picture)) Finding();
+    if (!(e.Draw3D.Picture == d.Draw3D.Picture)) Finding();
   }
 
   if (redraw_after) {
     QuietWindow again;
-    objects.draw3d.SetPictureSize(500, 600);
+    d.Draw3D.SetPictureSize(500, 600);
     try {
-      quorvane::Plocha(TPanelTexts{}, d, again);
+      d.Plocha(TPanelTexts{}, again);
     } catch (const quorvane::FloatFault&) {
       Finding();  // the defaults always draw
     }
     if (d.FacetCount != 1722 || again.repaints != 1) Finding();
-    if (!(objects.draw3d.Picture == reference)) Finding();
+    if (!(d.Draw3D.Picture == reference)) Finding();
   }
   return 0;
 }

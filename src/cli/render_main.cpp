@@ -1,5 +1,6 @@
 // quorvane-render: draws the surface as the view window would after the same
 // inputs, with no window and no pause, and writes the whole picture.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -7,17 +8,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "calcul.h"
 #include "cli_args.h"
-#include "draw3d.h"
-#include "facets.h"
+#include "drawing.h"
 #include "icon.h"
 #include "mesh_io.h"
+#include "panel_fields.h"
 #include "picture_io.h"
-#include "roads.h"
 #include "runtime.h"
-#include "settings.h"
 #include "tool_output.h"
 
 namespace {
@@ -27,7 +26,7 @@ using quorvane::cli::UsageError;
 
 constexpr std::string_view Tool = "quorvane-render";
 
-constexpr std::string_view Help = R"(Usage: quorvane-render [OPTIONS]
+constexpr std::string_view HelpTop = R"(Usage: quorvane-render [OPTIONS]
 
 Draws the surface x(r,s), y(r,s), z(r,s) exactly as the view window does after
 the same inputs, with no window and no pause, and writes the 500 x 600 picture.
@@ -54,19 +53,9 @@ Drawing:
                         its two-decimal text
 
 Control panel fields, texts exactly as typed (defaults in brackets):
-  --x TEXT              x(r,s) [sin(r)*(1+s)]
-  --y TEXT              y(r,s) [cos(r)*(1+s)]
-  --z TEXT              z(r,s) [0.8*r+2*sin(s)+2]
-  --x1, --x2 TEXT       world window, x [-10, 10]
-  --y1, --y2 TEXT       world window, y [-12, 10]
-  --r1, --r2 TEXT       limits of r [-7, 7]
-  --s1, --s2 TEXT       limits of s [0, 6.28]
-  --distance TEXT       distance of the eye [40]
-  --light-alpha TEXT    horizontal angle of the light [60]
-  --light-beta TEXT     vertical angle of the light [30]
-  --alpha TEXT          horizontal viewing angle, a spin edit's text [30]
-  --beta TEXT           vertical viewing angle, a spin edit's text [25]
+)";
 
+constexpr std::string_view HelpBottom = R"(
   -h, --help            this help
   --version             the version
 
@@ -79,41 +68,46 @@ still written); 2 for a usage error; 3 when a file or standard output could
 not be written.
 )";
 
-// The panel field that each field option sets.
-struct FieldOption {
-  std::string_view name;
-  std::string quorvane::TPanelTexts::*field;
-};
-constexpr FieldOption FieldOptions[] = {
-    {"--x", &quorvane::TPanelTexts::EditRovX},
-    {"--y", &quorvane::TPanelTexts::EditRovY},
-    {"--z", &quorvane::TPanelTexts::EditRovZ},
-    {"--x1", &quorvane::TPanelTexts::EditX1},
-    {"--x2", &quorvane::TPanelTexts::EditX2},
-    {"--y1", &quorvane::TPanelTexts::EditY1},
-    {"--y2", &quorvane::TPanelTexts::EditY2},
-    {"--r1", &quorvane::TPanelTexts::EditR1},
-    {"--r2", &quorvane::TPanelTexts::EditR2},
-    {"--s1", &quorvane::TPanelTexts::EditS1},
-    {"--s2", &quorvane::TPanelTexts::EditS2},
-    {"--distance", &quorvane::TPanelTexts::EditD},
-    {"--light-alpha", &quorvane::TPanelTexts::EditAlfaLight},
-    {"--light-beta", &quorvane::TPanelTexts::EditBetaLight},
-    {"--alpha", &quorvane::TPanelTexts::SpinEditAlfa},
-    {"--beta", &quorvane::TPanelTexts::SpinEditBeta},
-};
+// The help's lines for the panel's fields: the formulas first, then the
+// others in the table's order; neighbours that become the same thing share a
+// line, their options and defaults joined by commas.
+std::string FieldHelp() {
+  std::string text;
+  for (const bool formulas : {true, false})
+    for (std::size_t i = 0; i < std::size(quorvane::PanelFields); ++i) {
+      const quorvane::TPanelField& f = quorvane::PanelFields[i];
+      if ((f.Kind == quorvane::TFieldKind::Formula) != formulas) continue;
+      std::string options = f.Option, defaults = f.Default;
+      while (i + 1 < std::size(quorvane::PanelFields) &&
+             std::string_view(quorvane::PanelFields[i + 1].Becomes) == f.Becomes) {
+        ++i;
+        (options += ", ") += quorvane::PanelFields[i].Option;
+        (defaults += ", ") += quorvane::PanelFields[i].Default;
+      }
+      std::string line = "  " + options + " TEXT";
+      line.resize(std::max<std::size_t>(line.size() + 1, 24), ' ');
+      text += line + f.Becomes + " [" + defaults + "]\n";
+    }
+  return text;
+}
 
-constexpr OptionSpec Specs[] = {
-    {"--output", "-o", true},    {"--stats", "", false},     {"--build-up", "", false},
-    {"--sync-y2", "", true},     {"--help", "-h", false},    {"--version", "", false},
-    {"--x", "", true},           {"--y", "", true},          {"--z", "", true},
-    {"--x1", "", true},          {"--x2", "", true},         {"--y1", "", true},
-    {"--y2", "", true},          {"--r1", "", true},         {"--r2", "", true},
-    {"--s1", "", true},          {"--s2", "", true},         {"--distance", "", true},
-    {"--light-alpha", "", true}, {"--light-beta", "", true}, {"--alpha", "", true},
-    {"--beta", "", true},        {"--mesh", "", true},       {"--mesh-ribbon", "", false},
-    {"--frames", "", true},      {"--icon", "", true},
-};
+const std::string& Help() {
+  static const std::string help = std::string(HelpTop) + FieldHelp() + std::string(HelpBottom);
+  return help;
+}
+
+// The tool's own options, then one for each panel field.
+std::vector<OptionSpec> Specs() {
+  std::vector<OptionSpec> specs = {
+      {"--output", "-o", true}, {"--stats", "", false},       {"--build-up", "", false},
+      {"--sync-y2", "", true},  {"--help", "-h", false},      {"--version", "", false},
+      {"--mesh", "", true},     {"--mesh-ribbon", "", false}, {"--frames", "", true},
+      {"--icon", "", true},
+  };
+  for (const quorvane::TPanelField& f : quorvane::PanelFields)
+    specs.push_back({f.Option, "", true});
+  return specs;
+}
 
 struct ClientArea {
   int32_t width = 0, height = 0;
@@ -150,7 +144,7 @@ int32_t ParseIconSize(const std::string& text) {
 }
 
 Options ParseOptions(int argc, const char* const* argv) {
-  const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs, false);
+  const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs(), false);
   Options o;
   for (const quorvane::cli::ParsedOption& opt : args.options) {
     if ((opt.name == "--output" || opt.name == "--mesh" || opt.name == "--frames") &&
@@ -176,8 +170,8 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.frames = opt.value;
     else if (opt.name == "--icon")
       o.icon = ParseIconSize(opt.value);
-    for (const FieldOption& f : FieldOptions)
-      if (opt.name == f.name) o.panel.*f.field = quorvane::Utf8ToWindows1250(opt.value);
+    for (const quorvane::TPanelField& f : quorvane::PanelFields)
+      if (opt.name == f.Option) o.panel.*f.Text = quorvane::Utf8ToWindows1250(opt.value);
   }
   if (o.help || o.version) return o;
   if (o.output.empty() && !o.stats && o.mesh.empty() && o.frames.empty())
@@ -253,13 +247,10 @@ std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::stri
 
 int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   quorvane::TPanelTexts panel = o.panel;
-  // The objects the program keeps for its whole run, sized as at its start.
-  quorvane::TDraw3D draw3d;
-  draw3d.SetPictureSize(500, 600);
-  quorvane::TCalculForm calcul_form;
-  quorvane::TFacetStore facets;
-  quorvane::TDrawing drawing{draw3d, calcul_form, facets, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
-  OffscreenWindow window(draw3d.Picture, o.frames);
+  // The drawing the program keeps for its whole run, sized as at its start.
+  quorvane::TDrawing drawing;
+  const quorvane::TPicture& picture = drawing.Draw3D.Picture;
+  OffscreenWindow window(picture, o.frames);
   int status = 0;
   if (!o.frames.empty()) {
     std::error_code ec;
@@ -279,17 +270,17 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   // leaves EditY2 as it was, and the drawing goes on with it.
   if (o.sync_y2) {
     try {
-      panel.EditY2 = quorvane::SetY2(panel.EditX1, panel.EditX2, panel.EditY1, o.sync_y2->width,
-                                     o.sync_y2->height, draw3d);
+      panel.EditY2 = drawing.SetY2(panel.EditX1, panel.EditX2, panel.EditY1, o.sync_y2->width,
+                                   o.sync_y2->height);
     } catch (const quorvane::FloatFault& f) {
       report(f);
     }
   }
   try {
     if (o.build_up)
-      quorvane::Sroubuj(panel, drawing, window);
+      drawing.Sroubuj(panel, window);
     else
-      quorvane::Plocha(panel, drawing, window);
+      drawing.Plocha(panel, window);
   } catch (const quorvane::FloatFault& f) {
     report(f);
   } catch (const FrameWriteError& e) {
@@ -310,9 +301,9 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
     std::string error;
     // The drawing's own picture is written as it is; only an icon is a new one.
     std::optional<quorvane::TPicture> icon;
-    if (o.icon > 0) icon = quorvane::IconFromPicture(draw3d.Picture, o.icon);
-    const quorvane::TPicture& picture = icon ? *icon : draw3d.Picture;
-    if (quorvane::WritePicture(picture, o.output, quorvane::FormatFromPath(o.output), error,
+    if (o.icon > 0) icon = quorvane::IconFromPicture(picture, o.icon);
+    const quorvane::TPicture& written = icon ? *icon : picture;
+    if (quorvane::WritePicture(written, o.output, quorvane::FormatFromPath(o.output), error,
                                &notice))
       report_notice();
     else
@@ -347,12 +338,12 @@ int main(int argc, char** argv) {
   try {
     options = ParseOptions(argc, argv);
   } catch (const UsageError& e) {
-    std::cerr << quorvane::cli::UsageMessage(Tool, e.what(), Help);
+    std::cerr << quorvane::cli::UsageMessage(Tool, e.what(), Help());
     return 2;
   }
   int status = 0;
   if (options.help) {
-    out.Write(Help);
+    out.Write(Help());
   } else if (options.version) {
     out.Write(std::string(Tool) + " " + QUORVANE_VERSION + "\n");
   } else {

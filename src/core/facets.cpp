@@ -5,8 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "calcul.h"
-#include "draw3d.h"
+#include "drawing.h"
 #include "runtime.h"
 
 namespace quorvane {
@@ -14,8 +13,7 @@ namespace quorvane {
 static_assert(std::is_trivially_copyable_v<TFacet> && std::is_trivially_destructible_v<TFacet>,
               "the store is raw zeroed memory");
 
-TFacetStore::TFacetStore()
-    : facets_(static_cast<TFacet*>(std::calloc(Capacity, sizeof(TFacet)))) {
+TFacetStore::TFacetStore() : facets_(static_cast<TFacet*>(std::calloc(Capacity, sizeof(TFacet)))) {
   if (!facets_) throw std::bad_alloc();
 }
 
@@ -28,17 +26,33 @@ double FacetDepth(const TPoint3D& eye, const TPoint3D& k) {
   return FAdd(FAdd(FMul(dx, dx), FMul(dy, dy)), FMul(dz, dz));
 }
 
+std::array<TPoint3D, 4> AxisRibbonCorners(int32_t i) {
+  // From z = -7 to 3.5 in pieces of 0.5, the corners stored row by row.
+  const double z0 = FSub(FMul(0.5, i), 7.0);
+  const double z1 = FSub(FMul(0.5, i + 1), 7.0);
+  return {TPoint3D{0.05, -0.05, z0}, TPoint3D{0.05, 0.05, z0}, TPoint3D{0.05, -0.05, z1},
+          TPoint3D{0.05, 0.05, z1}};
+}
+
+bool IsAxisRibbonFacet(const TFacet& facet) {
+  for (int32_t i = 0; i < RibbonFacets; ++i) {
+    const std::array<TPoint3D, 4> ribbon = AxisRibbonCorners(i);
+    bool same = true;
+    for (std::size_t k = 0; k < 4 && same; ++k)
+      same = facet.Corners[k].x == ribbon[k].x && facet.Corners[k].y == ribbon[k].y &&
+             facet.Corners[k].z == ribbon[k].z;
+    if (same) return true;
+  }
+  return false;
+}
+
 void AddAxisRibbon(TDrawing& d) {
-  // A strip 0.1 wide in the plane x = 0.05, from z = -7 to 3.5 in pieces of
-  // 0.5, its corners stored row by row (corner 2 beside corner 0).
-  for (int32_t i = 0; i <= 20; ++i) {
-    const double z0 = FSub(FMul(0.5, i), 7.0);
-    const double z1 = FSub(FMul(0.5, i + 1), 7.0);
+  for (int32_t i = 0; i < RibbonFacets; ++i) {
     TFacet& f = d.Facets[i];
-    f.Corners = {TPoint3D{0.05, -0.05, z0}, TPoint3D{0.05, 0.05, z0}, TPoint3D{0.05, -0.05, z1},
-                 TPoint3D{0.05, 0.05, z1}};
+    f.Corners = AxisRibbonCorners(i);
     f.Depth = FacetDepth(d.Draw3D.Eye, f.Corners[0]);
   }
+  d.FacetCount = RibbonFacets;
 }
 
 namespace {
@@ -82,36 +96,33 @@ void AddMeshFacet(TDrawing& d, int32_t n) {
 
 }  // namespace
 
-int32_t AddStrip(TDrawing& d, int32_t count) {
+void AddStrip(TDrawing& d) {
   TCalculForm& c = d.CalculForm;
   const TDraw3D& v = d.Draw3D;
   c.S = v.S1;
   ++d.Stats.Strips;
-  while (count < TFacetStore::Capacity) {
+  while (d.FacetCount < TFacetStore::Capacity) {
     const double s_before = c.S;
-    AddMeshFacet(d, count);
-    ++count;
-    d.FacetCount = count;
+    AddMeshFacet(d, d.FacetCount);
+    ++d.FacetCount;
     c.R = FSub(c.R, v.RStep);
     c.S = FAdd(c.S, v.SStep);
     // A zero or negative step, or one that rounding absorbs, would never take
     // s beyond S2: such a strip ends after its facet.
     if (c.S > v.S2 || !(c.S > s_before)) break;
   }
-  return count;
 }
 
-int32_t BuildMesh(TDrawing& d, int32_t count) {
+void BuildMesh(TDrawing& d) {
   TCalculForm& c = d.CalculForm;
   const TDraw3D& v = d.Draw3D;
   c.R = v.R1;
   for (;;) {
     const double r_before = c.R;
-    count = AddStrip(d, count);
+    AddStrip(d);
     c.R = FAdd(c.R, v.RStep);
-    if (c.R > v.R2 || !(c.R > r_before) || count >= TFacetStore::Capacity) break;
+    if (c.R > v.R2 || !(c.R > r_before) || d.FacetCount >= TFacetStore::Capacity) break;
   }
-  return count;
 }
 
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {

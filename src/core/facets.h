@@ -4,14 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "geometry.h"
 
 namespace quorvane {
 
-class TCalculForm;
-class TDraw3D;
+class TDrawing;
 
 // One four-cornered facet and its sort key, the squared distance from the
 // eye to corner 0.
@@ -39,54 +37,27 @@ class TFacetStore {
   std::unique_ptr<TFacet, Free> facets_;
 };
 
-// What one drawing counted, as far as it got.
-struct TDrawStats {
-  int32_t Frames = 0;     // frames begun
-  int32_t Repaints = 0;   // pictures brought to the screen
-  int32_t Strips = 0;     // strips made
-  int32_t Sorts = 0;      // calls of the depth sort
-  int32_t Paintings = 0;  // calls of the painter
-  int64_t Triangles = 0;  // triangles handed to the fill
-  int64_t Filled = 0;     // of them, those that painted
-};
-
-// The first domain error that a formula met at a corner in one drawing.
-struct TFormulaReport {
-  bool Failed = false;
-  std::string Message;  // Windows-1250
-  double R = 0.0, S = 0.0;
-};
-
-// The state of one drawing: the long-lived objects it works on, and what the
-// handler holds for one run.
-struct TDrawing {
-  TDraw3D& Draw3D;
-  TCalculForm& CalculForm;
-  TFacetStore& Facets;
-  // Formula texts (Windows-1250) and viewing angles from the control panel.
-  std::string FormulaX, FormulaY, FormulaZ;
-  double Alfa = 0.0, Beta = 0.0;
-  // The message text of every evaluation; the drawing never reads it.
-  std::string Message;
-  // The facet count: where the next facet goes.
-  int32_t FacetCount = 0;
-  TDrawStats Stats;
-  // For x, y and z: the first message each formula gave, if any.
-  std::array<TFormulaReport, 3> Reports;
-};
-
 // Squared distance from the eye to k: the x term plus the y term, then the z
 // term.
 double FacetDepth(const TPoint3D& eye, const TPoint3D& k);
-// Writes the 21 ribbon facets at indices 0 to 20 beside the z axis.
+// The number of facets of the ribbon.
+inline constexpr int32_t RibbonFacets = 21;
+// The corners of ribbon facet i (0 to 20): a strip 0.1 wide in the plane
+// x = 0.05 from z = -7 + 0.5 i to z = -6.5 + 0.5 i, corner 2 beside corner 0.
+std::array<TPoint3D, 4> AxisRibbonCorners(int32_t i);
+// Whether the facet's corners are exactly those of one of the ribbon's
+// facets: how a store that the sort has mixed tells the ribbon from the mesh.
+bool IsAxisRibbonFacet(const TFacet& facet);
+// Writes the 21 ribbon facets at indices 0 to 20 beside the z axis; the
+// drawing's FacetCount becomes 21.
 void AddAxisRibbon(TDrawing& d);
-// Appends one strip at the r in CalculForm.R from index count on; returns the
-// new count. Ends after a facet that took s beyond S2, or in which s did not
-// grow, and makes nothing once the store is full.
-int32_t AddStrip(TDrawing& d, int32_t count);
+// Appends one strip at the r in CalculForm.R from index FacetCount on,
+// counting each facet in FacetCount. Ends after a facet that took s beyond
+// S2, or in which s did not grow, and makes nothing once the store is full.
+void AddStrip(TDrawing& d);
 // Sets R to R1 and appends strips until r passes R2, or after a strip in
-// which r did not grow; returns the new count.
-int32_t BuildMesh(TDrawing& d, int32_t count);
+// which r did not grow.
+void BuildMesh(TDrawing& d);
 // Sorts facets lo to hi ascending by depth, with the exact steps of the
 // quicksort the painting order depends on. Stack depth is logarithmic.
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi);

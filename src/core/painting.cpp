@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "draw3d.h"
-#include "facets.h"
+#include "drawing.h"
 #include "runtime.h"
 
 namespace quorvane {

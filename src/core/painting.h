@@ -8,7 +8,7 @@
 namespace quorvane {
 
 class TDraw3D;
-struct TDrawing;
+class TDrawing;
 struct TFacet;
 
 inline constexpr TRgb FrontFaceColor{143, 235, 255};

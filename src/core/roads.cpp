@@ -1,7 +1,6 @@
 #include "roads.h"
 
-#include "calcul.h"
-#include "draw3d.h"
+#include "drawing.h"
 #include "facets.h"
 #include "geometry.h"
 #include "painting.h"
@@ -15,9 +14,6 @@ namespace {
 // What every drawing does before its first facet: clear the picture, set the
 // mapping, place the camera and the light, derive the steps.
 void Prepare(TDrawing& d, IViewWindow& window) {
-  d.FacetCount = 0;
-  d.Stats = TDrawStats{};
-  d.Reports = {};
   TDraw3D& v = d.Draw3D;
   window.Show();
   v.ClearPicture(Background.red, Background.green, Background.blue);
@@ -99,18 +95,18 @@ class TBuildUpPainter {
   int32_t pending_ = 0;     // facets of the painting left unfilled, 0 if none
 };
 
-}  // namespace
-
+// Everything of the full redraw after reading the panel: clear, map, camera,
+// light, steps, ribbon, mesh, sort, paint, repaint.
 void FullRedraw(TDrawing& d, IViewWindow& window) {
   Prepare(d, window);
   ++d.Stats.Frames;
   AddAxisRibbon(d);
-  d.FacetCount = 21;
-  d.FacetCount = BuildMesh(d, d.FacetCount);
+  BuildMesh(d);
   SortAndPaint(d);
   Repaint(d, window);
 }
 
+// Everything of the build-up after reading the panel.
 void BuildUp(TDrawing& d, IViewWindow& window) {
   Prepare(d, window);
   TDraw3D& v = d.Draw3D;
@@ -118,7 +114,6 @@ void BuildUp(TDrawing& d, IViewWindow& window) {
   double frame_start = v.R1;
   double frame_end = v.R1;
   AddAxisRibbon(d);
-  d.FacetCount = 21;
   TBuildUpPainter painter(d, window.LooksAtEveryFrame());
   try {
     for (;;) {
@@ -128,7 +123,7 @@ void BuildUp(TDrawing& d, IViewWindow& window) {
       // made again; then one step further, up to the frame's end.
       for (;;) {
         const double r_before = c.R;
-        d.FacetCount = AddStrip(d, d.FacetCount);
+        AddStrip(d);
         painter.AfterStrip();
         c.R = FAdd(c.R, v.RStep);
         if (c.R > frame_end || !(c.R > r_before)) break;
@@ -149,18 +144,28 @@ void BuildUp(TDrawing& d, IViewWindow& window) {
   painter.FillPending();
 }
 
-void Plocha(const TPanelTexts& panel, TDrawing& d, IViewWindow& window) {
-  d.FacetCount = 0;
-  d.Stats = TDrawStats{};
-  ReadSettings(panel, d.Draw3D, d.FormulaX, d.FormulaY, d.FormulaZ, d.Alfa, d.Beta);
-  FullRedraw(d, window);
+// What both roads do around their drawing: forget the last one, read the
+// panel, draw, and keep the fault that ends it.
+void Run(TDrawing& d, const TPanelTexts& panel, IViewWindow& window,
+         void (*draw)(TDrawing&, IViewWindow&)) {
+  d.ResetResults();
+  try {
+    ReadSettings(panel, d);
+    draw(d, window);
+  } catch (const FloatFault& f) {
+    d.Fault = f.what();
+    throw;
+  }
 }
 
-void Sroubuj(const TPanelTexts& panel, TDrawing& d, IViewWindow& window) {
-  d.FacetCount = 0;
-  d.Stats = TDrawStats{};
-  ReadSettings(panel, d.Draw3D, d.FormulaX, d.FormulaY, d.FormulaZ, d.Alfa, d.Beta);
-  BuildUp(d, window);
+}  // namespace
+
+void TDrawing::Plocha(const TPanelTexts& panel, IViewWindow& window) {
+  Run(*this, panel, window, FullRedraw);
+}
+
+void TDrawing::Sroubuj(const TPanelTexts& panel, IViewWindow& window) {
+  Run(*this, panel, window, BuildUp);
 }
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "draw3d.h"
+#include "drawing.h"
 #include "runtime.h"
 
 namespace quorvane {
@@ -34,8 +35,8 @@ double ViewingAngle(int32_t value) {
   return angle;
 }
 
-void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, std::string& formula_x,
-                  std::string& formula_y, std::string& formula_z, double& alfa, double& beta) {
+void ReadSettings(const TPanelTexts& panel, TDrawing& drawing) {
+  TDraw3D& draw3d = drawing.Draw3D;
   // Each field is stored before the next is read, so a fault leaves the ones
   // before it with their new values.
   draw3d.X1 = RoundTo40Bits(TextToReal(panel.EditX1));
@@ -46,11 +47,11 @@ void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, std::string& formul
   draw3d.R2 = RoundTo40Bits(TextToReal(panel.EditR2));
   draw3d.S1 = RoundTo40Bits(TextToReal(panel.EditS1));
   draw3d.S2 = RoundTo40Bits(TextToReal(panel.EditS2));
-  formula_x = panel.EditRovX;
-  formula_y = panel.EditRovY;
-  formula_z = panel.EditRovZ;
-  alfa = ViewingAngle(SpinEditValue(panel.SpinEditAlfa));
-  beta = ViewingAngle(SpinEditValue(panel.SpinEditBeta));
+  drawing.FormulaX = panel.EditRovX;
+  drawing.FormulaY = panel.EditRovY;
+  drawing.FormulaZ = panel.EditRovZ;
+  drawing.Alfa = ViewingAngle(SpinEditValue(panel.SpinEditAlfa));
+  drawing.Beta = ViewingAngle(SpinEditValue(panel.SpinEditBeta));
   draw3d.AlfaLight = TextToReal(panel.EditAlfaLight);
   draw3d.BetaLight = TextToReal(panel.EditBetaLight);
   draw3d.CenterDist = TextToReal(panel.EditD);

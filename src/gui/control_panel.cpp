@@ -10,16 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "application.h"
-#include "calcul.h"
 #include "error_box.h"
 #include "exit_event.h"
 #include "fonts.h"
 #include "messages.h"
 #include "picture_widget.h"
-#include "roads.h"
 #include "runtime.h"
 #include "settings.h"
 #include "spin_edit.h"
@@ -58,8 +57,8 @@ QString FormulaFeedback(const quorvane::TFormulaReport& report) {
 
 }  // namespace
 
-TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore& facets)
-    : application_(application), facets_(facets) {
+TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& drawing)
+    : application_(application), drawing_(drawing) {
   setObjectName(QStringLiteral("Control_Panel"));
   setWindowTitle(QStringLiteral("Control Panel"));
   setFont(DesignFont(10));
@@ -84,20 +83,31 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore&
     place(control, name, left, top, width, height);
     return control;
   };
-  auto edit = [&](const char* name, int left, int top, int width, int height, const char* text) {
-    auto* control = new QLineEdit(QString::fromLatin1(text), this);
+  // A field's default text comes from its row of the table, which also
+  // remembers the control for PanelTexts.
+  auto field = [this](const char* name) -> std::pair<const quorvane::TPanelField&, FieldControl&> {
+    const quorvane::TPanelField* row = quorvane::FindPanelField(name);
+    Q_ASSERT(row);
+    return {*row, field_controls_[static_cast<std::size_t>(row - quorvane::PanelFields)]};
+  };
+  auto edit = [&](const char* name, int left, int top, int width, int height) {
+    const auto [row, slot] = field(name);
+    auto* control = new QLineEdit(QString::fromLatin1(row.Default), this);
     control->setMaxLength(std::numeric_limits<int>::max());
     control->setCursorPosition(0);
     place(control, name, left, top, width, height);
+    slot.edit = control;
     return control;
   };
-  auto spin_edit = [&](const char* name, int left, int top, int width, int height, int32_t value) {
+  auto spin_edit = [&](const char* name, int left, int top, int width, int height) {
+    const auto [row, slot] = field(name);
     auto* control = new TSpinEdit(this);
     control->MinValue = quorvane::SpinMinValue;
     control->MaxValue = quorvane::SpinMaxValue;
     control->Increment = quorvane::SpinIncrement;
-    control->SetValue(value);
+    control->SetValue(quorvane::SpinEditValue(row.Default));
     place(control, name, left, top, width, height);
+    slot.spin = control;
     return control;
   };
 
@@ -108,34 +118,34 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TFacetStore&
   StaticText14 = label("StaticText14", 279, 33, 39, 20, "Scale");
   StaticText15 = label("StaticText15", 233, 59, 20, 20, "x =");
   StaticText16 = label("StaticText16", 233, 85, 21, 20, "y =");
-  EditX1 = edit("EditX1", 253, 59, 39, 24, "-10");
-  EditX2 = edit("EditX2", 298, 59, 40, 24, "10");
-  EditY1 = edit("EditY1", 253, 85, 39, 24, "-12");
-  EditY2 = edit("EditY2", 298, 85, 40, 24, "10");
+  EditX1 = edit("EditX1", 253, 59, 39, 24);
+  EditX2 = edit("EditX2", 298, 59, 40, 24);
+  EditY1 = edit("EditY1", 253, 85, 39, 24);
+  EditY2 = edit("EditY2", 298, 85, 40, 24);
   EditY2->setEnabled(false);
   Exit_Button = button("Exit_Button", 297, 7, 40, 20, "Exit");
   StaticText1 = label("StaticText1", 233, 111, 111, 20, "Parameters Limits");
-  EditR1 = edit("EditR1", 253, 137, 39, 24, "-7");
-  EditR2 = edit("EditR2", 298, 137, 40, 24, "7");
-  EditS1 = edit("EditS1", 253, 163, 39, 24, "0");
-  EditS2 = edit("EditS2", 298, 163, 40, 24, "6.28");
+  EditR1 = edit("EditR1", 253, 137, 39, 24);
+  EditR2 = edit("EditR2", 298, 137, 40, 24);
+  EditS1 = edit("EditS1", 253, 163, 39, 24);
+  EditS2 = edit("EditS2", 298, 163, 40, 24);
   StaticText2 = label("StaticText2", 233, 137, 15, 20, "r=");
   StaticText3 = label("StaticText3", 233, 163, 18, 20, "s=");
   StaticText4 = label("StaticText4", 13, 111, 39, 20, "x(r,s)=");
-  EditRovX = edit("EditRovX", 59, 111, 150, 24, "sin(r)*(1+s)");
-  EditRovY = edit("EditRovY", 59, 137, 150, 24, "cos(r)*(1+s)");
-  EditRovZ = edit("EditRovZ", 59, 163, 150, 24, "0.8*r+2*sin(s)+2");
+  EditRovX = edit("EditRovX", 59, 111, 150, 24);
+  EditRovY = edit("EditRovY", 59, 137, 150, 24);
+  EditRovZ = edit("EditRovZ", 59, 163, 150, 24);
   StaticText5 = label("StaticText5", 13, 137, 40, 20, "y(r,s)=");
   StaticText6 = label("StaticText6", 13, 163, 39, 20, "z(r,s)=");
   StaticText7 = label("StaticText7", 13, 33, 93, 20, "Horizont. angle");
   StaticText8 = label("StaticText8", 13, 59, 86, 20, "Vertical angle");
   StaticText9 = label("StaticText9", 13, 85, 69, 20, "Center Dist");
-  EditD = edit("EditD", 124, 85, 39, 24, "40");
+  EditD = edit("EditD", 124, 85, 39, 24);
   StaticText13 = label("StaticText13", 168, 8, 32, 20, "Light");
-  EditAlfaLight = edit("EditAlfaLight", 170, 33, 41, 24, "60");
-  EditBetaLight = edit("EditBetaLight", 170, 59, 41, 24, "30");
-  SpinEditAlfa = spin_edit("SpinEditAlfa", 124, 33, 39, 26, 30);
-  SpinEditBeta = spin_edit("SpinEditBeta", 124, 59, 39, 26, 25);
+  EditAlfaLight = edit("EditAlfaLight", 170, 33, 41, 24);
+  EditBetaLight = edit("EditBetaLight", 170, 59, 41, 24);
+  SpinEditAlfa = spin_edit("SpinEditAlfa", 124, 33, 39, 26);
+  SpinEditBeta = spin_edit("SpinEditBeta", 124, 59, 39, 26);
 
   // One face and size for every label, the largest at which each shows its
   // whole text in its designed box.
@@ -188,33 +198,18 @@ TControl_Panel::~TControl_Panel() {
   }
 }
 
-void TControl_Panel::SetCalculForm(quorvane::TCalculForm& calcul_form) {
-  calcul_form_ = &calcul_form;
-}
-
 quorvane::TPanelTexts TControl_Panel::PanelTexts() const {
   quorvane::TPanelTexts panel;
-  panel.EditX1 = FieldText(EditX1->text());
-  panel.EditX2 = FieldText(EditX2->text());
-  panel.EditY1 = FieldText(EditY1->text());
-  panel.EditY2 = FieldText(EditY2->text());
-  panel.EditR1 = FieldText(EditR1->text());
-  panel.EditR2 = FieldText(EditR2->text());
-  panel.EditS1 = FieldText(EditS1->text());
-  panel.EditS2 = FieldText(EditS2->text());
-  panel.EditRovX = FieldText(EditRovX->text());
-  panel.EditRovY = FieldText(EditRovY->text());
-  panel.EditRovZ = FieldText(EditRovZ->text());
-  panel.EditD = FieldText(EditD->text());
-  panel.EditAlfaLight = FieldText(EditAlfaLight->text());
-  panel.EditBetaLight = FieldText(EditBetaLight->text());
-  panel.SpinEditAlfa = FieldText(SpinEditAlfa->Text());
-  panel.SpinEditBeta = FieldText(SpinEditBeta->Text());
+  for (std::size_t i = 0; i < field_controls_.size(); ++i) {
+    const FieldControl& control = field_controls_[i];
+    panel.*quorvane::PanelFields[i].Text =
+        FieldText(control.spin ? control.spin->Text() : control.edit->text());
+  }
   return panel;
 }
 
 void TControl_Panel::SetDraw3D() {
-  Draw3D = application_.CreateForm<TViewWindow>();
+  Draw3D = application_.CreateForm<TViewWindow>(drawing_.Draw3D);
   Draw3D->resize(500, Draw3D->height());
   Draw3D->resize(Draw3D->width(), 500);
   Draw3D->SetPictureSize(500, 600);
@@ -235,8 +230,8 @@ void TControl_Panel::SetDraw3D() {
 void TControl_Panel::SetY2() {
   RunHandler([this] {
     const std::string y2 =
-        quorvane::SetY2(FieldText(EditX1->text()), FieldText(EditX2->text()),
-                        FieldText(EditY1->text()), Draw3D->width(), Draw3D->height(), Draw3D->View);
+        drawing_.SetY2(FieldText(EditX1->text()), FieldText(EditX2->text()),
+                       FieldText(EditY1->text()), Draw3D->width(), Draw3D->height());
     EditY2->setText(QString::fromUtf8(quorvane::Windows1250ToUtf8(y2).c_str()));
   });
 }
@@ -246,31 +241,26 @@ void TControl_Panel::Exit() {
   Terminate(0);
 }
 
-void TControl_Panel::Plocha() { Draw(&quorvane::Plocha); }
+void TControl_Panel::Plocha() { Draw(&quorvane::TDrawing::Plocha); }
 
-void TControl_Panel::Sroubuj() { Draw(&quorvane::Sroubuj); }
+void TControl_Panel::Sroubuj() { Draw(&quorvane::TDrawing::Sroubuj); }
 
 void TControl_Panel::Draw(Road road) {
-  if (!calcul_form_) return;
-  quorvane::TDrawing drawing{
-      Draw3D->View, *calcul_form_, facets_, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   RunHandler([&] {
     try {
-      road(PanelTexts(), drawing, *Draw3D);
+      (drawing_.*road)(PanelTexts(), *Draw3D);
     } catch (...) {
-      ShowFormulaReports(drawing);
+      ShowFormulaReports();
       throw;
     }
-    ShowFormulaReports(drawing);
+    ShowFormulaReports();
   });
 }
 
-void TControl_Panel::ShowFormulaReports(const quorvane::TDrawing& drawing) {
-  last_stats_ = drawing.Stats;
-  last_reports_ = drawing.Reports;
+void TControl_Panel::ShowFormulaReports() {
   QLineEdit* fields[] = {EditRovX, EditRovY, EditRovZ};
   for (std::size_t i = 0; i < std::size(fields); ++i) {
-    const quorvane::TFormulaReport& report = drawing.Reports[i];
+    const quorvane::TFormulaReport& report = drawing_.Reports[i];
     if (!report.Failed) {
       if (!fields[i]->styleSheet().isEmpty()) {
         fields[i]->setStyleSheet(QString());

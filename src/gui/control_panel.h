@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "facets.h"
+#include "drawing.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,23 +16,14 @@ class TApplication;
 class TSpinEdit;
 class TViewWindow;
 
-namespace quorvane {
-class IViewWindow;
-class TCalculForm;
-struct TPanelTexts;
-}  // namespace quorvane
-
 class TControl_Panel : public QWidget {
   Q_OBJECT
 
  public:
   // Creates the controls, then runs SetDraw3D, which creates the view window
-  // through the application.
-  TControl_Panel(TApplication& application, quorvane::TFacetStore& facets);
+  // through the application; every handler draws on the drawing.
+  TControl_Panel(TApplication& application, quorvane::TDrawing& drawing);
   ~TControl_Panel() override;
-
-  // The evaluator's holder, created after the panel; drawings need it.
-  void SetCalculForm(quorvane::TCalculForm& calcul_form);
 
   // The controls, in the order of creation.
   QPushButton* Start_Button;
@@ -71,7 +62,8 @@ class TControl_Panel : public QWidget {
   // The view window, created by SetDraw3D.
   TViewWindow* Draw3D = nullptr;
 
-  // The fields' texts as the core takes them (Windows-1250).
+  // The fields' texts as the core takes them (Windows-1250), read through
+  // quorvane::PanelFields.
   quorvane::TPanelTexts PanelTexts() const;
 
   // The handlers.
@@ -90,23 +82,28 @@ class TControl_Panel : public QWidget {
   std::function<void(int exit_code)> Terminate;
 
   // What the last drawing counted and which formulas reported an error.
-  const quorvane::TDrawStats& LastStats() const { return last_stats_; }
-  const std::array<quorvane::TFormulaReport, 3>& LastReports() const { return last_reports_; }
+  const quorvane::TDrawStats& LastStats() const { return drawing_.Stats; }
+  const std::array<quorvane::TFormulaReport, 3>& LastReports() const { return drawing_.Reports; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  using Road = void (*)(const quorvane::TPanelTexts&, quorvane::TDrawing&, quorvane::IViewWindow&);
+  using Road = void (quorvane::TDrawing::*)(const quorvane::TPanelTexts&, quorvane::IViewWindow&);
   void Draw(Road road);
-  void ShowFormulaReports(const quorvane::TDrawing& drawing);
+  void ShowFormulaReports();
   void Rotate(int horizontal_steps, int vertical_steps);
   void Zoom(int notches);
   void ShowPanel();
 
+  // The control of each of quorvane::PanelFields, in its order: a line edit
+  // or a spin edit.
+  struct FieldControl {
+    QLineEdit* edit = nullptr;
+    TSpinEdit* spin = nullptr;
+  };
+  std::array<FieldControl, std::size(quorvane::PanelFields)> field_controls_;
+
   TApplication& application_;
-  quorvane::TFacetStore& facets_;
-  quorvane::TCalculForm* calcul_form_ = nullptr;
-  quorvane::TDrawStats last_stats_;
-  std::array<quorvane::TFormulaReport, 3> last_reports_;
+  quorvane::TDrawing& drawing_;
 };

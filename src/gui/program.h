@@ -1,13 +1,11 @@
-// The program's start-up: the application object, the control panel (whose
-// creation creates the view window, which so becomes the main form), then the
-// evaluator's holder. One instance of each lives until the program ends.
+// The program's start-up: the drawing (with the evaluator's holder and the
+// facet store), then the application object and the control panel, whose
+// creation creates the view window, which so becomes the main form. One
+// instance of each lives until the program ends.
 #pragma once
 
-#include <memory>
-
 #include "application.h"
-#include "calcul.h"
-#include "facets.h"
+#include "drawing.h"
 
 class TControl_Panel;
 
@@ -22,13 +20,11 @@ class TProgram {
   int Run() { return Application.Run(); }
 
  private:
-  // Declared before the application so that they outlive every form.
-  std::unique_ptr<quorvane::TCalculForm> calcul_form_;
-  quorvane::TFacetStore facets_;
+  // Declared before the application so that it outlives every form.
+  quorvane::TDrawing drawing_;
 
  public:
   TApplication Application;
   TControl_Panel* const Control_Panel;
-  quorvane::TCalculForm& CalculForm() { return *calcul_form_; }
-  quorvane::TFacetStore& Facets() { return facets_; }
+  quorvane::TDrawing& Drawing() { return drawing_; }
 };

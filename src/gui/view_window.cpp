@@ -17,8 +17,9 @@
 #include "picture_io.h"
 #include "picture_widget.h"
 
-TViewWindow::TViewWindow(QWidget* parent)
+TViewWindow::TViewWindow(quorvane::TDraw3D& view, QWidget* parent)
     : QWidget(parent),
+      View(view),
       Panel(new QWidget(this)),
       Image(new TPictureWidget(View.Picture, Panel)),
       MemoryImage(new QWidget(Panel)) {

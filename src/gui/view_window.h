@@ -1,4 +1,4 @@
-// The view window: a form that shows the picture and carries the view state
+// The view window: a form that shows the picture of the drawing's view state
 // (quorvane::TDraw3D). It is what the drawing roads show, repaint and pause.
 #pragma once
 
@@ -18,10 +18,10 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   Q_OBJECT
 
  public:
-  explicit TViewWindow(QWidget* parent = nullptr);
+  explicit TViewWindow(quorvane::TDraw3D& view, QWidget* parent = nullptr);
 
-  // The view state and the picture.
-  quorvane::TDraw3D View;
+  // The view state and the picture, the program's drawing's.
+  quorvane::TDraw3D& View;
 
   // The panel at the top left, the image in it showing the picture, and the
   // hidden second image that nothing draws into.

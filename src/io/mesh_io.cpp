@@ -10,8 +10,7 @@
 #include <limits>
 
 #include "atomic_file.h"
-#include "calcul.h"
-#include "draw3d.h"
+#include "drawing.h"
 
 namespace quorvane {
 
@@ -19,14 +18,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little,
               "binary STL is little-endian; this writer copies floats as they lie");
-
-bool SameCorners(const TFacet& a, const TFacet& b) {
-  for (std::size_t k = 0; k < 4; ++k)
-    if (a.Corners[k].x != b.Corners[k].x || a.Corners[k].y != b.Corners[k].y ||
-        a.Corners[k].z != b.Corners[k].z)
-      return false;
-  return true;
-}
 
 bool HoldsFailureValue(const TFacet& f) {
   for (const TPoint3D& c : f.Corners)
@@ -141,20 +132,10 @@ MeshFormat MeshFormatFromPath(const std::string& path) {
 }
 
 TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon) {
-  // The ribbon made afresh beside the drawing (it depends on nothing but
-  // the eye, which only its depths use, so a view state at rest will do).
-  TDraw3D view;
-  TCalculForm form;
-  TFacetStore ribbon_store;
-  TDrawing scratch{view, form, ribbon_store, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
-  AddAxisRibbon(scratch);
-
   TMeshFacets mesh;
   for (int32_t i = 0; i < d.FacetCount; ++i) {
     const TFacet& f = d.Facets[i];
-    bool ribbon = false;
-    for (int32_t k = 0; k <= 20 && !ribbon; ++k) ribbon = SameCorners(f, ribbon_store[k]);
-    if (ribbon && !with_ribbon) {
+    if (!with_ribbon && IsAxisRibbonFacet(f)) {
       ++mesh.Ribbon;
     } else if (HoldsFailureValue(f)) {
       ++mesh.Failed;

@@ -28,8 +28,7 @@ struct TMeshFacets {
 // Facets 0 to FacetCount - 1 of the drawing's store, as the drawing left
 // them (sorted, or unsorted after a fault). The ribbon is left out unless
 // with_ribbon; a facet with any coordinate equal to FailureValue always is.
-// A ribbon facet is recognised by its corners being exactly those of one of
-// the facets AddAxisRibbon makes.
+// A ribbon facet is one that IsAxisRibbonFacet recognises.
 TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon);
 
 // Writes the facets through WriteFileAtomically, like the pictures (notice

@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "picture_io.h"
-#include "roads.h"
 #include "runtime.h"
 
 extern char** environ;
@@ -28,7 +27,7 @@ class RecordingWindow : public IViewWindow {
  public:
   explicit RecordingWindow(CoreDrawing& core) : core_(core) {}
   void Show() override {}
-  void Repaint() override { core_.repainted.push_back(core_.draw3d.Picture); }
+  void Repaint() override { core_.repainted.push_back(core_.drawing.Draw3D.Picture); }
   void Pause(int32_t) override {}
 
  private:
@@ -114,17 +113,16 @@ void ScratchDirTest::TearDown() {
 std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel_in, bool build_up,
                                           std::optional<std::pair<int, int>> sync_y2) {
   auto core = std::make_unique<CoreDrawing>();
-  core->draw3d.SetPictureSize(500, 600);
   TPanelTexts panel = panel_in;
   RecordingWindow window(*core);
   try {
     if (sync_y2)
-      panel.EditY2 = SetY2(panel.EditX1, panel.EditX2, panel.EditY1, sync_y2->first,
-                           sync_y2->second, core->draw3d);
+      panel.EditY2 = core->drawing.SetY2(panel.EditX1, panel.EditX2, panel.EditY1, sync_y2->first,
+                                         sync_y2->second);
     if (build_up)
-      Sroubuj(panel, core->drawing, window);
+      core->drawing.Sroubuj(panel, window);
     else
-      Plocha(panel, core->drawing, window);
+      core->drawing.Plocha(panel, window);
   } catch (const FloatFault& f) {
     core->error = f.what();
   }

@@ -11,11 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "calcul.h"
-#include "draw3d.h"
-#include "facets.h"
+#include "drawing.h"
 #include "picture.h"
-#include "settings.h"
 
 namespace quorvane::testing {
 
@@ -59,13 +56,9 @@ class ScratchDirTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-// The long-lived objects of one drawing, made as the program makes them, and
-// what the drawing left in them.
+// One drawing, made as the program makes it, and what it left.
 struct CoreDrawing {
-  TDraw3D draw3d;
-  TCalculForm calcul_form;
-  TFacetStore facets;
-  TDrawing drawing{draw3d, calcul_form, facets, {}, {}, {}, 0.0, 0.0, {}, 0, {}, {}};
+  TDrawing drawing;
   std::optional<std::string> error;  // the fault's message, if one ended it
   std::vector<TPicture> repainted;   // the picture at every repaint
 };

@@ -37,7 +37,7 @@ TEST_F(RenderTest, DefaultsInEveryFormatEqualTheCoreRedraw) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
   }
 }
 
@@ -74,11 +74,11 @@ TEST_F(RenderTest, EachFieldOptionSetsItsField) {
     const auto core = DrawWithCore(panel);
     ASSERT_FALSE(core->error);
     // Otherwise the case could not tell the option from its absence.
-    ASSERT_FALSE(SamePicture(defaults->draw3d.Picture, core->draw3d.Picture));
+    ASSERT_FALSE(SamePicture(defaults->drawing.Draw3D.Picture, core->drawing.Draw3D.Picture));
     const std::string out = Path("field.ppm");
     const ToolRun run = RunTool(Render, {c.option, c.value, "-o", out});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(RenderTest, TheLastOfARepeatedOptionCounts) {
   const std::string out = Path("twice.png");
   const ToolRun run = RunTool(Render, {"--alpha", "10", "--alpha", "60", "-o", out});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
 }
 
 // --sync-y2 is leaving EditX1 for that client area, then drawing with the
@@ -114,13 +114,14 @@ TEST_F(RenderTest, SyncY2DrawsWithTheUpdatedUpperEdge) {
       if (c.fields[k] == "--y1") panel.EditY1 = c.fields[k + 1];
     }
     const auto synced = DrawWithCore(panel, false, std::pair{c.w, c.h});
-    ASSERT_FALSE(SamePicture(DrawWithCore(panel)->draw3d.Picture, synced->draw3d.Picture));
+    ASSERT_FALSE(
+        SamePicture(DrawWithCore(panel)->drawing.Draw3D.Picture, synced->drawing.Draw3D.Picture));
     std::vector<std::string> args = c.fields;
     const std::string out = Path("sync.png");
     args.insert(args.end(), {"--sync-y2", c.area, "-o", out});
     const ToolRun run = RunTool(Render, args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(SamePicture(synced->draw3d.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(synced->drawing.Draw3D.Picture, ReadBack(out)));
   }
 }
 
@@ -137,7 +138,7 @@ TEST_F(RenderTest, BuildUpAndStatsReportTheCoreDrawing) {
     const ToolRun run = RunTool(Render, args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ExpectedStats(*core));
-    EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
   }
   // The figures themselves, for the defaults: 21 ribbon facets and 81 strips
   // of 21; the build-up shows its 81 frames one by one.
@@ -181,10 +182,10 @@ TEST_F(RenderTest, AFaultEndsTheDrawingAndStillWritesThePicture) {
     EXPECT_NE(run.out.find("\"error\": \"" + c.message + "\"}"), std::string::npos) << run.out;
     // A fault in SetY2 does not stop the drawing: it goes on with y2 = 10.
     if (sync) {
-      EXPECT_TRUE(SamePicture(DrawWithCore(panel)->draw3d.Picture, ReadBack(out)));
+      EXPECT_TRUE(SamePicture(DrawWithCore(panel)->drawing.Draw3D.Picture, ReadBack(out)));
     } else {
       EXPECT_EQ(run.out, ExpectedStats(*core));
-      EXPECT_TRUE(SamePicture(core->draw3d.Picture, ReadBack(out)));
+      EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
     }
   }
 }

@@ -77,7 +77,7 @@ TEST(Gallery, EveryScenesDrawsFramed) {
                                   << ", s = " << report.S;
     EXPECT_GT(core->drawing.Stats.Triangles, 0);
     EXPECT_EQ(core->drawing.Stats.Filled, core->drawing.Stats.Triangles);
-    const TPicture& picture = core->draw3d.Picture;
+    const TPicture& picture = core->drawing.Draw3D.Picture;
     int64_t painted = 0;
     for (int32_t y = 0; y < picture.Height(); ++y)
       for (int32_t x = 0; x < picture.Width(); ++x)

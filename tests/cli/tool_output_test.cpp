@@ -107,7 +107,7 @@ TEST_F(ToolOutputTest, AFileInAClosedDirectoryIsOverwrittenInPlaceWithANotice) {
   EXPECT_EQ(run.err, "quorvane-render: " + picture +
                          ": the directory cannot be written, so the file was overwritten in "
                          "place, not atomically\n");
-  EXPECT_TRUE(SamePicture(DrawWithCore(TPanelTexts{})->draw3d.Picture, ReadBack(picture)));
+  EXPECT_TRUE(SamePicture(DrawWithCore(TPanelTexts{})->drawing.Draw3D.Picture, ReadBack(picture)));
 }
 
 }  // namespace

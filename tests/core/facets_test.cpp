@@ -24,37 +24,38 @@ void ExpectCorner(const TPoint3D& p, double x, double y, double z, double tol = 
 
 // The default view state and camera, the steps derived, no facet made yet.
 void PrepareDefaults(Fixture& f) {
-  ReadSettings(TPanelTexts{}, f.draw3d, f.drawing.FormulaX, f.drawing.FormulaY, f.drawing.FormulaZ,
-               f.drawing.Alfa, f.drawing.Beta);
-  f.draw3d.SetCamera(f.draw3d.Eye, f.drawing.Alfa, f.drawing.Beta, f.draw3d.CenterDist);
-  f.draw3d.RStep = (f.draw3d.R2 - f.draw3d.R1) / 80;
-  f.draw3d.SStep = (f.draw3d.S2 - f.draw3d.S1) / 20;
+  ReadSettings(TPanelTexts{}, f.drawing);
+  TDraw3D& v = f.drawing.Draw3D;
+  v.SetCamera(v.Eye, f.drawing.Alfa, f.drawing.Beta, v.CenterDist);
+  v.RStep = (v.R2 - v.R1) / 80;
+  v.SStep = (v.S2 - v.S1) / 20;
 }
 
 TEST(Ribbon, CornersAndDepths) {
   Fixture f;
   PrepareDefaults(f);
   AddAxisRibbon(f.drawing);
-  const auto& first = f.facets[0].Corners;
+  const auto& first = f.drawing.Facets[0].Corners;
   ExpectCorner(first[0], 0.05, -0.05, -7, 0);
   ExpectCorner(first[1], 0.05, 0.05, -7, 0);
   ExpectCorner(first[2], 0.05, -0.05, -6.5, 0);
   ExpectCorner(first[3], 0.05, 0.05, -6.5, 0);
-  EXPECT_EQ(f.facets[20].Corners[0].z, 3);
-  EXPECT_EQ(f.facets[20].Corners[3].z, 3.5);
-  EXPECT_NEAR(f.facets[0].Depth, 1884.3443, 5e-5);
-  EXPECT_NEAR(f.facets[20].Depth, 1506.2497, 5e-5);
+  EXPECT_EQ(f.drawing.Facets[20].Corners[0].z, 3);
+  EXPECT_EQ(f.drawing.Facets[20].Corners[3].z, 3.5);
+  EXPECT_NEAR(f.drawing.Facets[0].Depth, 1884.3443, 5e-5);
+  EXPECT_NEAR(f.drawing.Facets[20].Depth, 1506.2497, 5e-5);
 }
 
 TEST(Mesh, StepsAndTheFirstFacet) {
   Fixture f;
   PrepareDefaults(f);
-  EXPECT_EQ(f.draw3d.RStep, 0.175);
-  EXPECT_EQ(f.draw3d.SStep, 0.31399999999994177);
+  EXPECT_EQ(f.drawing.Draw3D.RStep, 0.175);
+  EXPECT_EQ(f.drawing.Draw3D.SStep, 0.31399999999994177);
   AddAxisRibbon(f.drawing);
-  f.calcul.R = f.draw3d.R1;
-  AddStrip(f.drawing, 21);
-  const TFacet& m = f.facets[21];
+  f.drawing.CalculForm.R = f.drawing.Draw3D.R1;
+  ASSERT_EQ(f.drawing.FacetCount, 21);
+  AddStrip(f.drawing);
+  const TFacet& m = f.drawing.Facets[21];
   ExpectCorner(m.Corners[0], -0.656987, 0.753902, -3.6);
   ExpectCorner(m.Corners[1], -0.863280, 0.990628, -2.982269);
   ExpectCorner(m.Corners[2], -0.677619, 1.125801, -2.842269);
@@ -67,13 +68,14 @@ TEST(Mesh, TheLastStripStartsAtTheChainOfStoredSums) {
   PrepareDefaults(f);
   f.drawing.FormulaX = "r";  // corner 0's x is then the r of its facet
   AddAxisRibbon(f.drawing);
-  EXPECT_EQ(BuildMesh(f.drawing, 21), 1722);
-  EXPECT_EQ(f.facets[21].Corners[0].x, -7);
-  EXPECT_EQ(f.facets[1721 - 20].Corners[0].x, 6.999999999999991)
+  BuildMesh(f.drawing);
+  EXPECT_EQ(f.drawing.FacetCount, 1722);
+  EXPECT_EQ(f.drawing.Facets[21].Corners[0].x, -7);
+  EXPECT_EQ(f.drawing.Facets[1721 - 20].Corners[0].x, 6.999999999999991)
       << "the sums of -7 and eighty steps of 0.175, not 7";
-  EXPECT_EQ(f.facets[1721].Corners[0].x, 6.999999999999991);
-  EXPECT_NEAR(f.calcul.R, 7.175, 1e-9) << "the mesh ends one step beyond R2";
-  EXPECT_NEAR(f.calcul.S, 6.594, 1e-9) << "and one step beyond S2";
+  EXPECT_EQ(f.drawing.Facets[1721].Corners[0].x, 6.999999999999991);
+  EXPECT_NEAR(f.drawing.CalculForm.R, 7.175, 1e-9) << "the mesh ends one step beyond R2";
+  EXPECT_NEAR(f.drawing.CalculForm.S, 6.594, 1e-9) << "and one step beyond S2";
 }
 
 struct CountCase {

@@ -62,9 +62,10 @@ TEST(Shading, DefaultSceneColours) {
   TFacet ribbon;
   ribbon.Corners = {TPoint3D{0.05, -0.05, -7}, TPoint3D{0.05, 0.05, -7},
                     TPoint3D{0.05, -0.05, -6.5}, TPoint3D{0.05, 0.05, -6.5}};
-  EXPECT_NEAR(f.draw3d.LightDir.x, 0.4330127, 1e-7);
-  ShadeFacet(f.draw3d, ribbon);
-  EXPECT_EQ((TRgb{f.draw3d.FaceRed, f.draw3d.FaceGreen, f.draw3d.FaceBlue}), (TRgb{61, 101, 110}));
+  EXPECT_NEAR(f.drawing.Draw3D.LightDir.x, 0.4330127, 1e-7);
+  ShadeFacet(f.drawing.Draw3D, ribbon);
+  EXPECT_EQ((TRgb{f.drawing.Draw3D.FaceRed, f.drawing.Draw3D.FaceGreen, f.drawing.Draw3D.FaceBlue}),
+            (TRgb{61, 101, 110}));
   // The mesh facet at (r, s) = (-7, 0): the eye sees its back, the light its
   // front.
   TFacet first;
@@ -77,8 +78,9 @@ TEST(Shading, DefaultSceneColours) {
   EXPECT_NEAR(n.x, -0.050360, 2e-6);
   EXPECT_NEAR(n.y, 0.143570, 2e-6);
   EXPECT_NEAR(n.z, -0.071836, 2e-6);
-  ShadeFacet(f.draw3d, first);
-  EXPECT_EQ((TRgb{f.draw3d.FaceRed, f.draw3d.FaceGreen, f.draw3d.FaceBlue}), (TRgb{0, 0, 0}));
+  ShadeFacet(f.drawing.Draw3D, first);
+  EXPECT_EQ((TRgb{f.drawing.Draw3D.FaceRed, f.drawing.Draw3D.FaceGreen, f.drawing.Draw3D.FaceBlue}),
+            (TRgb{0, 0, 0}));
 }
 
 TEST(Shading, SurfaceOnTheZAxisIsPaintedBlack) {
@@ -90,7 +92,7 @@ TEST(Shading, SurfaceOnTheZAxisIsPaintedBlack) {
   // Only the ribbon's colour and black can appear besides the background.
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 500; ++x) {
-      const TRgb c = f.draw3d.Picture.Pixel(x, y);
+      const TRgb c = f.drawing.Draw3D.Picture.Pixel(x, y);
       ASSERT_TRUE(c == Background || c == (TRgb{61, 101, 110}) || c == (TRgb{0, 0, 0}))
           << x << "," << y;
     }

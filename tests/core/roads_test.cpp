@@ -28,7 +28,7 @@ TEST(FullRedraw, DefaultsMakePaintAndShowOnce) {
   EXPECT_EQ(f.drawing.Stats.Repaints, 1);
   EXPECT_EQ(f.window.calls, (std::vector<std::string>{"show", "repaint"}));
   for (int32_t i = 1; i < f.drawing.FacetCount; ++i)
-    ASSERT_LE(f.facets[i - 1].Depth, f.facets[i].Depth) << "sorted, nearest first";
+    ASSERT_LE(f.drawing.Facets[i - 1].Depth, f.drawing.Facets[i].Depth) << "sorted, nearest first";
 }
 
 TEST(BuildUp, DefaultsFramesStripsAndThePause) {
@@ -56,7 +56,7 @@ using CornerKey = std::tuple<double, double, double, double, double, double>;
 std::map<CornerKey, int> FacetMultiset(const Fixture& f) {
   std::map<CornerKey, int> out;
   for (int32_t i = 0; i < f.drawing.FacetCount; ++i) {
-    const auto& c = f.facets[i].Corners;
+    const auto& c = f.drawing.Facets[i].Corners;
     ++out[{c[0].x, c[0].y, c[0].z, c[2].x, c[2].y, c[2].z}];
   }
   return out;
@@ -117,7 +117,8 @@ TEST(Roads, AFaultEndsTheDrawingWithoutRepaintAndTheNextOneWorks) {
       for (const auto& call : f.window.calls) EXPECT_NE(call, "repaint") << c.why;
       f.window.calls.clear();
       f.Redraw();
-      EXPECT_TRUE(f.draw3d.Picture == clean.draw3d.Picture) << c.why << ": the next drawing";
+      EXPECT_TRUE(f.drawing.Draw3D.Picture == clean.drawing.Draw3D.Picture)
+          << c.why << ": the next drawing";
     }
   }
 }
@@ -132,7 +133,7 @@ struct HandPixel {
 };
 
 HandPixel NearestFacetPixel(const Fixture& f) {
-  const auto& k = f.facets[0].Corners;  // after the sort, the nearest
+  const auto& k = f.drawing.Facets[0].Corners;  // after the sort, the nearest
   const double a = 30 * std::numbers::pi / 180, b = 25 * std::numbers::pi / 180;
   const double ex = 40 * std::cos(a) * std::cos(b), ey = 40 * std::sin(a) * std::cos(b),
                ez = 40 * std::sin(b);
@@ -170,7 +171,7 @@ void CheckAgainstReference(const Fixture& f, const std::string& name) {
   const std::string path = std::string(QV_TEST_DATA_DIR) + "/" + name;
   if (std::getenv("QUORVANE_WRITE_REFERENCES")) {
     std::string error;
-    ASSERT_TRUE(WritePicture(f.draw3d.Picture, path, PictureFormat::Png, error)) << error;
+    ASSERT_TRUE(WritePicture(f.drawing.Draw3D.Picture, path, PictureFormat::Png, error)) << error;
   }
   TPicture reference;
   std::string error;
@@ -180,11 +181,11 @@ void CheckAgainstReference(const Fixture& f, const std::string& name) {
   int differing = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 500; ++x)
-      differing += !(reference.Pixel(x, y) == f.draw3d.Picture.Pixel(x, y));
+      differing += !(reference.Pixel(x, y) == f.drawing.Draw3D.Picture.Pixel(x, y));
   EXPECT_EQ(differing, 0) << name << ": pixels that differ from the reference";
 
   // Pixels asserted from the geometry, apart from the reference.
-  const TPicture& p = f.draw3d.Picture;
+  const TPicture& p = f.drawing.Draw3D.Picture;
   for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {0, 599}, {499, 599}})
     EXPECT_EQ(p.Pixel(x, y), Background) << "corner " << x << "," << y;
   const HandPixel h = NearestFacetPixel(f);

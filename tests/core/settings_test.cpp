@@ -4,16 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "draw3d.h"
+#include "drawing.h"
 #include "test_support.h"
 
 namespace quorvane {
 namespace {
 
 struct Read {
-  TDraw3D v;
-  std::string x, y, z;
-  double alfa = -1, beta = -1;
-  void From(const TPanelTexts& panel) { ReadSettings(panel, v, x, y, z, alfa, beta); }
+  Read() { d.Alfa = d.Beta = -1; }
+  TDrawing d;
+  TDraw3D& v = d.Draw3D;
+  void From(const TPanelTexts& panel) { ReadSettings(panel, d); }
 };
 
 TEST(ReadSettings, DefaultsGiveTheDefaultViewState) {
@@ -30,11 +31,11 @@ TEST(ReadSettings, DefaultsGiveTheDefaultViewState) {
   EXPECT_EQ(r.v.AlfaLight, 60);
   EXPECT_EQ(r.v.BetaLight, 30);
   EXPECT_EQ(r.v.CenterDist, 40);
-  EXPECT_EQ(r.alfa, 30);
-  EXPECT_EQ(r.beta, 25);
-  EXPECT_EQ(r.x, "sin(r)*(1+s)");
-  EXPECT_EQ(r.y, "cos(r)*(1+s)");
-  EXPECT_EQ(r.z, "0.8*r+2*sin(s)+2");
+  EXPECT_EQ(r.d.Alfa, 30);
+  EXPECT_EQ(r.d.Beta, 25);
+  EXPECT_EQ(r.d.FormulaX, "sin(r)*(1+s)");
+  EXPECT_EQ(r.d.FormulaY, "cos(r)*(1+s)");
+  EXPECT_EQ(r.d.FormulaZ, "0.8*r+2*sin(s)+2");
 }
 
 TEST(ReadSettings, RangeFieldsAreRoundedTheOthersAreNot) {
@@ -68,7 +69,7 @@ TEST(ReadSettings, AnOverflowKeepsTheFieldsBeforeIt) {
   EXPECT_EQ(r.v.R2, 111);
   EXPECT_EQ(r.v.S1, 222);
   EXPECT_EQ(r.v.CenterDist, 333);
-  EXPECT_EQ(r.alfa, -1) << "the angles come after the range fields";
+  EXPECT_EQ(r.d.Alfa, -1) << "the angles come after the range fields";
   panel.EditR2 = "1e38";
   EXPECT_EQ(test::FaultOf([&] { r.From(panel); }), "");
   panel.EditR2 = "7";

@@ -30,10 +30,7 @@ inline constexpr const char* kInvalid = "Invalid floating point operation";
 #include <string>
 #include <vector>
 
-#include "calcul.h"
-#include "draw3d.h"
-#include "facets.h"
-#include "roads.h"
+#include "drawing.h"
 #include "settings.h"
 
 namespace quorvane::test {
@@ -52,16 +49,12 @@ class RecordingWindow : public IViewWindow {
   std::function<void()> on_repaint;
 };
 
-// Fresh long-lived objects, the picture sized as the program sizes it.
+// A fresh drawing and a window that records what it is asked.
 struct Fixture {
-  Fixture() { draw3d.SetPictureSize(500, 600); }
-  TDraw3D draw3d;
-  TCalculForm calcul;
-  TFacetStore facets;
-  TDrawing drawing{draw3d, calcul, facets};
+  TDrawing drawing;
   RecordingWindow window;
-  void Redraw(const TPanelTexts& panel = {}) { Plocha(panel, drawing, window); }
-  void BuildUp(const TPanelTexts& panel = {}) { Sroubuj(panel, drawing, window); }
+  void Redraw(const TPanelTexts& panel = {}) { drawing.Plocha(panel, window); }
+  void BuildUp(const TPanelTexts& panel = {}) { drawing.Sroubuj(panel, window); }
 };
 
 }  // namespace quorvane::test

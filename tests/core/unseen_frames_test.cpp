@@ -25,15 +25,12 @@ class EndOnlyWindow : public test::RecordingWindow {
 };
 
 struct DrawingRun {
-  TDraw3D draw3d;
-  TCalculForm calcul;
-  TFacetStore facets;
-  TDrawing drawing{draw3d, calcul, facets};
+  TDrawing drawing;
   std::optional<std::string> fault;
-  DrawingRun(int32_t w, int32_t h) { draw3d.SetPictureSize(w, h); }
+  DrawingRun(int32_t w, int32_t h) { drawing.Draw3D.SetPictureSize(w, h); }
   void BuildUp(const TPanelTexts& panel, IViewWindow& window) {
     try {
-      Sroubuj(panel, drawing, window);
+      drawing.Sroubuj(panel, window);
     } catch (const FloatFault& f) {
       fault = f.what();
     }
@@ -62,16 +59,19 @@ void ExpectSameRuns(const DrawingRun& seen, const DrawingRun& unseen, const std:
   EXPECT_EQ(a.Filled, b.Filled) << why;
   ASSERT_EQ(seen.drawing.FacetCount, unseen.drawing.FacetCount) << why;
   const int32_t n = std::min(seen.drawing.FacetCount + 1, TFacetStore::Capacity);
-  EXPECT_EQ(std::memcmp(&seen.facets[0], &unseen.facets[0], sizeof(TFacet) * n), 0)
+  EXPECT_EQ(std::memcmp(&seen.drawing.Facets[0], &unseen.drawing.Facets[0], sizeof(TFacet) * n), 0)
       << why << ": the store, in its order";
-  EXPECT_EQ(TRgb(seen.draw3d.FaceRed, seen.draw3d.FaceGreen, seen.draw3d.FaceBlue),
-            TRgb(unseen.draw3d.FaceRed, unseen.draw3d.FaceGreen, unseen.draw3d.FaceBlue))
+  EXPECT_EQ(TRgb(seen.drawing.Draw3D.FaceRed, seen.drawing.Draw3D.FaceGreen,
+                 seen.drawing.Draw3D.FaceBlue),
+            TRgb(unseen.drawing.Draw3D.FaceRed, unseen.drawing.Draw3D.FaceGreen,
+                 unseen.drawing.Draw3D.FaceBlue))
       << why << ": the current colour";
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(seen.drawing.Reports[i].Failed, unseen.drawing.Reports[i].Failed) << why;
     EXPECT_EQ(seen.drawing.Reports[i].Message, unseen.drawing.Reports[i].Message) << why;
   }
-  EXPECT_TRUE(seen.draw3d.Picture == unseen.draw3d.Picture) << why << ": the final picture";
+  EXPECT_TRUE(seen.drawing.Draw3D.Picture == unseen.drawing.Draw3D.Picture)
+      << why << ": the final picture";
 }
 
 // A line through the eye along the viewing direction, widened along x by s:

@@ -13,15 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "calcul.h"
 #include "control_panel.h"
-#include "draw3d.h"
+#include "drawing.h"
 #include "error_box.h"
-#include "facets.h"
+#include "panel_fields.h"
 #include "picture.h"
 #include "picture_widget.h"
 #include "program.h"
-#include "roads.h"
 #include "runtime.h"
 #include "settings.h"
 #include "spin_edit.h"
@@ -88,56 +86,31 @@ class CoreWindow : public quorvane::IViewWindow {
   const quorvane::TPicture& picture_;
 };
 
-// The core's own drawing with fresh objects: what the program must show.
+// The core's own drawing, fresh: what the program must show.
 struct CoreRun {
   enum Road { Redraw, BuildUp };
   CoreRun(const quorvane::TPanelTexts& texts, Road road) {
-    draw3d.SetPictureSize(500, 600);
     try {
       if (road == Redraw)
-        quorvane::Plocha(texts, drawing, window);
+        drawing.Plocha(texts, window);
       else
-        quorvane::Sroubuj(texts, drawing, window);
+        drawing.Sroubuj(texts, window);
     } catch (const quorvane::FloatFault& f) {
       fault = QString::fromUtf8(f.what());
     }
   }
-  quorvane::TDraw3D draw3d;
-  quorvane::TCalculForm calcul;
-  quorvane::TFacetStore facets;
-  quorvane::TDrawing drawing{draw3d, calcul, facets, {}, {}, {}, {}, {}, {}, {}, {}, {}};
-  CoreWindow window{draw3d.Picture};
+  quorvane::TDrawing drawing;
+  CoreWindow window{drawing.Draw3D.Picture};
   QString fault;
   // The road got past reading the fields: it showed the window and cleared
   // the picture. Before that a fault leaves the earlier picture untouched.
   bool Started() const { return window.shows > 0; }
 };
 
-// Every field of the panel by its control's name, with its text in
-// quorvane::TPanelTexts, in ReadSettings' order of the edits, then the spin
-// edits.
-struct PanelField {
-  const char* name;
-  std::string quorvane::TPanelTexts::*text;
-};
-inline const PanelField PanelFields[] = {
-    {"EditX1", &quorvane::TPanelTexts::EditX1},
-    {"EditX2", &quorvane::TPanelTexts::EditX2},
-    {"EditY1", &quorvane::TPanelTexts::EditY1},
-    {"EditY2", &quorvane::TPanelTexts::EditY2},
-    {"EditR1", &quorvane::TPanelTexts::EditR1},
-    {"EditR2", &quorvane::TPanelTexts::EditR2},
-    {"EditS1", &quorvane::TPanelTexts::EditS1},
-    {"EditS2", &quorvane::TPanelTexts::EditS2},
-    {"EditRovX", &quorvane::TPanelTexts::EditRovX},
-    {"EditRovY", &quorvane::TPanelTexts::EditRovY},
-    {"EditRovZ", &quorvane::TPanelTexts::EditRovZ},
-    {"EditAlfaLight", &quorvane::TPanelTexts::EditAlfaLight},
-    {"EditBetaLight", &quorvane::TPanelTexts::EditBetaLight},
-    {"EditD", &quorvane::TPanelTexts::EditD},
-    {"SpinEditAlfa", &quorvane::TPanelTexts::SpinEditAlfa},
-    {"SpinEditBeta", &quorvane::TPanelTexts::SpinEditBeta},
-};
+// Every field of the panel, by its control's name, with its text in
+// quorvane::TPanelTexts and its default.
+using quorvane::PanelFields;
+using quorvane::TPanelField;
 
 // The first pixel where two pictures differ, as text, or "" when equal.
 inline QString FirstDifference(const quorvane::TPicture& a, const quorvane::TPicture& b) {

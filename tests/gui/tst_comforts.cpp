@@ -38,7 +38,7 @@ class TestComforts : public QObject {
   // The picture on the screen is the core's full redraw of the panel's texts.
   QString DiffersFromRedraw() {
     const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
-    return FirstDifference(core.draw3d.Picture, p_->view->View.Picture);
+    return FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture);
   }
 
  private slots:
@@ -102,12 +102,12 @@ class TestComforts : public QObject {
   void enterRedraws_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
-    for (const PanelField& f : PanelFields) {
-      if (QString(f.name) == "EditY2") continue;  // disabled: no typing, no Enter
-      const bool spin = QString(f.name).startsWith("SpinEdit");
-      QTest::newRow(f.name) << f.name
+    for (const TPanelField& f : PanelFields) {
+      if (QString(f.Name) == "EditY2") continue;  // disabled: no typing, no Enter
+      const bool spin = QString(f.Name).startsWith("SpinEdit");
+      QTest::newRow(f.Name) << f.Name
                             << (spin                                    ? "45"
-                                : QString(f.name).startsWith("EditRov") ? "r*s"
+                                : QString(f.Name).startsWith("EditRov") ? "r*s"
                                                                         : "3");
     }
   }
@@ -151,7 +151,7 @@ class TestComforts : public QObject {
     QCOMPARE(p_->repaints, 1);
     const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
     QCOMPARE(core.fault, Overflow);
-    QVERIFY(FirstDifference(core.draw3d.Picture, p_->view->View.Picture).isEmpty());
+    QVERIFY(FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture).isEmpty());
     QVERIFY(!FirstDifference(before, p_->view->View.Picture).isEmpty());
   }
 
@@ -301,10 +301,10 @@ class TestComforts : public QObject {
       // The picture's edges stay background: the surface fits the window.
       const quorvane::TRgb background{255, 255, 230};
       for (int32_t x = 0; x < 500; x += 7) {
-        QVERIFY2(core.draw3d.Picture.Pixel(x, 0) == background, e.Name);
-        QVERIFY2(core.draw3d.Picture.Pixel(x, 599) == background, e.Name);
+        QVERIFY2(core.drawing.Draw3D.Picture.Pixel(x, 0) == background, e.Name);
+        QVERIFY2(core.drawing.Draw3D.Picture.Pixel(x, 599) == background, e.Name);
       }
-      QVERIFY2(!(core.draw3d.Picture.Pixel(250, 300) == background), e.Name);
+      QVERIFY2(!(core.drawing.Draw3D.Picture.Pixel(250, 300) == background), e.Name);
     }
   }
 
@@ -361,10 +361,10 @@ class TestComforts : public QObject {
     QCOMPARE(texts.EditRovX.size(), std::size_t(200000));
     const CoreRun whole(texts, CoreRun::Redraw);
     QVERIFY(whole.fault.isEmpty());
-    QVERIFY(FirstDifference(whole.draw3d.Picture, p_->view->View.Picture).isEmpty());
+    QVERIFY(FirstDifference(whole.drawing.Draw3D.Picture, p_->view->View.Picture).isEmpty());
     texts.EditRovX.resize(32767);
     const CoreRun cut(texts, CoreRun::Redraw);
-    QVERIFY(!FirstDifference(cut.draw3d.Picture, p_->view->View.Picture).isEmpty());
+    QVERIFY(!FirstDifference(cut.drawing.Draw3D.Picture, p_->view->View.Picture).isEmpty());
   }
 };
 

@@ -389,10 +389,9 @@ class TestControlPanel : public QObject {
   // The values ReadSettings takes from the default fields.
   void readSettingsDefaults() {
     const quorvane::TPanelTexts texts = p_->panel->PanelTexts();
-    quorvane::TDraw3D v;
-    std::string fx, fy, fz;
-    double alfa = 0, beta = 0;
-    quorvane::ReadSettings(texts, v, fx, fy, fz, alfa, beta);
+    quorvane::TDrawing d;
+    const quorvane::TDraw3D& v = d.Draw3D;
+    quorvane::ReadSettings(texts, d);
     QCOMPARE(v.X1, -10.0);
     QCOMPARE(v.X2, 10.0);
     QCOMPARE(v.Y1, -12.0);
@@ -404,11 +403,11 @@ class TestControlPanel : public QObject {
     QCOMPARE(v.AlfaLight, 60.0);
     QCOMPARE(v.BetaLight, 30.0);
     QCOMPARE(v.CenterDist, 40.0);
-    QCOMPARE(alfa, 30.0);
-    QCOMPARE(beta, 25.0);
-    QCOMPARE(fx, std::string("sin(r)*(1+s)"));
-    QCOMPARE(fy, std::string("cos(r)*(1+s)"));
-    QCOMPARE(fz, std::string("0.8*r+2*sin(s)+2"));
+    QCOMPARE(d.Alfa, 30.0);
+    QCOMPARE(d.Beta, 25.0);
+    QCOMPARE(d.FormulaX, std::string("sin(r)*(1+s)"));
+    QCOMPARE(d.FormulaY, std::string("cos(r)*(1+s)"));
+    QCOMPARE(d.FormulaZ, std::string("0.8*r+2*sin(s)+2"));
   }
 
   // Field texts reach the core as Windows-1250 bytes.

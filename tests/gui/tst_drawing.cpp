@@ -134,7 +134,7 @@ class TestDrawing : public QObject {
       QVERIFY(core.fault.isEmpty());
       QCOMPARE(core.window.repaints, 1);
       const QString diff =
-          FirstDifference(core.draw3d.Picture, pictures_at_repaint_[std::size_t(i)]);
+          FirstDifference(core.drawing.Draw3D.Picture, pictures_at_repaint_[std::size_t(i)]);
       QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
     if (!drawn.isEmpty()) {
@@ -155,7 +155,7 @@ class TestDrawing : public QObject {
     QCOMPARE(stats.Triangles, int64_t{3444});  // 1722 facets, two triangles each
     const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
     const QImage shown = p_->view->Image->grab().toImage();
-    const QString diff = FirstDifference(shown, core.draw3d.Picture, 600);
+    const QString diff = FirstDifference(shown, core.drawing.Draw3D.Picture, 600);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
   }
 
@@ -179,7 +179,7 @@ class TestDrawing : public QObject {
     QCOMPARE(events[0], QStringLiteral("repaint"));
     QCOMPARE(events[1], QStringLiteral("pause 3000"));
     QCOMPARE(p_->panel->LastStats().Strips, 161);
-    QString diff = FirstDifference(core.draw3d.Picture, p_->view->View.Picture);
+    QString diff = FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The first frame (the ribbon and the strip at r = -7) is what was on the
     // screen during the pause.
@@ -237,7 +237,7 @@ class TestDrawing : public QObject {
     QCOMPARE(core.fault, message);
     const bool read_fault = fields == QStringList{"EditS1"};
     QString diff =
-        FirstDifference(read_fault ? before : core.draw3d.Picture, p_->view->View.Picture);
+        FirstDifference(read_fault ? before : core.drawing.Draw3D.Picture, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The faulting frame is not brought to the screen.
     QCOMPARE(p_->repaints, core.window.repaints);
@@ -245,8 +245,8 @@ class TestDrawing : public QObject {
     // Every field keeps its text; only the spin edit that was stepped changed.
     set.SpinEditBeta = "25";
     const quorvane::TPanelTexts& after = typed;
-    for (const PanelField& field : PanelFields)
-      QVERIFY2(after.*field.text == set.*field.text, field.name);
+    for (const TPanelField& field : PanelFields)
+      QVERIFY2(after.*field.Text == set.*field.Text, field.Name);
     for (int i = 0; i < fields.size(); ++i)
       QCOMPARE(Field(qPrintable(fields[i]))->text(), texts[i]);
     // With the defaults back, the next drawing works normally.
@@ -262,7 +262,7 @@ class TestDrawing : public QObject {
     QCOMPARE(p_->errors.messages, QStringList{message});
     QCOMPARE(p_->repaints, 1);
     const CoreRun again(c->PanelTexts(), CoreRun::Redraw);
-    diff = FirstDifference(again.draw3d.Picture, p_->view->View.Picture);
+    diff = FirstDifference(again.drawing.Draw3D.Picture, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
   }
 
@@ -310,7 +310,7 @@ class TestDrawing : public QObject {
     QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Down);
     QVERIFY(p_->errors.messages.isEmpty());
     const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
-    const QString diff = FirstDifference(core.draw3d.Picture, p_->view->View.Picture);
+    const QString diff = FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     fonts_kept("with the frame");
     for (int i = 0; i < 3; ++i) {

@@ -45,9 +45,9 @@ class TestMalformed : public QObject {
         {"operators only", "*/^+-"},
         {"beyond 32 bits", "99999999999"},
     };
-    for (const PanelField& f : PanelFields)
+    for (const TPanelField& f : PanelFields)
       for (const auto& [name, text] : texts) {
-        const QString field = QString::fromLatin1(f.name);
+        const QString field = QString::fromLatin1(f.Name);
         // The build-up too, which evaluates every strip twice and whose
         // frames depend on the limits of r.
         const bool build_up = field == "EditRovX" || field == "EditR2";
@@ -74,8 +74,8 @@ class TestMalformed : public QObject {
     const quorvane::TPanelTexts texts = c->PanelTexts();
     const CoreRun core(texts, CoreRun::Redraw);
     QCOMPARE(p_->errors.messages, core.fault.isEmpty() ? QStringList{} : QStringList{core.fault});
-    const QString diff =
-        FirstDifference(core.Started() ? core.draw3d.Picture : before, p_->view->View.Picture);
+    const QString diff = FirstDifference(core.Started() ? core.drawing.Draw3D.Picture : before,
+                                         p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     if (build_up) {
       p_->errors.messages.clear();
@@ -93,8 +93,8 @@ class TestMalformed : public QObject {
     // With the default text back, the next drawing is normal.
     const quorvane::TPanelTexts defaults;
     const std::string quorvane::TPanelTexts::*member = nullptr;
-    for (const PanelField& f : PanelFields)
-      if (field == f.name) member = f.text;
+    for (const TPanelField& f : PanelFields)
+      if (field == f.Name) member = f.Text;
     QVERIFY(member);
     p_->errors.messages.clear();
     const int repaints = p_->repaints;
@@ -108,7 +108,8 @@ class TestMalformed : public QObject {
     QVERIFY(p_->repaints > repaints);
     const CoreRun normal(c->PanelTexts(), CoreRun::Redraw);
     QVERIFY(normal.fault.isEmpty());
-    const QString normal_diff = FirstDifference(normal.draw3d.Picture, p_->view->View.Picture);
+    const QString normal_diff =
+        FirstDifference(normal.drawing.Draw3D.Picture, p_->view->View.Picture);
     QVERIFY2(normal_diff.isEmpty(), qPrintable(normal_diff));
   }
 };
