@@ -241,14 +241,17 @@ void TControl_Panel::Exit() {
   Terminate(0);
 }
 
-void TControl_Panel::Plocha() { Draw(&quorvane::TDrawing::Plocha); }
+void TControl_Panel::Plocha() { Draw(false); }
 
-void TControl_Panel::Sroubuj() { Draw(&quorvane::TDrawing::Sroubuj); }
+void TControl_Panel::Sroubuj() { Draw(true); }
 
-void TControl_Panel::Draw(Road road) {
+void TControl_Panel::Draw(bool build_up) {
   RunHandler([&] {
     try {
-      (drawing_.*road)(PanelTexts(), *Draw3D);
+      if (build_up)
+        drawing_.Sroubuj(PanelTexts(), *Draw3D);
+      else
+        drawing_.Plocha(PanelTexts(), *Draw3D);
     } catch (...) {
       ShowFormulaReports();
       throw;

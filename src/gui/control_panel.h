@@ -89,8 +89,8 @@ class TControl_Panel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  using Road = void (quorvane::TDrawing::*)(const quorvane::TPanelTexts&, quorvane::IViewWindow&);
-  void Draw(Road road);
+  // The build-up (Sroubuj) or the full redraw (Plocha) on the drawing.
+  void Draw(bool build_up);
   void ShowFormulaReports();
   void Rotate(int horizontal_steps, int vertical_steps);
   void Zoom(int notches);
