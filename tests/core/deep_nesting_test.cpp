@@ -71,6 +71,54 @@ TEST(DeepNesting, AgreesWithTheReference) {
   }
 }
 
+// Blocks S^(b+1) N^b for b from top down to 1, then A: every scan of the
+// function pass leaves one more S to be coded by the next.
+std::string FallingNameBlocks(int top) {
+  std::string text;
+  for (int b = top; b >= 1; --b) text += std::string(b + 1, 'S') + std::string(b, 'N');
+  return text + "A";
+}
+
+// Shapes whose cost once grew faster than their length: groups that do not
+// shrink (an unclosed run with a long tail, blanks), name runs that the
+// function pass scans again and again, long flat texts.
+TEST(DeepNesting, ShapesOfEveryKindAgreeWithTheReference) {
+  const struct {
+    const char* shape;
+    std::string formula;
+  } cases[] = {
+      {"unclosed ( run, a tail of blanks", std::string(1500, '(') + "r" + std::string(1500, ' ')},
+      {"( run, blanks, then closed",
+       std::string(800, '(') + "r" + std::string(800, ' ') + std::string(800, ')')},
+      {"( run, a tail of letters and operators", std::string(700, '(') + "r" + Repeat("Q+", 700)},
+      {"falling S and N blocks, then A", FallingNameBlocks(40)},
+      {"falling S and N blocks inside a formula", "r*(" + FallingNameBlocks(30) + ")+s"},
+      {"an S run before an N", std::string(2000, 'S') + "N(r)"},
+      {"an S run before N runs", Repeat("SSSN", 500) + "(s)"},
+      {"names in a row", Repeat("SIN", 600) + "(r)"},
+      {"A runs", std::string(1500, 'A') + "X"},
+      {"blank groups", Repeat("( r ) ", 400)},
+      {"a long sum", Repeat("r+", 1500) + "s"},
+      {"letters side by side", Repeat("XY", 1500)},
+      {"minus signs", Repeat("(-", 300) + Repeat("-r)", 300)},
+  };
+  TCalculForm form;
+  test::ReferenceEvaluator reference;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shape);
+    EXPECT_EQ(TCalculForm::EncodeFunctions("(" + c.formula + ")"),
+              test::ReferenceEvaluator::EncodeFunctions("(" + c.formula + ")"));
+    for (const double r : {0.7, -1.5}) {
+      const auto fast = RunEvaluator(form, c.formula, r, 0.3);
+      const auto slow = RunEvaluator(reference, c.formula, r, 0.3);
+      EXPECT_EQ(std::bit_cast<uint64_t>(fast.value), std::bit_cast<uint64_t>(slow.value));
+      EXPECT_EQ(fast.message, slow.message);
+      EXPECT_EQ(fast.fault, slow.fault);
+      EXPECT_FALSE(fast.other_exception);
+    }
+  }
+}
+
 TEST(DeepNesting, TwentyThousandCharactersGiveTheFlatValue) {
   const double r = 0.7;
   const double s = 0.3;

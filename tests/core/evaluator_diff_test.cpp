@@ -260,42 +260,77 @@ struct Parameters {
   double r, s;
 };
 
+// The parameters every generated formula is evaluated at, in this order: the
+// first evaluation of a text records it, the others replay the recording.
+const Parameters kParameters[] = {
+    {0.0, 0.0},
+    {0.7, 0.3},
+    {-1.25, 4.0},
+    {1.0, -1.0},
+    {-0.0, 2.5},
+    {1e-10, 1e-12},
+    {std::nextafter(1e-10, 0.0), std::nextafter(1e-12, 1.0)},
+    {1e200, -1e-300},
+    {1.7e308, 0.5},
+    {3.0, -2.0},
+};
+
+// What a run of comparisons saw.
+struct Tally {
+  long long agreements = 0;
+  long long beyond_reach = 0;  // a whole exponent past the reference's Power
+  int differences = 0;
+};
+
+// Compares one evaluation of formula at p; a difference is reported.
+void Compare(TCalculForm& form, ReferenceEvaluator& reference, const std::string& formula,
+             const Parameters& p, Tally& tally) {
+  const EvalOutcome fast = RunEvaluator(form, formula, p.r, p.s);
+  const EvalOutcome slow = RunEvaluator(reference, formula, p.r, p.s);
+  if (slow.beyond_reach) {
+    ++tally.beyond_reach;
+  } else if (SameOutcome(fast, slow)) {
+    ++tally.agreements;
+  } else {
+    ++tally.differences;
+    ADD_FAILURE() << "formula \"" << Printable(formula) << "\" at R=" << p.r << " S=" << p.s
+                  << "\n  evaluator: " << Describe(fast) << "\n  reference: " << Describe(slow);
+  }
+}
+
+// The comparison must have covered the generator's output, not stopped early,
+// and the inputs out of the reference's reach must stay a small minority.
+void ExpectCovered(const Tally& tally, long long evaluations) {
+  EXPECT_EQ(tally.differences, 0);
+  EXPECT_EQ(tally.agreements + tally.beyond_reach, evaluations);
+  EXPECT_LT(tally.beyond_reach * 100, evaluations);
+}
+
 TEST(EvaluatorDiff, GeneratedFormulasAgreeWithTheReference) {
-  const Parameters parameters[] = {
-      {0.0, 0.0},
-      {0.7, 0.3},
-      {-1.25, 4.0},
-      {1.0, -1.0},
-      {-0.0, 2.5},
-      {1e-10, 1e-12},
-      {std::nextafter(1e-10, 0.0), std::nextafter(1e-12, 1.0)},
-      {1e200, -1e-300},
-      {1.7e308, 0.5},
-      {3.0, -2.0},
-  };
   FormulaGenerator generator(0x5eed'2024'0bad'f00dULL);
   TCalculForm form;
   ReferenceEvaluator reference;
-  int differences = 0;
-  long long agreements = 0;
-  for (int i = 0; i < 30000 && differences < 20; ++i) {
+  Tally tally;
+  for (int i = 0; i < 30000 && tally.differences < 20; ++i) {
     const std::string formula = generator.Next();
-    for (const Parameters& p : parameters) {
-      const EvalOutcome fast = RunEvaluator(form, formula, p.r, p.s);
-      const EvalOutcome slow = RunEvaluator(reference, formula, p.r, p.s);
-      if (SameOutcome(fast, slow)) {
-        ++agreements;
-        continue;
-      }
-      ++differences;
-      ADD_FAILURE() << "formula \"" << Printable(formula) << "\" at R=" << p.r << " S=" << p.s
-                    << "\n  evaluator: " << Describe(fast) << "\n  reference: " << Describe(slow);
-      break;
-    }
+    for (const Parameters& p : kParameters) Compare(form, reference, formula, p, tally);
   }
-  // The comparison must have covered the generator's output, not stopped early.
-  EXPECT_EQ(differences, 0);
-  EXPECT_EQ(agreements, 30000LL * static_cast<long long>(std::size(parameters)));
+  ExpectCovered(tally, 30000LL * static_cast<long long>(std::size(kParameters)));
+}
+
+// Three formulas in turn at every parameter pair, as the mesh evaluates a
+// corner: each text keeps its own recording while the others are replayed.
+TEST(EvaluatorDiff, ThreeFormulasInTurnAgreeWithTheReference) {
+  FormulaGenerator generator(0x7a1e'55ed'c0de'0003ULL);
+  TCalculForm form;
+  ReferenceEvaluator reference;
+  Tally tally;
+  for (int i = 0; i < 4000 && tally.differences < 20; ++i) {
+    const std::string formulas[3] = {generator.Next(), generator.Next(), generator.Next()};
+    for (const Parameters& p : kParameters)
+      for (const std::string& formula : formulas) Compare(form, reference, formula, p, tally);
+  }
+  ExpectCovered(tally, 4000LL * 3 * static_cast<long long>(std::size(kParameters)));
 }
 
 // The reference itself on the worked example and a few readings, so that an

@@ -2,9 +2,11 @@
 // yardstick. Every step is written the plain way: positions count from 1,
 // every replacement erases characters from a std::string and then shifts the
 // value table slot by slot, and nothing is skipped, cached or compacted. The
-// arithmetic is the real evaluator's checked arithmetic, and Power and
-// Factorial are the public ones, so that any difference between the two
-// evaluators lies in the rewriting of the text and the slots.
+// arithmetic is the real evaluator's checked arithmetic and Factorial is the
+// public one; Power is the loop as written, one rounded multiplication (or
+// division) per step. A whole exponent beyond the real Power's step-by-step
+// bound, where it finishes in closed form, is out of this reference's reach:
+// it throws BeyondReach, and such an input is not compared.
 #pragma once
 
 #include <cmath>
@@ -20,6 +22,9 @@
 #include "runtime.h"
 
 namespace quorvane::test {
+
+// Thrown by the reference's Power for a whole exponent beyond the bound.
+struct BeyondReach {};
 
 class ReferenceEvaluator {
  public:
@@ -143,6 +148,22 @@ class ReferenceEvaluator {
     } while (flag);
     return t;
   }
+
+  // 1 multiplied by the base n times, or divided by it m times for a
+  // negative exponent, rounding after each step.
+  static double Power(double base, double exponent) {
+    if (exponent == 0.0) return 1.0;
+    const int32_t n = TruncToInt32(exponent);
+    if (static_cast<double>(n) != exponent)
+      return base > 0.0 ? FExp(FMul(exponent, std::log(base))) : 1.0;
+    const bool divide = exponent < 0.0;
+    const int32_t steps = divide ? TruncToInt32(-exponent) : n;
+    if (steps > kPowerReach) throw BeyondReach{};
+    double r = 1.0;
+    for (int32_t i = 0; i < steps; ++i) r = divide ? FDiv(r, base) : FMul(r, base);
+    return r;
+  }
+  static constexpr int32_t kPowerReach = 65536;
 
   // The working text as the last evaluation left it (for diagnostics).
   const std::string& Text() const { return text_; }
@@ -324,7 +345,7 @@ class ReferenceEvaluator {
       // 1. Power.
       for (long long p = open + 1; p < close;) {
         if (At(p) == '^') {
-          Slot(p - 1) = TCalculForm::Power(Slot(p - 1), Slot(p + 1));
+          Slot(p - 1) = Power(Slot(p - 1), Slot(p + 1));
           close -= Replace(p - 1, p + 1);
         } else {
           ++p;
@@ -390,6 +411,7 @@ struct EvalOutcome {
   std::string message;
   std::optional<FaultKind> fault;
   bool other_exception = false;
+  bool beyond_reach = false;  // the reference's Power was asked beyond its bound
 };
 
 // Runs either evaluator from the same starting value and message, so that a
@@ -403,6 +425,8 @@ EvalOutcome RunEvaluator(Evaluator& evaluator, std::string_view formula, double 
     evaluator.Evaluate(formula, out.value, out.message);
   } catch (const FloatFault& fault) {
     out.fault = fault.Kind();
+  } catch (const BeyondReach&) {
+    out.beyond_reach = true;
   } catch (...) {
     out.other_exception = true;
   }
@@ -412,7 +436,8 @@ EvalOutcome RunEvaluator(Evaluator& evaluator, std::string_view formula, double 
 // Same bits of the value, same message bytes, same fault.
 inline bool SameOutcome(const EvalOutcome& a, const EvalOutcome& b) {
   return std::memcmp(&a.value, &b.value, sizeof(double)) == 0 && a.message == b.message &&
-         a.fault == b.fault && !a.other_exception && !b.other_exception;
+         a.fault == b.fault && !a.other_exception && !b.other_exception && !a.beyond_reach &&
+         !b.beyond_reach;
 }
 
 }  // namespace quorvane::test

@@ -24,6 +24,32 @@ std::string Outcome(const std::function<double()>& f) {
   }
 }
 
+// The outcome of an evaluation as text: the value in hexadecimal, exact, and
+// the message (UTF-8) if there is one, or the fault's message.
+std::string Evaluation(const std::string& formula, double r, double s) {
+  TCalculForm form;
+  form.R = r;
+  form.S = s;
+  double value = 0.0;
+  std::string message;
+  try {
+    form.Evaluate(formula, value, message);
+  } catch (const FloatFault& e) {
+    return e.what();
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%a", value);
+  return message.empty() ? buf : std::string(buf) + " " + Windows1250ToUtf8(message);
+}
+
+// Blocks S^(b+1) N^b for b from top down to 1, then A: every scan of the
+// function pass leaves one more S to be coded by the next.
+std::string FallingNameBlocks(int top) {
+  std::string text;
+  for (int b = top; b >= 1; --b) text += std::string(b + 1, 'S') + std::string(b, 'N');
+  return text + "A";
+}
+
 struct Finding {
   const char* what;  // the report, and where the cause was
   std::function<std::string()> replay;
@@ -36,6 +62,15 @@ TEST(FuzzFindings, EachStaysFixed) {
        "so a value just below it that rounds up to 2^-128 gave 0 (runtime.cpp)",
        [] { return Outcome([] { return RoundTo40Bits(TextToReal("2.9387358770556352e-39")); }); },
        "0x1p-128"},
+      {"fuzz_evaluate at max_len 100000: an unclosed \"(\" run followed by a tail of blanks "
+       "cost time quadratic in the text (195 ms an evaluation at 16,000 of each): every reduction "
+       "scanned back over the tail to its \"(\" and moved the tail (calcul.cpp)",
+       [] { return Evaluation(std::string(16000, '(') + "r" + std::string(16000, ' '), 0.7, 0.3); },
+       "0x1.6666666666666p-1"},
+      {"fuzz_evaluate at max_len 100000: blocks of S and N runs of falling lengths followed by A "
+       "made the function pass scan the 30,276 characters 174 times (calcul.cpp)",
+       [] { return Evaluation(FallingNameBlocks(173), 0.7, 0.3); },
+       "0x1.5af1d78b58c4p+66 Chybný zápis vzorce"},
   };
   for (const auto& f : findings) EXPECT_EQ(f.replay(), f.expected) << f.what;
 }

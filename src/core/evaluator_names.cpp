@@ -1,0 +1,212 @@
+// The function pass: names and leading minus signs become one-byte codes.
+//
+// The pass scans the text again whenever the last name character a scan met
+// was replaced. A rescan is one sweep here: after a scan, a name character
+// that it left alone can be replaced by the next scan only if it is an S
+// directly in front of a replacement of that scan. The rules of C, E and T
+// read the next character, which can only have become a code since; the rule
+// of the minus reads the one before, which can only have become a code; A, F
+// and L never stay; S reads the 3rd and 4th characters, and a replacement of
+// the 2nd brings new ones there (a replacement of the 3rd or 4th makes a code
+// of it, which decides nothing). Removals in front of a character move it
+// together with the characters behind it. So each rescan visits only those
+// S's, in text order, on the text as it stands, and each replacement costs a
+// constant: the pass is linear in the text's length.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "evaluator_program.h"
+
+namespace quorvane::evaluator {
+
+namespace {
+
+constexpr int32_t kNone = -1;
+
+bool IsNameChar(char c) { return c == '-' || (c >= 'A' && c <= 'Z'); }
+
+// The text as a doubly linked list of its characters, with a second list
+// through the name characters not yet replaced. Removals only ever take the
+// characters directly behind a replaced one, so the first character stays.
+class TNameScan {
+ public:
+  explicit TNameScan(std::string& text);
+
+  // Applies the rule of the name character at node i; returns whether it was
+  // replaced. A replacement of the character behind an S makes that S a
+  // candidate of the next scan.
+  bool Apply(int32_t i, std::vector<int32_t>& candidates);
+  // Whether no name character is left behind node i.
+  bool LastName(int32_t i) const { return name_next_[static_cast<std::size_t>(i)] == kNone; }
+  int32_t FirstName() const { return name_head_; }
+  int32_t NextName(int32_t i) const { return name_next_[static_cast<std::size_t>(i)]; }
+  // Whether node i still stands in the text as an S.
+  bool IsS(int32_t i) const { return alive_[static_cast<std::size_t>(i)] != 0 && At(i) == 'S'; }
+  // Writes the text, compacted, back into the string.
+  void Compact();
+
+ private:
+  char At(int32_t i) const { return text_[static_cast<std::size_t>(i)]; }
+  // The character k places behind node i; none (0) past the end.
+  char Behind(int32_t i, int k) const;
+  void UnlinkName(int32_t i);
+  void RemoveAfter(int32_t i, int count);
+
+  std::string& text_;
+  std::vector<int32_t> next_, prev_, name_next_, name_prev_;
+  std::vector<uint8_t> alive_, named_;
+  int32_t name_head_ = kNone;
+};
+
+TNameScan::TNameScan(std::string& text)
+    : text_(text),
+      next_(text.size()),
+      prev_(text.size()),
+      name_next_(text.size(), kNone),
+      name_prev_(text.size(), kNone),
+      alive_(text.size(), 1),
+      named_(text.size(), 0) {
+  const int32_t n = static_cast<int32_t>(text.size());
+  int32_t last_name = kNone;
+  for (int32_t i = 0; i < n; ++i) {
+    next_[static_cast<std::size_t>(i)] = i + 1 < n ? i + 1 : kNone;
+    prev_[static_cast<std::size_t>(i)] = i - 1;
+    if (!IsNameChar(At(i))) continue;
+    named_[static_cast<std::size_t>(i)] = 1;
+    name_prev_[static_cast<std::size_t>(i)] = last_name;
+    if (last_name == kNone)
+      name_head_ = i;
+    else
+      name_next_[static_cast<std::size_t>(last_name)] = i;
+    last_name = i;
+  }
+}
+
+char TNameScan::Behind(int32_t i, int k) const {
+  for (; k > 0 && i != kNone; --k) i = next_[static_cast<std::size_t>(i)];
+  return i == kNone ? '\0' : At(i);
+}
+
+void TNameScan::UnlinkName(int32_t i) {
+  const auto u = static_cast<std::size_t>(i);
+  if (named_[u] == 0) return;
+  named_[u] = 0;
+  const int32_t p = name_prev_[u], n = name_next_[u];
+  if (p == kNone)
+    name_head_ = n;
+  else
+    name_next_[static_cast<std::size_t>(p)] = n;
+  if (n != kNone) name_prev_[static_cast<std::size_t>(n)] = p;
+}
+
+void TNameScan::RemoveAfter(int32_t i, int count) {
+  for (; count > 0; --count) {
+    const int32_t x = next_[static_cast<std::size_t>(i)];
+    if (x == kNone) return;  // as many as there are
+    const int32_t after = next_[static_cast<std::size_t>(x)];
+    next_[static_cast<std::size_t>(i)] = after;
+    if (after != kNone) prev_[static_cast<std::size_t>(after)] = i;
+    alive_[static_cast<std::size_t>(x)] = 0;
+    UnlinkName(x);
+  }
+}
+
+bool TNameScan::Apply(int32_t i, std::vector<int32_t>& candidates) {
+  unsigned char code = 0;
+  int remove = 0;
+  const int32_t before = prev_[static_cast<std::size_t>(i)];
+  switch (At(i)) {
+    case '-':
+      if (before == kNone || At(before) == '(') code = kUnaryMinus;
+      break;
+    case 'A':
+      remove = 5;
+      switch (Behind(i, 3)) {
+        case 'C':
+          code = kArcCos;
+          break;
+        case 'S':
+          code = kArcSin;
+          break;
+        case 'T':
+          code = kArcTan;
+          break;
+        default:
+          code = kAbs;
+          remove = 2;
+      }
+      break;
+    case 'C':
+      if (Behind(i, 1) == 'O') code = kCosine, remove = 2;
+      break;
+    case 'E':
+      if (Behind(i, 1) == 'X') code = kExp, remove = 2;
+      break;
+    case 'F':
+      code = kFactorial, remove = 1;
+      break;
+    case 'L':
+      code = kLn, remove = 1;
+      break;
+    case 'S':
+      if (Behind(i, 2) == 'N') {
+        code = kSine, remove = 2;
+      } else if (Behind(i, 2) == 'R') {
+        if (Behind(i, 3) == 'T')
+          code = kSqrt, remove = 3;
+        else
+          code = kSquare, remove = 2;
+      }
+      break;
+    case 'T':
+      if (Behind(i, 1) == 'A') code = kTangent, remove = 2;
+      break;
+    default:
+      break;
+  }
+  if (code == 0) return false;
+  text_[static_cast<std::size_t>(i)] = static_cast<char>(code);
+  RemoveAfter(i, remove);
+  UnlinkName(i);  // its links still lead to what followed it
+  if (before != kNone && IsS(before) && named_[static_cast<std::size_t>(before)] != 0)
+    candidates.push_back(before);
+  return true;
+}
+
+void TNameScan::Compact() {
+  std::size_t w = 0;
+  for (int32_t i = 0; i != kNone; i = next_[static_cast<std::size_t>(i)]) text_[w++] = At(i);
+  text_.resize(w);
+}
+
+}  // namespace
+
+void CodeNames(std::string& text) {
+  if (text.empty()) return;
+  TNameScan scan(text);
+  std::vector<int32_t> candidates, next_candidates;
+  // The first scan meets every name character. A scan ends with its flag
+  // set when the last name character it met was replaced: the last
+  // replacement then has no name character left behind it, since nothing is
+  // removed after it.
+  bool again = false;
+  for (int32_t i = scan.FirstName(); i != kNone;) {
+    const bool replaced = scan.Apply(i, candidates);
+    const int32_t next = scan.NextName(i);
+    if (replaced) again = next == kNone;
+    i = next;
+  }
+  while (again) {
+    again = false;
+    next_candidates.clear();
+    for (const int32_t i : candidates) {
+      if (!scan.IsS(i)) continue;  // removed, or replaced, since
+      if (scan.Apply(i, next_candidates)) again = scan.LastName(i);
+    }
+    candidates.swap(next_candidates);
+  }
+  scan.Compact();
+}
+
+}  // namespace quorvane::evaluator

@@ -1,0 +1,119 @@
+// The evaluator inside: a formula text recorded once as a flat list of
+// operations on value registers, then replayed for each set of variables.
+// Which group is reduced, which pass runs, which operator takes which slots
+// and where the text collapses depend only on the formula's bytes, never on a
+// value, so the reduction is run once on register numbers instead of values
+// and what it would compute is written down in order. A replay runs the same
+// checked operations in the same order, so it gives the same value, the same
+// message and the same fault at the same operation as reducing the text anew.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime.h"
+
+namespace quorvane {
+class TCalculForm;
+}
+
+namespace quorvane::evaluator {
+
+// Every slot starts at 1e-20; a character that is not a marker lends it when
+// it stands where an operand is expected.
+inline constexpr double kInitialSlot = 1e-20;
+
+// The function codes written over the first character of a name.
+enum Code : unsigned char {
+  kUnaryMinus = 199,
+  kSine = 200,
+  kCosine = 201,
+  kExp = 202,
+  kLn = 203,
+  kArcTan = 204,
+  kTangent = 205,
+  kSquare = 206,
+  kSqrt = 207,
+  kAbs = 208,
+  kArcSin = 209,
+  kArcCos = 210,
+  kFactorial = 211,
+};
+
+// An operation of the recorded list: the operators, then the functions in
+// the order of their codes, so that the kinds are dense.
+enum OpKind : uint8_t {
+  kOpPower,
+  kOpMultiply,
+  kOpDivide,
+  kOpNegate,
+  kOpAdd,
+  kOpSubtract,
+  kOpFunction,  // the function of code kSine; kOpFunction + 1 that of kCosine, ...
+};
+constexpr uint8_t FunctionOp(unsigned char code) {
+  return static_cast<uint8_t>(kOpFunction + (code - kSine));
+}
+
+// result = kind(reg[a], reg[b]); an operation of one operand ignores b. The
+// result goes to the register after the previous operation's.
+struct Op {
+  uint32_t a;
+  uint32_t b;
+  uint8_t kind;  // an OpKind, or FunctionOp of a code
+};
+
+// The fixed registers: the initial slot value, the variables in the order
+// X Y Z T J R S C N, and pi. Constants of the text and results follow.
+inline constexpr uint32_t kRegInitial = 0;
+inline constexpr uint32_t kRegVariables = 1;
+inline constexpr uint32_t kVariableCount = 9;
+inline constexpr uint32_t kRegPi = kRegVariables + kVariableCount;
+inline constexpr uint32_t kFixedRegisters = kRegPi + 1;
+
+// How a recorded evaluation ends once its operations have run.
+enum class End : uint8_t {
+  kValue,      // the value is the result register
+  kMalformed,  // the text could not be brought down to one marker
+  kFault,      // the preparation itself faulted (a numeral beyond the range)
+};
+
+class TFormulaProgram {
+ public:
+  // Records the evaluation of formula; replaces what was recorded before.
+  void Record(std::string_view formula);
+
+  // Evaluates the recorded formula for the variables of form, with the
+  // contract of TCalculForm::Evaluate.
+  void Replay(const TCalculForm& form, double& value, std::string& message);
+
+  // The text the program was recorded from.
+  const std::string& Text() const { return text_; }
+
+ private:
+  friend class TRecorder;
+  std::string text_;
+  std::vector<Op> ops_;
+  // The registers: the fixed ones, the constants (written when recording),
+  // then one per operation (written when replaying).
+  std::vector<double> registers_;
+  uint32_t first_result_ = kFixedRegisters;
+  uint32_t result_ = kRegInitial;
+  End end_ = End::kValue;
+  FaultKind fault_ = FaultKind::Overflow;
+};
+
+// The function pass on a text already wrapped and upper-cased, in place.
+void CodeNames(std::string& text);
+
+// A to z in capitals; every other byte unchanged. Branch-free, so that the
+// copy of a formula vectorises.
+inline char Upper(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return static_cast<char>(u ^ (static_cast<unsigned char>(u - 'a') < 26u ? 0x20 : 0));
+}
+
+}  // namespace quorvane::evaluator

@@ -1,0 +1,382 @@
+// Recording a formula: the preparation and the reduction of the text, run
+// once on register numbers. Each character carries the register of its slot;
+// where the reduction would compute a value it appends an operation and the
+// character receives the operation's result register; a copy of a slot is a
+// copy of its register number.
+//
+// The reduction works on a linked list of the characters, so a replacement
+// costs a constant whatever stands behind it. The passes walk a second list
+// through the parentheses and the operator characters only: after its passes
+// a group holds none of the operators any more (every operator inside it is
+// applied, and nothing enters a group), so each operator is walked over by a
+// bounded number of passes before it goes, and the blanks, letters and
+// markers that a group leaves to the one around it are never walked over
+// again. The first ")" is found by a cursor over the ")" in text order, since
+// no ")" is ever made. The recording is linear in the text's length.
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "evaluator_program.h"
+#include "runtime.h"
+
+namespace quorvane::evaluator {
+
+namespace {
+
+constexpr int32_t kNone = -1;
+constexpr char kMarker = 'h';
+
+// The characters the passes look at, with the pass that applies each.
+enum Pass : uint8_t { kNotOperator, kPowerPass, kFunctionPass, kProductPass, kSumPass };
+
+Pass PassOf(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= kSine && u <= kFactorial) return kFunctionPass;
+  switch (c) {
+    case '^':
+      return kPowerPass;
+    case '*':
+    case '/':
+      return kProductPass;
+    case '+':
+    case '-':
+      return kSumPass;
+    default:
+      return kNotOperator;
+  }
+}
+
+bool IsWalked(char c) { return c == '(' || c == ')' || PassOf(c) != kNotOperator; }
+
+bool IsOperandChar(char c) {
+  switch (c) {
+    case '.':
+    case 'C':
+    case 'J':
+    case 'N':
+    case 'P':
+    case 'R':
+    case 'S':
+    case 'T':
+    case 'X':
+    case 'Y':
+    case 'Z':
+      return true;
+    default:
+      return c >= '0' && c <= '9';
+  }
+}
+
+// The register of a variable letter, of P, or none.
+uint32_t LetterRegister(char c) {
+  constexpr std::string_view kVariables = "XYZTJRSCN";
+  if (c == 'P') return kRegPi;
+  const std::size_t i = kVariables.find(c);
+  return i == std::string_view::npos ? kRegInitial : kRegVariables + static_cast<uint32_t>(i);
+}
+
+// The value of a number run: its longest prefix of digits with at most one
+// point, to the nearest Double ("2X" is 2, "1.2.3" is 1.2).
+double RunValue(std::string_view run) {
+  std::size_t end = 0;
+  bool point = false;
+  for (; end < run.size(); ++end) {
+    const char c = run[end];
+    if (c == '.' && !point)
+      point = true;
+    else if (c < '0' || c > '9')
+      break;
+  }
+  return NumeralValue(run.substr(0, end));
+}
+
+}  // namespace
+
+class TRecorder {
+ public:
+  explicit TRecorder(TFormulaProgram& program) : p_(program) {}
+
+  // Prepares the coded text (wrapped, upper-cased, names coded) and records
+  // its reduction.
+  void Run(const std::string& coded);
+
+ private:
+  std::size_t U(int32_t i) const { return static_cast<std::size_t>(i); }
+  void EncodeOperands(const std::string& coded);
+  void AddNode(char c, uint32_t reg);
+  void Link();
+  uint32_t Emit(uint8_t kind, uint32_t a, uint32_t b = kRegInitial);
+
+  void Reduce();
+  int32_t FirstClose();
+  void ReduceGroup();
+  // Applies the pass to each of its operators in the group, from the left;
+  // apply(q, right) replaces around the operator q and returns the marker.
+  template <class Apply>
+  void Walk(Pass pass, Apply apply);
+  void BinaryPass(Pass pass);
+  void FunctionPass();
+  void UnaryMinus();
+
+  // Replaces node a and the count characters behind it (as many as there
+  // are) by a marker whose slot is reg. When the group's ")" goes, a takes
+  // its place as the group's end, in the walked list after hint if a is not
+  // there yet.
+  void Replace(int32_t a, int count, uint32_t reg, int32_t hint);
+  void Remove(int32_t x);
+  void UnlinkWalked(int32_t x);
+  void LinkWalkedAfter(int32_t hint, int32_t x);
+
+  TFormulaProgram& p_;
+  std::vector<double> constants_;
+  // The working text: characters, their slots' registers, the text's links,
+  // the walked list's links, and the ")" in text order.
+  std::string ch_;
+  std::vector<uint32_t> reg_;
+  std::vector<int32_t> next_, prev_, walk_next_, walk_prev_, closes_;
+  std::vector<uint8_t> walked_, dead_;
+  std::size_t close_cursor_ = 0;
+  std::size_t length_ = 0;
+  // The group being reduced.
+  int32_t open_ = kNone, close_ = kNone;
+};
+
+void TRecorder::AddNode(char c, uint32_t reg) {
+  ch_.push_back(c);
+  reg_.push_back(reg);
+}
+
+void TRecorder::EncodeOperands(const std::string& coded) {
+  // The last character, normally the closing ")", is never examined. A run
+  // takes characters up to the text's end; P takes the one behind it.
+  const std::size_t n = coded.size();
+  std::size_t r = 0;
+  for (; r + 1 < n;) {
+    const char c = coded[r];
+    if (!IsOperandChar(c)) {
+      AddNode(c, kRegInitial);
+      ++r;
+    } else if (c == 'P') {
+      AddNode(kMarker, kRegPi);
+      r += 2;
+    } else if (c == '.' || (c >= '0' && c <= '9')) {
+      std::size_t end = r + 1;
+      while (end < n && IsOperandChar(coded[end])) ++end;
+      constants_.push_back(RunValue(std::string_view(coded).substr(r, end - r)));
+      AddNode(kMarker, kFixedRegisters + static_cast<uint32_t>(constants_.size() - 1));
+      r = end;
+    } else {
+      AddNode(kMarker, LetterRegister(c));
+      ++r;
+    }
+  }
+  for (; r < n; ++r) AddNode(coded[r], kRegInitial);
+}
+
+void TRecorder::Link() {
+  const std::size_t n = ch_.size();
+  length_ = n;
+  next_.resize(n);
+  prev_.resize(n);
+  walk_next_.assign(n, kNone);
+  walk_prev_.assign(n, kNone);
+  walked_.assign(n, 0);
+  dead_.assign(n, 0);
+  int32_t last = kNone;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto k = static_cast<int32_t>(i);
+    next_[i] = i + 1 < n ? k + 1 : kNone;
+    prev_[i] = k - 1;
+    if (!IsWalked(ch_[i])) continue;
+    walked_[i] = 1;
+    walk_prev_[i] = last;
+    if (last != kNone) walk_next_[U(last)] = k;
+    last = k;
+    if (ch_[i] == ')') closes_.push_back(k);
+  }
+}
+
+uint32_t TRecorder::Emit(uint8_t kind, uint32_t a, uint32_t b) {
+  p_.ops_.push_back({a, b, kind});
+  return p_.first_result_ + static_cast<uint32_t>(p_.ops_.size() - 1);
+}
+
+void TRecorder::Run(const std::string& coded) {
+  EncodeOperands(coded);
+  p_.first_result_ = kFixedRegisters + static_cast<uint32_t>(constants_.size());
+  Link();
+  Reduce();
+  p_.registers_.assign(p_.first_result_ + p_.ops_.size(), 0.0);
+  p_.registers_[kRegInitial] = kInitialSlot;
+  p_.registers_[kRegPi] = std::numbers::pi;  // the Double 400921FB54442D18
+  for (std::size_t i = 0; i < constants_.size(); ++i)
+    p_.registers_[kFixedRegisters + i] = constants_[i];
+}
+
+int32_t TRecorder::FirstClose() {
+  while (close_cursor_ < closes_.size() && dead_[U(closes_[close_cursor_])] != 0) ++close_cursor_;
+  return close_cursor_ < closes_.size() ? closes_[close_cursor_] : kNone;
+}
+
+void TRecorder::Reduce() {
+  // Groups in the order in which they close: the first ")", back to the
+  // nearest "(" before it. What lies between them in the walked list are the
+  // group's operators, which its reduction takes out.
+  while (length_ > 1) {
+    close_ = FirstClose();
+    open_ = close_ == kNone ? kNone : walk_prev_[U(close_)];
+    while (open_ != kNone && ch_[U(open_)] != '(') open_ = walk_prev_[U(open_)];
+    if (open_ == kNone) {
+      p_.end_ = End::kMalformed;
+      return;
+    }
+    ReduceGroup();
+  }
+  p_.result_ = reg_[0];  // the first character is never removed
+}
+
+void TRecorder::ReduceGroup() {
+  // An empty group goes straight to the closing step. The passes keep the
+  // group's "(" and its end in the walked list, whatever they become, so that
+  // each pass walks from the one to the other.
+  if (next_[U(open_)] != close_) {
+    BinaryPass(kPowerPass);  // left-associative: 2^3^2 is (2^3)^2
+    FunctionPass();
+    BinaryPass(kProductPass);  // from the left: 8/4/2 is 1
+    UnaryMinus();
+    BinaryPass(kSumPass);  // from the left: 10-4-3 is 3
+  }
+  // Closing: the marker at the former "(" takes the slot behind it, whatever
+  // the three characters from the "(" on are.
+  const int32_t first = next_[U(open_)];
+  Replace(open_, 2, first == kNone ? kRegInitial : reg_[U(first)], kNone);
+  UnlinkWalked(open_);
+  if (close_ != open_ && ch_[U(close_)] != ')') UnlinkWalked(close_);
+}
+
+template <class Apply>
+void TRecorder::Walk(Pass pass, Apply apply) {
+  // From the group's "(" to its end over the walked list; after a
+  // replacement the character behind the operand takes its place, so it is
+  // looked at next.
+  if (close_ == open_ || next_[U(open_)] == close_) return;
+  for (int32_t q = walk_next_[U(open_)]; q != close_;) {
+    if (PassOf(ch_[U(q)]) != pass) {
+      q = walk_next_[U(q)];
+      continue;
+    }
+    const int32_t right = next_[U(q)];
+    int32_t after = walk_next_[U(q)];
+    if (after == right) after = walk_next_[U(right)];
+    if (apply(q, right) == close_) return;  // the operand was the group's ")"
+    q = after;
+  }
+}
+
+void TRecorder::BinaryPass(Pass pass) {
+  // The operator takes the characters directly on both its sides.
+  Walk(pass, [this, pass](int32_t q, int32_t right) {
+    const char c = ch_[U(q)];
+    const int32_t left = prev_[U(q)];
+    uint8_t kind = kOpPower;
+    if (pass == kProductPass) kind = c == '*' ? kOpMultiply : kOpDivide;
+    if (pass == kSumPass) kind = c == '+' ? kOpAdd : kOpSubtract;
+    const uint32_t result = Emit(kind, reg_[U(left)], reg_[U(right)]);
+    Replace(left, 2, result, walk_prev_[U(q)]);
+    return left;
+  });
+}
+
+void TRecorder::FunctionPass() {
+  // A code takes the character directly behind it; the marker it leaves is
+  // no code.
+  Walk(kFunctionPass, [this](int32_t q, int32_t right) {
+    const auto code = static_cast<unsigned char>(ch_[U(q)]);
+    Replace(q, 1, Emit(FunctionOp(code), reg_[U(right)]), kNone);
+    return q;
+  });
+}
+
+void TRecorder::UnaryMinus() {
+  // The code at the group's first place negates what follows it, which may
+  // lie behind the group when the passes have collapsed it.
+  const int32_t first = next_[U(open_)];
+  if (first == kNone || static_cast<unsigned char>(ch_[U(first)]) != kUnaryMinus) return;
+  const int32_t operand = next_[U(first)];
+  const uint32_t result = Emit(kOpNegate, operand == kNone ? kRegInitial : reg_[U(operand)]);
+  Replace(first, 1, result, open_);
+}
+
+void TRecorder::Replace(int32_t a, int count, uint32_t reg, int32_t hint) {
+  bool took_end = false;
+  for (; count > 0; --count) {
+    const int32_t x = next_[U(a)];
+    if (x == kNone) break;
+    took_end = took_end || x == close_;
+    Remove(x);
+  }
+  ch_[U(a)] = kMarker;
+  reg_[U(a)] = reg;
+  if (took_end) {
+    close_ = a;
+    if (walked_[U(a)] == 0) LinkWalkedAfter(hint, a);
+  } else if (a != open_ && a != close_) {
+    UnlinkWalked(a);
+  }
+}
+
+void TRecorder::Remove(int32_t x) {
+  const int32_t before = prev_[U(x)], after = next_[U(x)];
+  next_[U(before)] = after;  // x is never the first character
+  if (after != kNone) prev_[U(after)] = before;
+  UnlinkWalked(x);
+  dead_[U(x)] = 1;
+  --length_;
+}
+
+void TRecorder::UnlinkWalked(int32_t x) {
+  if (walked_[U(x)] == 0) return;
+  walked_[U(x)] = 0;
+  const int32_t before = walk_prev_[U(x)], after = walk_next_[U(x)];
+  if (before != kNone) walk_next_[U(before)] = after;
+  if (after != kNone) walk_prev_[U(after)] = before;
+}
+
+void TRecorder::LinkWalkedAfter(int32_t hint, int32_t x) {
+  const int32_t after = walk_next_[U(hint)];
+  walk_prev_[U(x)] = hint;
+  walk_next_[U(x)] = after;
+  walk_next_[U(hint)] = x;
+  if (after != kNone) walk_prev_[U(after)] = x;
+  walked_[U(x)] = 1;
+}
+
+void TFormulaProgram::Record(std::string_view formula) {
+  text_.assign(formula);
+  ops_.clear();
+  registers_.clear();
+  first_result_ = kFixedRegisters;
+  result_ = kRegInitial;
+  end_ = End::kValue;
+  std::string coded;
+  coded.reserve(formula.size() + 2);
+  coded.push_back('(');
+  for (const char c : formula) coded.push_back(Upper(c));
+  coded.push_back(')');
+  CodeNames(coded);
+  try {
+    TRecorder(*this).Run(coded);
+  } catch (const FloatFault& fault) {
+    // A numeral beyond the Double range: every evaluation of this text
+    // faults in its preparation, before anything else happens.
+    ops_.clear();
+    registers_.assign(kFixedRegisters, 0.0);
+    end_ = End::kFault;
+    fault_ = fault.Kind();
+  }
+}
+
+}  // namespace quorvane::evaluator

@@ -1,0 +1,154 @@
+// Replaying a recorded formula: its operations in order on the registers, with
+// the checks of the domain errors and the checked arithmetic.
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "calcul.h"
+#include "evaluator_program.h"
+#include "runtime.h"
+
+namespace quorvane::evaluator {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kHalfPi = std::numbers::pi / 2.0;  // halving is exact
+
+// The domain errors' messages, Windows-1250.
+constexpr const char* kMsgLog = "Z\xE1porn\xFD argument logaritmu";
+constexpr const char* kMsgTan = "Nedefinovan\xFD tangens";
+constexpr const char* kMsgSqrt = "Z\xE1porn\xFD argument odmocniny";
+constexpr const char* kMsgArcSin = "Nep\xF8\xEDpustn\xFD argument arcsin";
+constexpr const char* kMsgArcCos = "Nep\xF8\xEDpustn\xFD argument arccos";
+constexpr const char* kMsgFactorial = "Nep\xF8\xEDpustn\xFD argument faktori\xE1lu";
+constexpr const char* kMsgDivision = "D\xECleni nulou";
+// A text whose parentheses do not balance, or that the passes cannot bring
+// down to one marker.
+constexpr const char* kMsgMalformed = "Chybn\xFD z\xE1pis vzorce";
+
+// The thresholds act as the exact decimals 10^-10 and 10^-12. The Double
+// nearest to 1e-10 lies above 10^-10 and its predecessor below, so
+// "x <= 10^-10" is "x < 1e-10" on Doubles. The Double nearest to 1e-12 lies
+// below 10^-12 and its successor above, so "|y| <= 10^-12" is "|y| <= 1e-12".
+constexpr double kLogLimit = 1e-10;
+constexpr double kDivisionLimit = 1e-12;
+
+// arcsin x for -1 <= x <= 1, as arctan(x / sqrt(1 - x^2)) inside the interval.
+double ArcSine(double x) {
+  if (x == 1.0) return kHalfPi;
+  if (x == -1.0) return -kHalfPi;
+  return std::atan(FDiv(x, FSqrt(FSub(1.0, FMul(x, x)))));
+}
+
+// The checked functions: the message of a failed check, or nullptr with the
+// value in v.
+const char* CheckedFunction(unsigned char code, double x, double& v) {
+  switch (code) {
+    case kLn:
+      if (x < kLogLimit) return kMsgLog;
+      v = std::log(x);
+      return nullptr;
+    case kTangent: {
+      const double cosine = std::cos(x);
+      if (!(std::fabs(cosine) > 0.0)) return kMsgTan;
+      v = FDiv(std::sin(x), cosine);
+      return nullptr;
+    }
+    case kSqrt:
+      if (x < 0.0) return kMsgSqrt;
+      v = FSqrt(x);
+      return nullptr;
+    case kArcSin:
+      if (std::fabs(x) > 1.0) return kMsgArcSin;
+      v = ArcSine(x);
+      return nullptr;
+    case kArcCos:
+      if (std::fabs(x) > 1.0) return kMsgArcCos;
+      v = x == -1.0 ? kPi : x == 1.0 ? 0.0 : FSub(kHalfPi, ArcSine(x));
+      return nullptr;
+    default:  // kFactorial
+      // A positive operand is truncated before the test of wholeness, so one
+      // from 2^31 upward is the invalid-operation fault.
+      if (x <= 0.0 || TruncToInt32(x) != x) return kMsgFactorial;
+      v = TCalculForm::Factorial(x);
+      return nullptr;
+  }
+}
+
+// One operation; a failed check returns its message.
+inline const char* Run(const Op& op, const double* reg, double& v) {
+  const double x = reg[op.a];
+  switch (op.kind) {
+    case kOpPower:
+      v = TCalculForm::Power(x, reg[op.b]);
+      return nullptr;
+    case kOpMultiply:
+      v = FMul(x, reg[op.b]);
+      return nullptr;
+    case kOpDivide: {
+      const double y = reg[op.b];
+      if (std::fabs(y) <= kDivisionLimit) return kMsgDivision;
+      v = FDiv(x, y);
+      return nullptr;
+    }
+    case kOpNegate:
+      v = -x;
+      return nullptr;
+    case kOpAdd:
+      v = FAdd(x, reg[op.b]);
+      return nullptr;
+    case kOpSubtract:
+      v = FSub(x, reg[op.b]);
+      return nullptr;
+    case FunctionOp(kSine):
+      v = std::sin(x);
+      return nullptr;
+    case FunctionOp(kCosine):
+      v = std::cos(x);
+      return nullptr;
+    case FunctionOp(kExp):
+      v = FExp(x);
+      return nullptr;
+    case FunctionOp(kArcTan):
+      v = std::atan(x);
+      return nullptr;
+    case FunctionOp(kSquare):
+      v = FMul(x, x);
+      return nullptr;
+    case FunctionOp(kAbs):
+      v = std::fabs(x);
+      return nullptr;
+    default:
+      return CheckedFunction(static_cast<unsigned char>(op.kind - kOpFunction + kSine), x, v);
+  }
+}
+
+}  // namespace
+
+void TFormulaProgram::Replay(const TCalculForm& form, double& value, std::string& message) {
+  if (end_ == End::kFault) RaiseFault(fault_);
+  // The letters are read now, as the operand pass would read them.
+  double* reg = registers_.data();
+  double* variable = reg + kRegVariables;
+  variable[0] = form.X, variable[1] = form.Y, variable[2] = form.Z, variable[3] = form.T;
+  variable[4] = form.J, variable[5] = form.R, variable[6] = form.S, variable[7] = form.C;
+  variable[8] = static_cast<double>(form.N);
+  message.clear();
+  double* out = reg + first_result_;
+  for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++out) {
+    if (const char* error = Run(*op, reg, *out)) {
+      message = error;
+      value = FailureValue;
+      return;
+    }
+  }
+  if (end_ == End::kMalformed) {
+    message = kMsgMalformed;
+    value = FailureValue;
+    return;
+  }
+  value = reg[result_];
+}
+
+}  // namespace quorvane::evaluator
