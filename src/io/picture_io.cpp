@@ -144,8 +144,11 @@ std::vector<uint8_t> EncodePng(const TPicture& picture) {
 
   constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   constexpr std::size_t HeaderSize = 8 + 12 + 13 + 8;  // signature, IHDR, IDAT's start
-  std::vector<uint8_t> out(HeaderSize + bound + 4 + 12);
-  uint8_t* p = out.data();
+  constexpr std::size_t TrailerSize = 4 + 12;          // IDAT's CRC, IEND
+  // Framed in a buffer of the bound's size, which is never filled with zeros
+  // first (it is about as large as the raw rows), then kept at its real size.
+  const std::unique_ptr<uint8_t[]> framed(new uint8_t[HeaderSize + bound + TrailerSize]);
+  uint8_t* p = framed.get();
   std::memcpy(p, Signature, 8);
   p += 8;
   PutBe32(p + 8, static_cast<uint32_t>(w));
@@ -161,7 +164,7 @@ std::vector<uint8_t> EncodePng(const TPicture& picture) {
   if (compressed == 0) throw std::length_error("PNG: the compressed data exceeds its bound");
   p = FrameChunk(p, "IDAT", compressed);
   p = FrameChunk(p, "IEND", 0);
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  std::vector<uint8_t> out(framed.get(), p);
   return out;
 }
 
