@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -207,7 +206,7 @@ class OffscreenWindow : public quorvane::IViewWindow {
     if (!quorvane::WritePicture(picture_, frames_dir_ + name, quorvane::PictureFormat::Png, error,
                                 &notice))
       throw FrameWriteError(error);
-    if (!notice.empty()) std::cerr << Tool << ": " << notice << "\n";
+    if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
   }
   void Pause(int32_t) override {}
   // Without a frames directory only the final picture is written.
@@ -256,14 +255,14 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
     std::error_code ec;
     std::filesystem::create_directories(o.frames, ec);
     if (ec) {
-      std::cerr << Tool << ": " << o.frames << ": " << ec.message() << "\n";
+      quorvane::cli::PrintError(Tool, o.frames + ": " + ec.message());
       return 3;
     }
   }
 
   std::optional<std::string> fault;
   auto report = [&](const quorvane::FloatFault& f) {
-    std::cerr << Tool << ": " << f.what() << "\n";
+    quorvane::cli::PrintError(Tool, f.what());
     if (!fault) fault = f.what();
   };
   // Leaving EditX1 first, as the user would before drawing. A fault there
@@ -284,18 +283,18 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   } catch (const quorvane::FloatFault& f) {
     report(f);
   } catch (const FrameWriteError& e) {
-    std::cerr << Tool << ": " << e.what() << "\n";
+    quorvane::cli::PrintError(Tool, e.what());
     status = 3;
   }
   if (status == 0 && fault) status = 1;
 
   auto write_failed = [&](const std::string& error) {
-    std::cerr << Tool << ": " << error << "\n";
+    quorvane::cli::PrintError(Tool, error);
     status = 3;
   };
   std::string notice;
   auto report_notice = [&] {
-    if (!notice.empty()) std::cerr << Tool << ": " << notice << "\n";
+    if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
   };
   if (!o.output.empty()) {
     std::string error;
@@ -317,11 +316,13 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
                             error, &notice)) {
       report_notice();
       if (mesh.Failed > 0)
-        std::cerr << Tool << ": " << o.mesh << ": " << mesh.Failed
-                  << " facets left out for a corner at the failure value 1e20\n";
+        quorvane::cli::PrintError(Tool,
+                                  o.mesh + ": " + std::to_string(mesh.Failed) +
+                                      " facets left out for a corner at the failure value 1e20");
       if (out_of_range > 0)
-        std::cerr << Tool << ": " << o.mesh << ": " << out_of_range
-                  << " facets left out for a coordinate beyond the range of STL's floats\n";
+        quorvane::cli::PrintError(Tool, o.mesh + ": " + std::to_string(out_of_range) +
+                                            " facets left out for a coordinate beyond the range of "
+                                            "STL's floats");
     } else {
       write_failed(error);
     }
@@ -338,7 +339,7 @@ int main(int argc, char** argv) {
   try {
     options = ParseOptions(argc, argv);
   } catch (const UsageError& e) {
-    std::cerr << quorvane::cli::UsageMessage(Tool, e.what(), Help());
+    quorvane::cli::PrintToStandardError(quorvane::cli::UsageMessage(Tool, e.what(), Help()));
     return 2;
   }
   int status = 0;
@@ -350,7 +351,7 @@ int main(int argc, char** argv) {
     try {
       status = Render(options, out);
     } catch (const std::exception& e) {
-      std::cerr << Tool << ": " << e.what() << "\n";
+      quorvane::cli::PrintError(Tool, e.what());
       status = 3;
     }
   }
