@@ -10,7 +10,6 @@ QIcon ProgramIcon() {
 void SetProgramIdentity() {
   QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationName));
   QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
-  QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvane"));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
   QApplication::setWindowIcon(ProgramIcon());
 }

@@ -5,7 +5,8 @@
 # the picture quorvane-render draws for the horizontal angle 35; then clicks
 # Start, takes one screenshot during the build-up's pause and one after it,
 # compares them with the build-up's first frame and finished picture, and
-# ends the program with Exit (exit code 0).
+# ends the program with Exit (exit code 0). With QV_E2E_SHOTS=DIR the
+# panel's screenshot is kept there.
 #
 # Usage: view_window_e2e.sh QUORVANE QUORVANE_RENDER
 set -euo pipefail
@@ -70,6 +71,12 @@ panel="$(find_window "Control Panel")"
 read -r width height < <(xdotool getwindowgeometry --shell "$view" |
   awk -F= '/WIDTH/{w=$2} /HEIGHT/{h=$2} END{print w, h}')
 [[ "$width" == 500 && "$height" == 500 ]] || fail "view window is ${width}x${height}"
+
+# With QV_E2E_SHOTS=DIR the panel's picture is kept there (its labels).
+if [[ -n "${QV_E2E_SHOTS:-}" ]]; then
+  mkdir -p "$QV_E2E_SHOTS"
+  import -window "$panel" "$QV_E2E_SHOTS/panel.png"
+fi
 
 # The control panel overlaps the view window as designed; move it below so
 # that the whole client area of the view window is on the screen.

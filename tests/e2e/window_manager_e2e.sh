@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# End to end under a window manager (openbox in an Xvfb of its own): the
+# windows as a desktop sees them. The view window's frame is at 400, 40 and
+# the control panel's at 1, 88, each client area inside its frame (500 x 500
+# for the view); both windows carry the class "quorvane" that the desktop
+# entry names as StartupWMClass and the program's icon. The panel, closed
+# through its frame, comes back with Ctrl+P in the view window; the wheel over
+# the picture moves the eye (Center Dist 40 -> 32) and the view then equals
+# quorvane-render's picture for that distance; Exit ends the program with 0.
+# With QV_E2E_SHOTS=DIR the screenshots are kept there.
+#
+# Usage: window_manager_e2e.sh QUORVANE QUORVANE_RENDER
+set -euo pipefail
+
+program="$1"
+render="$2"
+convert=/usr/bin/convert
+[[ -x "$convert" ]] || convert=convert
+command -v openbox >/dev/null || {
+  echo "FAIL: openbox is not installed (scripts/install-deps installs it)" >&2
+  exit 1
+}
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -s "$work/program.log" ]] && sed 's/^/program: /' "$work/program.log" >&2
+  [[ -s "$work/openbox.log" ]] && sed "s/^/openbox: /" "$work/openbox.log" >&2
+  exit 1
+}
+shot() { # NAME: the whole screen, kept when asked for
+  import -window root "$work/$1.png"
+  [[ -n "${QV_E2E_SHOTS:-}" ]] && mkdir -p "$QV_E2E_SHOTS" && cp "$work/$1.png" "$QV_E2E_SHOTS/"
+  return 0
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [[ -s "$work/display" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+# A configuration of its own, so that no user's settings take part.
+mkdir -p "$work/home"
+HOME="$work/home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
+  sleep 0.1
+done
+# The manager announces itself before it is done starting: a window mapped in
+# that moment stays unmapped. A test window shows when it is ready.
+xmessage -geometry +600+600 ready &
+probe=$!
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^xmessage$' >/dev/null 2>&1 && break
+  sleep 0.1
+done
+kill "$probe" 2>/dev/null || true
+
+"$render" --alpha 30 --distance 32 -o "$work/near.ppm"
+# The panel's frame covers the view window's left 68 columns as designed, and
+# X keeps no pixels of a covered window: the rest is compared.
+uncovered=430x500+70+0
+"$convert" "$work/near.ppm" -crop "$uncovered" +repage "ppm:$work/ref-near.ppm"
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+
+find_window() {
+  local id=""
+  for _ in $(seq 100); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
+    [[ -n "$id" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$id" ]] || fail "no window captioned '$1' among: $(for w in $(xdotool search --name .); do echo "$(xdotool getwindowname $w) $(xwininfo -id $w | grep -E 'Map State|geometry')"; done)"
+  echo "$id"
+}
+view="$(find_window Quorvane)"
+panel="$(find_window "Control Panel")"
+sleep 1 # the frames are drawn
+
+# Client place and size, and the frame's extents (left, right, top, bottom).
+client() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+  /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'; }
+extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
+check_frame() { # WINDOW NAME LEFT TOP [WIDTH HEIGHT]
+  local x y w h l r t b
+  read -r x y w h < <(client "$1")
+  read -r l r t b < <(extents "$1")
+  [[ -n "$t" ]] || fail "$2 has no frame"
+  ((x - l == $3 && y - t == $4)) || fail "$2's frame is at $((x - l)), $((y - t)), not $3, $4"
+  [[ -z "${5:-}" ]] || ((w == $5 && h == $6)) || fail "$2's client area is ${w}x$h"
+  echo "$2: frame at $3, $4 (client $x, $y, ${w}x$h)"
+}
+check_frame "$view" "view window" 400 40 500 500
+check_frame "$panel" "control panel" 1 88
+for id in "$view" "$panel"; do
+  xprop -id "$id" WM_CLASS | grep -q '= "quorvane", "quorvane"$' ||
+    fail "WM_CLASS is $(xprop -id "$id" WM_CLASS)"
+  # The icon property begins with its width and height.
+  xprop -id "$id" -f _NET_WM_ICON 32c -len 16 _NET_WM_ICON | grep -q "= 256, 256$" ||
+    fail "window $id has no icon"
+done
+grep -q '^StartupWMClass=quorvane$' "$(dirname "$0")/../../data/org.quorvane.Quorvane.desktop" ||
+  fail "the desktop entry names another class"
+echo "both windows: class quorvane, the program's icon"
+shot start
+
+# Closing the panel through the window manager (Alt+F4, as its frame's close
+# button) hides it; Ctrl+P in the view window brings it back.
+xdotool windowactivate --sync "$panel"
+xdotool key alt+F4
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^Control Panel$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^Control Panel$' >/dev/null 2>&1 && fail "the panel did not close"
+kill -0 "$program_pid" || fail "closing the panel ended the program"
+xdotool windowactivate --sync "$view"
+xdotool key ctrl+p
+panel="$(find_window "Control Panel")"
+for _ in $(seq 50); do
+  [[ "$(xdotool getactivewindow)" == "$panel" ]] && break
+  sleep 0.1
+done
+[[ "$(xdotool getactivewindow)" == "$panel" ]] || fail "the panel is back but not active"
+echo "Ctrl+P: the panel is back, in front and active"
+sleep 0.5
+check_frame "$panel" "control panel" 1 88
+shot panel-back
+
+# The wheel away from the user over the picture: nearer, 40 / 1.25 = 32.
+xdotool mousemove --window "$view" 250 250 click 4
+grab() { import -window "$view" -crop "$uncovered" +repage "ppm:$1"; }
+differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+for _ in $(seq 100); do
+  grab "$work/near-shot.ppm"
+  [[ "$(differing "$work/near-shot.ppm" "$work/ref-near.ppm")" == 0 ]] && break
+  sleep 0.1
+done
+[[ "$(differing "$work/near-shot.ppm" "$work/ref-near.ppm")" == 0 ]] ||
+  fail "after the wheel the view differs from the picture for distance 32 in $(differing "$work/near-shot.ppm" "$work/ref-near.ppm") pixels"
+echo "wheel: drawn from distance 32, equal to the core's picture"
+shot wheel
+
+# Exit_Button at 297, 7 (40 x 20) of the panel's client area.
+xdotool mousemove --window "$panel" 317 17 click 1
+for _ in $(seq 50); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "still running after Exit"
+code=0
+wait "$program_pid" || code=$?
+[[ "$code" == 0 ]] || fail "exit code $code after Exit"
+echo "Exit: code 0"
