@@ -11,17 +11,28 @@ namespace quorvane {
 
 namespace {
 
-// Writes the colour into n pixels from p on: four pixels (twelve bytes) at a
-// time from a pattern, the rest one by one.
-inline void FillRun(uint8_t* p, int32_t n, uint8_t red, uint8_t green, uint8_t blue) {
-  const uint8_t four[12] = {blue, green, red, blue, green, red, blue, green, red, blue, green, red};
-  for (; n >= 4; n -= 4, p += 12) std::memcpy(p, four, 12);
-  for (; n > 0; --n, p += 3) {
-    p[0] = blue;
-    p[1] = green;
-    p[2] = red;
+// Sixteen pixels of one colour, blue, green, red each: whole runs are
+// copied from it.
+class TPixelPattern {
+ public:
+  TPixelPattern(uint8_t red, uint8_t green, uint8_t blue) {
+    for (int i = 0; i < 48; i += 3) {
+      bytes_[i] = blue;
+      bytes_[i + 1] = green;
+      bytes_[i + 2] = red;
+    }
   }
-}
+  // Writes the colour into n pixels from p on.
+  void Fill(uint8_t* p, int32_t n) const {
+    std::size_t left = 3 * static_cast<std::size_t>(n);
+    for (; left > sizeof bytes_; left -= sizeof bytes_, p += sizeof bytes_)
+      std::memcpy(p, bytes_, sizeof bytes_);
+    std::memcpy(p, bytes_, left);
+  }
+
+ private:
+  uint8_t bytes_[48];
+};
 
 // Traces the line from p to q and hands its pixels to run(y, x0, x1), a run
 // of the pixels x0 to x1 of row y at a time, in the order the line is traced:
@@ -30,7 +41,8 @@ inline void FillRun(uint8_t* p, int32_t n, uint8_t red, uint8_t green, uint8_t b
 // 0. Integer arithmetic only; the pixels do not depend on the order of the
 // ends.
 template <class Run>
-inline void TraceLine(const TPixelPoint& p, const TPixelPoint& q, Run&& run) {
+[[gnu::always_inline]] inline void TraceLine(const TPixelPoint& p, const TPixelPoint& q,
+                                             Run&& run) {
   TPixelPoint a = p, b = q;
   int32_t dx = b.x - a.x;
   if (dx < 0) {
@@ -90,7 +102,7 @@ void TDraw3D::ClearPicture(uint8_t red, uint8_t green, uint8_t blue) {
   if (ImageWidth <= 0 || ImageHeight <= 0) return;
   // Every row is the same: write the first, copy it to the others.
   uint8_t* first = Picture.ScanLine(0);
-  FillRun(first, ImageWidth, red, green, blue);
+  TPixelPattern(red, green, blue).Fill(first, ImageWidth);
   const std::size_t row_bytes = 3 * static_cast<std::size_t>(ImageWidth);
   for (int32_t y = 1; y < ImageHeight; ++y) std::memcpy(Picture.ScanLine(y), first, row_bytes);
 }
@@ -112,8 +124,9 @@ void TDraw3D::DrawLine(const TPixelPoint& p, const TPixelPoint& q, uint8_t red, 
     return a.x >= 0 && a.x < ImageWidth && a.y >= 0 && a.y < ImageHeight;
   };
   if (!inside(p) || !inside(q)) return;  // lines are not clipped
+  const TPixelPattern colour(red, green, blue);
   TraceLine(p, q, [&](int32_t y, int32_t x0, int32_t x1) {
-    FillRun(Picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0), x1 - x0 + 1, red, green, blue);
+    colour.Fill(Picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0), x1 - x0 + 1);
   });
 }
 
@@ -144,6 +157,7 @@ bool TDraw3D::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const T
   // triangle taller than a band traces its outline once per band.
   constexpr int32_t Band = 1024;
   int32_t left[Band], right[Band];
+  const TPixelPattern colour(red, green, blue);
   for (int32_t top = min_y;; top += Band) {
     const int32_t rows = std::min(Band, max_y - top + 1);
     std::fill_n(left, rows, max_x + 1);
@@ -160,8 +174,7 @@ bool TDraw3D::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const T
     for (int32_t i = 0; i < rows; ++i) {
       const int32_t l = left[i], r = right[i];
       if (l > r) continue;  // no outline pixel in the row
-      FillRun(Picture.ScanLine(top + i) + 3 * static_cast<std::size_t>(l), r - l + 1, red, green,
-              blue);
+      colour.Fill(Picture.ScanLine(top + i) + 3 * static_cast<std::size_t>(l), r - l + 1);
     }
     if (max_y - top < Band) break;
   }

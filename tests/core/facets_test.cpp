@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <tuple>
@@ -193,6 +194,27 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
     std::vector<int> expected;
     for (const auto& p : ref) expected.push_back(p.second);
     EXPECT_EQ(SortedPositions(depths), expected) << n;
+  }
+  // Every record travels whole: its corners go with its depth.
+  {
+    const int n = 500;
+    std::vector<TFacet> before(n);
+    TFacetStore moved;
+    std::vector<std::pair<double, int>> ref;
+    for (int i = 0; i < n; ++i) {
+      TFacet& f = before[static_cast<std::size_t>(i)];
+      f.Depth = static_cast<double>(rng() % 23);
+      for (auto& c : f.Corners) c = TPoint3D{double(rng() % 1000), double(rng()), -double(i)};
+      moved[i] = f;
+      ref.push_back({f.Depth, i});
+    }
+    ReferenceSort(ref, 0, n - 1);
+    SortFacets(moved, 0, n - 1);
+    for (int k = 0; k < n; ++k) {
+      const TFacet& want =
+          before[static_cast<std::size_t>(ref[static_cast<std::size_t>(k)].second)];
+      ASSERT_EQ(std::memcmp(&moved[k], &want, sizeof(TFacet)), 0) << "position " << k;
+    }
   }
   // A sorted run of the whole store: deep for a naive recursion.
   TFacetStore store;
