@@ -16,6 +16,7 @@
 #include "panel_fields.h"
 #include "picture_io.h"
 #include "runtime.h"
+#include "scene_file.h"
 #include "tool_output.h"
 
 namespace {
@@ -43,6 +44,15 @@ Output (at least one of these):
                         DIR/frame-002.png and so on (DIR is made if missing)
   --icon SIZE           write -o FILE as a SIZE x SIZE icon instead: the
                         visible 500 x 500 part of the picture, scaled down
+  --save-scene FILE     the fields, after all the options, as a scene file
+                        (.quorvane)
+
+Scenes:
+  --scene FILE          take every field from a scene file: a field the file
+                        does not name takes its default; field options after
+                        --scene override the file
+  --title TEXT          the title --save-scene writes [the scene's]
+  --description TEXT    the description --save-scene writes [the scene's]
 
 Drawing:
   --build-up            draw as Start does, frame by frame (without the pause),
@@ -63,8 +73,8 @@ with a minus sign (--z -r, --alpha "").
 
 Exit status: 0 when the drawing ended normally; 1 when a floating-point fault
 ended it (the message on standard error; the picture as painted until then is
-still written); 2 for a usage error; 3 when a file or standard output could
-not be written.
+still written); 2 for a usage error or a scene file that cannot be read; 3 when
+a file or standard output could not be written.
 )";
 
 // The help's lines for the panel's fields: the formulas first, then the
@@ -101,7 +111,8 @@ std::vector<OptionSpec> Specs() {
       {"--output", "-o", true}, {"--stats", "", false},       {"--build-up", "", false},
       {"--sync-y2", "", true},  {"--help", "-h", false},      {"--version", "", false},
       {"--mesh", "", true},     {"--mesh-ribbon", "", false}, {"--frames", "", true},
-      {"--icon", "", true},
+      {"--icon", "", true},     {"--scene", "", true},        {"--save-scene", "", true},
+      {"--title", "", true},    {"--description", "", true},
   };
   for (const quorvane::TPanelField& f : quorvane::PanelFields)
     specs.push_back({f.Option, "", true});
@@ -117,7 +128,15 @@ struct Options {
   int32_t icon = 0;
   std::string output, mesh, frames;
   std::optional<ClientArea> sync_y2;
-  quorvane::TPanelTexts panel;
+  std::string save_scene;
+  // The fields as given (UTF-8), converted to the core's texts to draw.
+  quorvane::TScene scene;
+};
+
+// A scene file given with --scene that cannot be read.
+class SceneError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // "WxH": two whole numbers, W and H, neither negative.
@@ -146,7 +165,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs(), false);
   Options o;
   for (const quorvane::cli::ParsedOption& opt : args.options) {
-    if ((opt.name == "--output" || opt.name == "--mesh" || opt.name == "--frames") &&
+    if ((opt.name == "--output" || opt.name == "--mesh" || opt.name == "--frames" ||
+         opt.name == "--save-scene") &&
         opt.value.empty())
       throw UsageError(std::string(opt.name) + " needs a file name, not an empty text");
     if (opt.name == "--output")
@@ -169,11 +189,21 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.frames = opt.value;
     else if (opt.name == "--icon")
       o.icon = ParseIconSize(opt.value);
+    else if (opt.name == "--save-scene")
+      o.save_scene = opt.value;
+    else if (opt.name == "--title")
+      o.scene.Title = opt.value;
+    else if (opt.name == "--description")
+      o.scene.Description = opt.value;
+    else if (opt.name == "--scene") {
+      std::string error;
+      if (!quorvane::ReadScene(opt.value, o.scene, error)) throw SceneError(error);
+    }
     for (const quorvane::TPanelField& f : quorvane::PanelFields)
-      if (opt.name == f.Option) o.panel.*f.Text = quorvane::Utf8ToWindows1250(opt.value);
+      if (opt.name == f.Option) o.scene.Texts.*f.Text = opt.value;
   }
   if (o.help || o.version) return o;
-  if (o.output.empty() && !o.stats && o.mesh.empty() && o.frames.empty())
+  if (o.output.empty() && !o.stats && o.mesh.empty() && o.frames.empty() && o.save_scene.empty())
     throw UsageError("nothing to write: give -o FILE, --stats, --mesh FILE or --frames DIR");
   if (!o.output.empty() && quorvane::FormatFromPath(o.output) == quorvane::PictureFormat::Unknown)
     throw UsageError("the output's extension must be .png, .bmp or .ppm: " + o.output);
@@ -244,8 +274,15 @@ std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::stri
          ", \"error\": " + (error ? JsonString(*error) : std::string("null")) + "}";
 }
 
+// Nothing to draw when the scene is the only output.
+bool Draws(const Options& o) {
+  return !o.output.empty() || o.stats || !o.mesh.empty() || !o.frames.empty();
+}
+
 int Render(const Options& o, quorvane::cli::StandardOutput& out) {
-  quorvane::TPanelTexts panel = o.panel;
+  quorvane::TPanelTexts panel;
+  for (const quorvane::TPanelField& f : quorvane::PanelFields)
+    panel.*f.Text = quorvane::Utf8ToWindows1250(o.scene.Texts.*f.Text);
   // The drawing the program keeps for its whole run, sized as at its start.
   quorvane::TDrawing drawing;
   const quorvane::TPicture& picture = drawing.Draw3D.Picture;
@@ -341,6 +378,9 @@ int main(int argc, char** argv) {
   } catch (const UsageError& e) {
     quorvane::cli::PrintToStandardError(quorvane::cli::UsageMessage(Tool, e.what(), Help()));
     return 2;
+  } catch (const SceneError& e) {
+    std::cerr << Tool << ": " << e.what() << "\n";
+    return 2;
   }
   int status = 0;
   if (options.help) {
@@ -348,8 +388,16 @@ int main(int argc, char** argv) {
   } else if (options.version) {
     out.Write(std::string(Tool) + " " + QUORVANE_VERSION + "\n");
   } else {
+    if (!options.save_scene.empty()) {
+      std::string error, notice;
+      if (!quorvane::WriteScene(options.save_scene, options.scene, error, &notice)) {
+        std::cerr << Tool << ": " << error << "\n";
+        status = 3;
+      }
+      if (!notice.empty()) std::cerr << Tool << ": " << notice << "\n";
+    }
     try {
-      status = Render(options, out);
+      if (Draws(options)) status = std::max(status, Render(options, out));
     } catch (const std::exception& e) {
       quorvane::cli::PrintError(Tool, e.what());
       status = 3;

@@ -8,6 +8,7 @@
 #include "drawing.h"
 
 class TControl_Panel;
+class TSceneActions;
 
 class TProgram {
  public:
@@ -26,5 +27,7 @@ class TProgram {
  public:
   TApplication Application;
   TControl_Panel* const Control_Panel;
+  // Open Scene, Save Scene As and the examples; owned by the control panel.
+  TSceneActions* const Scenes;
   quorvane::TDrawing& Drawing() { return drawing_; }
 };

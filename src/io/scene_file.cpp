@@ -9,35 +9,22 @@
 #include <optional>
 
 #include "atomic_file.h"
+#include "panel_fields.h"
 
 namespace quorvane {
 
 namespace {
 
-// A scene's keys for the panel's fields: quorvane-render's option names
-// without their dashes.
-struct SceneField {
-  std::string_view key;
-  std::string TPanelTexts::*text;
-};
-constexpr SceneField SceneFields[] = {
-    {"x", &TPanelTexts::EditRovX},
-    {"y", &TPanelTexts::EditRovY},
-    {"z", &TPanelTexts::EditRovZ},
-    {"x1", &TPanelTexts::EditX1},
-    {"x2", &TPanelTexts::EditX2},
-    {"y1", &TPanelTexts::EditY1},
-    {"y2", &TPanelTexts::EditY2},
-    {"r1", &TPanelTexts::EditR1},
-    {"r2", &TPanelTexts::EditR2},
-    {"s1", &TPanelTexts::EditS1},
-    {"s2", &TPanelTexts::EditS2},
-    {"distance", &TPanelTexts::EditD},
-    {"light-alpha", &TPanelTexts::EditAlfaLight},
-    {"light-beta", &TPanelTexts::EditBetaLight},
-    {"alpha", &TPanelTexts::SpinEditAlfa},
-    {"beta", &TPanelTexts::SpinEditBeta},
-};
+// A field's key: quorvane-render's option for it without the dashes.
+std::string_view SceneKey(const TPanelField& field) {
+  return std::string_view(field.Option).substr(2);
+}
+
+const TPanelField* FieldOfKey(std::string_view key) {
+  for (const TPanelField& field : PanelFields)
+    if (SceneKey(field) == key) return &field;
+  return nullptr;
+}
 
 using Json = nlohmann::json;
 
@@ -135,6 +122,27 @@ std::string SyntaxReason(const std::string& what) {
   return reason.substr(0, from) + shown + reason.substr(to);
 }
 
+// A text of the file as a message shows it: control characters as \xNN, and
+// a long one cut (at a character's start) so that a message stays a line.
+std::string Cut(std::string_view text) {
+  constexpr std::size_t Keep = 40;
+  std::string shown;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (shown.size() >= Keep && (c & 0xC0) != 0x80) return shown + "...";
+    if (c < 0x20 || c == 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      shown += buffer;
+    } else {
+      shown += ch;
+    }
+  }
+  return shown;
+}
+
+std::string ShownKey(std::string_view key) { return "\"" + Cut(key) + "\""; }
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 const char* KindOf(Json::value_t type) {
@@ -203,12 +211,10 @@ class SceneReader : public nlohmann::json_sax<Json> {
     key_ = k;
     key_at_ = OpeningQuote(text_, ReadTo() - 1);
     if (std::find(seen_.begin(), seen_.end(), k) != seen_.end())
-      return Fail(key_at_, "the key \"" + k + "\" appears twice");
+      return Fail(key_at_, "the key " + ShownKey(k) + " appears twice");
     seen_.push_back(k);
-    if (k == SceneFormatKey || k == "title" || k == "description") return true;
-    for (const SceneField& f : SceneFields)
-      if (k == f.key) return true;
-    return Fail(key_at_, "unknown key \"" + k + "\"");
+    if (k == SceneFormatKey || k == "title" || k == "description" || FieldOfKey(k)) return true;
+    return Fail(key_at_, "unknown key " + ShownKey(k));
   }
 
   bool parse_error(std::size_t position, const std::string&,
@@ -237,9 +243,9 @@ class SceneReader : public nlohmann::json_sax<Json> {
   bool Value(const std::string& kind) {
     if (depth_ == 0) return TopLevel(kind);
     if (key_ == SceneFormatKey)
-      return Fail(key_at_, "\"" + key_ + "\" must be the format number " +
+      return Fail(key_at_, ShownKey(key_) + " must be the format number " +
                                std::to_string(SceneFormatVersion) + ", not " + kind);
-    return Fail(key_at_, "\"" + key_ + "\" must be a text in quotes, not " + kind);
+    return Fail(key_at_, ShownKey(key_) + " must be a text in quotes, not " + kind);
   }
 
   // order: 0 for this version, 1 for a later one, -1 for anything else.
@@ -250,9 +256,10 @@ class SceneReader : public nlohmann::json_sax<Json> {
       return true;
     }
     if (order > 0)
-      return Fail(key_at_, "format " + shown + " is from a newer Quorvane; this one reads format " +
+      return Fail(key_at_, "format " + Cut(shown) +
+                               " is from a newer Quorvane; this one reads format " +
                                std::to_string(SceneFormatVersion));
-    return Value(shown);
+    return Value(Cut(shown));
   }
 
   bool Text(std::string& s) {
@@ -262,9 +269,8 @@ class SceneReader : public nlohmann::json_sax<Json> {
       scene.Title = std::move(s);
     } else if (key_ == "description") {
       scene.Description = std::move(s);
-    } else {
-      for (const SceneField& f : SceneFields)
-        if (key_ == f.key) scene.Texts.*f.text = std::move(s);
+    } else if (const TPanelField* field = FieldOfKey(key_)) {
+      scene.Texts.*field->Text = std::move(s);
     }
     return true;
   }
@@ -341,19 +347,25 @@ bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
   };
   if (!scene.Title.empty() && !put("title", scene.Title)) return false;
   if (!scene.Description.empty() && !put("description", scene.Description)) return false;
-  for (const SceneField& f : SceneFields)
-    if (!put(f.key, scene.Texts.*f.text)) return false;
+  // The formulas first, as quorvane-render's help has them, then the rest in
+  // the table's order.
+  for (const bool formulas : {true, false})
+    for (const TPanelField& field : PanelFields)
+      if ((field.Kind == TFieldKind::Formula) == formulas &&
+          !put(SceneKey(field), scene.Texts.*field.Text))
+        return false;
   json = document.dump(2) + "\n";
   return true;
 }
 
-bool WriteScene(const std::string& path, const TScene& scene, std::string& error) {
+bool WriteScene(const std::string& path, const TScene& scene, std::string& error,
+                std::string* notice) {
   std::string json;
   if (!SceneToJson(scene, json, error)) {
     error = path + ": " + error;
     return false;
   }
-  return WriteBytesAtomically(path, json, error);
+  return WriteBytesAtomically(path, json, error, notice);
 }
 
 std::vector<TSceneEntry> ListScenes(const std::filesystem::path& directory) {

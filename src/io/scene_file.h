@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings.h"
+#include "panel_fields.h"
 
 namespace quorvane {
 
@@ -45,9 +45,11 @@ bool ReadScene(const std::string& path, TScene& scene, std::string& error);
 // fields. False, with error naming the key, when a text is not valid UTF-8.
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error);
 
-// Writes the scene to path atomically (an existing file stays as it was when
-// anything fails); error is "path: reason".
-bool WriteScene(const std::string& path, const TScene& scene, std::string& error);
+// Writes the scene to path as WriteBytesAtomically writes (an existing file
+// stays as it was when anything fails); error is "path: reason", and notice
+// (when given) says when the write could not be atomic.
+bool WriteScene(const std::string& path, const TScene& scene, std::string& error,
+                std::string* notice = nullptr);
 
 // One scene of a directory, for a menu of examples.
 struct TSceneEntry {

@@ -1,5 +1,7 @@
-// Scene files: reading and writing them, quorvane-render's --scene and
-// --save-scene, and the gallery drawn scene by scene.
+// Scene files: reading and writing them, the gallery drawn scene by scene,
+// and quorvane-render's --scene and --save-scene: the gallery drawn through
+// the tool, malformed files refused with nothing written, options around
+// --scene, and a formula longer than a command-line argument may be.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "cli_support.h"
+#include "panel_fields.h"
 #include "picture_io.h"
 #include "runtime.h"
 #include "scene_cases.h"
@@ -35,13 +38,9 @@ void Spit(const std::string& path, const std::string& text) {
 
 // The core's texts of a scene, converted as the tool converts its options.
 TPanelTexts CoreTexts(const TScene& scene) {
-  TPanelTexts panel = scene.Texts;
-  for (std::string* text :
-       {&panel.EditX1, &panel.EditX2, &panel.EditY1, &panel.EditY2, &panel.EditR1, &panel.EditR2,
-        &panel.EditS1, &panel.EditS2, &panel.EditRovX, &panel.EditRovY, &panel.EditRovZ,
-        &panel.EditD, &panel.EditAlfaLight, &panel.EditBetaLight, &panel.SpinEditAlfa,
-        &panel.SpinEditBeta})
-    *text = Utf8ToWindows1250(*text);
+  TPanelTexts panel;
+  for (const TPanelField& field : PanelFields)
+    panel.*field.Text = Utf8ToWindows1250(scene.Texts.*field.Text);
   return panel;
 }
 
@@ -215,6 +214,154 @@ TEST_F(SceneTest, ListScenesSortsByTitleAndSkipsTheRest) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Alpha", "Beta", "untitled"}));
   EXPECT_EQ(entries[0].Path.filename(), "b.quorvane");
   EXPECT_TRUE(ListScenes(Path("absent")).empty());
+}
+
+class SceneRenderTest : public ScratchDirTest {};
+
+// quorvane-render --scene draws each gallery scene as the core draws it.
+TEST_F(SceneRenderTest, EachGallerySceneEqualsTheCore) {
+  int scenes = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(QV_SCENES_DIR)) {
+    if (entry.path().extension() != ".quorvane") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    ++scenes;
+    TScene scene;
+    std::string error;
+    ASSERT_TRUE(ReadScene(entry.path().string(), scene, error)) << error;
+    const auto core = DrawWithCore(CoreTexts(scene));
+    const std::string out = Path("scene.ppm");
+    const ToolRun run = RunTool(Render, {"--scene", entry.path().string(), "-o", out});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
+  }
+  EXPECT_GE(scenes, 16);
+}
+
+// A scene that cannot be read says where and why, exits with status 2 and
+// writes nothing: neither the picture nor the scene it was to save.
+TEST_F(SceneRenderTest, MalformedScenesGiveTheirMessageAndWriteNothing) {
+  struct Case {
+    std::string why, file, message;
+  };
+  std::vector<Case> cases;
+  for (const MalformedScene& c : MalformedScenes()) {
+    const std::string file = Path("bad-" + std::to_string(cases.size()) + ".quorvane");
+    Spit(file, c.text);
+    cases.push_back({c.why, file, file + ":" + c.message});
+  }
+  cases.push_back({"no such file", Path("absent.quorvane"),
+                   Path("absent.quorvane") + ": No such file or directory"});
+  cases.push_back({"a directory", Path(""), Path("") + ": Is a directory"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string out = Path("out.ppm"), saved = Path("saved.quorvane");
+    Spit(saved, "kept");
+    const ToolRun run = RunTool(Render, {"--scene", c.file, "-o", out, "--save-scene", saved});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "quorvane-render: " + c.message + "\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_EQ(Slurp(saved), "kept");
+  }
+}
+
+// --save-scene writes every field option's text exactly, with the title and
+// the description, and the scene draws what the options draw.
+TEST_F(SceneRenderTest, SaveSceneWritesTheOptionsExactly) {
+  const std::vector<std::string> texts = {
+      " sin(r) ", "\"cos\"\\(r)", "Č(s)\t", "-8", "",    "  -9", "8.00", "-0.75",
+      "3 ",       "1e0",          "3,14",   "25", "-20", "75°",  "",     "90"};
+  ASSERT_EQ(texts.size(), std::size(PanelFields));
+  std::vector<std::string> fields;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    fields.push_back(PanelFields[i].Option);
+    fields.push_back(texts[i]);
+  }
+  std::vector<std::string> save = fields;
+  save.insert(save.end(), {"--title", "Ünïcode \"title\"", "--description", "two\nlines",
+                           "--save-scene", Path("all.quorvane")});
+  const ToolRun run = RunTool(Render, save);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  TScene read;
+  std::string error;
+  ASSERT_TRUE(ReadScene(Path("all.quorvane"), read, error)) << error;
+  EXPECT_EQ(read.Title, "Ünïcode \"title\"");
+  EXPECT_EQ(read.Description, "two\nlines");
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(read.Texts.*PanelFields[i].Text, texts[i]) << PanelFields[i].Option;
+
+  std::vector<std::string> direct = fields;
+  direct.insert(direct.end(), {"-o", Path("direct.ppm")});
+  const ToolRun a = RunTool(Render, direct);
+  const ToolRun b = RunTool(Render, {"--scene", Path("all.quorvane"), "-o", Path("scene.ppm")});
+  EXPECT_EQ(a.status, b.status);
+  EXPECT_EQ(a.err, b.err);
+  EXPECT_TRUE(SamePicture(ReadBack(Path("direct.ppm")), ReadBack(Path("scene.ppm"))));
+}
+
+// --scene sets every field (a key the file lacks takes its default, whatever
+// came before); options after it override the file; the title of the scene
+// read goes on into a scene saved from it.
+TEST_F(SceneRenderTest, OptionsAfterTheSceneOverrideIt) {
+  Spit(Path("z.quorvane"), R"({"quorvane-scene": 1, "title": "Zed", "z": "r", "alpha": "60"})");
+  TPanelTexts expected;
+  expected.EditRovZ = "r";
+  expected.SpinEditAlfa = "45";
+  const auto core = DrawWithCore(expected);
+  const ToolRun run =
+      RunTool(Render, {"--beta", "80", "--scene", Path("z.quorvane"), "--alpha", "45", "-o",
+                       Path("z.ppm"), "--save-scene", Path("z2.quorvane")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(Path("z.ppm"))));
+  TScene saved;
+  std::string error;
+  ASSERT_TRUE(ReadScene(Path("z2.quorvane"), saved, error)) << error;
+  EXPECT_EQ(saved.Title, "Zed");
+  EXPECT_EQ(saved.Texts.SpinEditAlfa, "45");
+  EXPECT_EQ(saved.Texts.SpinEditBeta, "25");
+}
+
+// A formula longer than one command-line argument may be (128 KiB) goes in
+// through a scene file, and the whole of it is drawn: its last term changes
+// the surface.
+TEST_F(SceneRenderTest, AFormulaOf200000CharactersComesThroughTheScene) {
+  std::string x = "sin(r)*(1+s)";
+  while (x.size() < 200000 - 2) x += "+0";
+  x += "+2";
+  ASSERT_EQ(x.size(), 200000u);
+  // One strip keeps the drawing short.
+  const std::string limits = R"(, "r1": "1", "r2": "1", "s1": "0", "s2": "1")";
+  Spit(Path("long.quorvane"), "{\"quorvane-scene\": 1, \"x\": \"" + x + "\"" + limits + "}");
+  const ToolRun run = RunTool(Render, {"--scene", Path("long.quorvane"), "-o", Path("long.ppm")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  TPanelTexts short_form;
+  short_form.EditRovX = "sin(r)*(1+s)+2";
+  short_form.EditR1 = short_form.EditR2 = "1";
+  short_form.EditS2 = "1";
+  const auto core = DrawWithCore(short_form);
+  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(Path("long.ppm"))));
+  TPanelTexts without_tail = short_form;
+  without_tail.EditRovX = "sin(r)*(1+s)";
+  EXPECT_FALSE(SamePicture(DrawWithCore(without_tail)->drawing.Draw3D.Picture,
+                           core->drawing.Draw3D.Picture));
+}
+
+// A scene that cannot be written is status 3 and leaves the old file; a text
+// that is not UTF-8 (a command line in another encoding) is named by its key.
+TEST_F(SceneRenderTest, AFailedSaveIsStatus3AndLeavesTheOldFile) {
+  Spit(Path("old.quorvane"), "old");
+  const ToolRun run = RunTool(Render, {"--x", "sin(r)\xff", "--save-scene", Path("old.quorvane")});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "quorvane-render: " + Path("old.quorvane") +
+                         ": the text of \"x\" is not valid UTF-8\n");
+  EXPECT_EQ(Slurp(Path("old.quorvane")), "old");
+  const ToolRun missing = RunTool(Render, {"--save-scene", Path("no/such/dir/a.quorvane")});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+  const ToolRun empty = RunTool(Render, {"--save-scene", ""});
+  EXPECT_EQ(empty.status, 2);
 }
 
 }  // namespace

@@ -46,4 +46,10 @@ for f in by-name.quorvane by-content; do
          sed -n 's/^ *standard::content-type: //p')
   [ "$type" = "$mime" ] || { echo "$f is taken for $type, not $mime"; exit 1; }
 done
+if [ -x "$prefix/bin/quorvane" ]; then
+  listed=$("$prefix/bin/quorvane" --list-examples | cut -f2 | xargs -d '\n' realpath | sort)
+  expected=$(realpath "${scenes[@]}" | sort)
+  [ "$listed" = "$expected" ] ||
+    { echo "the installed program lists other examples:"; echo "$listed"; exit 1; }
+fi
 echo "install: all pieces in place and valid"

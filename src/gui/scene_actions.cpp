@@ -1,0 +1,187 @@
+#include "scene_actions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <string>
+
+#include "control_panel.h"
+#include "error_box.h"
+#include "panel_fields.h"
+#include "spin_edit.h"
+#include "view_window.h"
+
+namespace {
+
+const QString SceneFilter = QStringLiteral("Quorvane scene (*.quorvane)");
+
+// The one local file a drag carries, or an empty name.
+QString DraggedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls() || data->urls().size() != 1) return {};
+  const QUrl url = data->urls().front();
+  return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+std::string LocalName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+TSceneActions::TSceneActions(TControl_Panel& panel)
+    : QObject(&panel),
+      OpenSceneAction(new QAction(QStringLiteral("Open Scene..."), this)),
+      SaveSceneAction(new QAction(QStringLiteral("Save Scene As..."), this)),
+      ExamplesMenu(new QMenu(QStringLiteral("Examples"), panel.Draw3D)),
+      panel_(panel) {
+  OpenSceneAction->setShortcut(QKeySequence::Open);
+  SaveSceneAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  ExamplesMenu->setToolTipsVisible(true);
+  TViewWindow& view = *panel.Draw3D;
+  for (QAction* action : {OpenSceneAction, SaveSceneAction}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    view.addAction(action);
+  }
+  // Between the picture's commands and the window's own.
+  view.ContextMenu->insertActions(view.ControlPanelAction,
+                                  {OpenSceneAction, SaveSceneAction, ExamplesMenu->menuAction()});
+  view.ContextMenu->insertSeparator(view.ControlPanelAction);
+  connect(OpenSceneAction, &QAction::triggered, this, &TSceneActions::OpenSceneChosen);
+  connect(SaveSceneAction, &QAction::triggered, this, &TSceneActions::SaveSceneChosen);
+  connect(ExamplesMenu, &QMenu::aboutToShow, this, &TSceneActions::FillExamples);
+
+  ChooseOpenFile = [this] {
+    return QFileDialog::getOpenFileName(panel_.Draw3D, QStringLiteral("Open Scene"), QString(),
+                                        SceneFilter);
+  };
+  ChooseSaveFile = [this] {
+    return QFileDialog::getSaveFileName(panel_.Draw3D, QStringLiteral("Save Scene As"),
+                                        QStringLiteral("surface.quorvane"), SceneFilter);
+  };
+
+  // Drops reach the widget under the cursor, which on the control panel is
+  // often a line edit that would take a file's name as text: the
+  // application's filter sees them first.
+  panel.setAcceptDrops(true);
+  view.setAcceptDrops(true);
+  qApp->installEventFilter(this);
+}
+
+TSceneActions::~TSceneActions() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+bool TSceneActions::OpenScene(const QString& path) {
+  quorvane::TScene scene;
+  std::string error;
+  if (!quorvane::ReadScene(LocalName(path), scene, error)) {
+    ShowErrorBox(QStringLiteral("Could not open the scene: %1").arg(QString::fromUtf8(error)));
+    return false;
+  }
+  for (const quorvane::TPanelField& field : quorvane::PanelFields) {
+    const QString text = QString::fromStdString(scene.Texts.*field.Text);
+    QWidget* control = panel_.findChild<QWidget*>(QLatin1String(field.Name));
+    if (auto* spin_edit = qobject_cast<TSpinEdit*>(control)) {
+      // One drawing for the whole scene, after every field is in.
+      const QSignalBlocker quiet(spin_edit);
+      spin_edit->SetText(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+      edit->setText(text);
+      edit->setCursorPosition(0);
+    }
+  }
+  panel_.Plocha();
+  return true;
+}
+
+bool TSceneActions::SaveScene(const QString& path) {
+  quorvane::TScene scene;
+  for (const quorvane::TPanelField& field : quorvane::PanelFields) {
+    const QWidget* control = panel_.findChild<QWidget*>(QLatin1String(field.Name));
+    QString text;
+    if (auto* spin_edit = qobject_cast<const TSpinEdit*>(control))
+      text = spin_edit->Text();
+    else if (auto* edit = qobject_cast<const QLineEdit*>(control))
+      text = edit->text();
+    scene.Texts.*field.Text = text.toStdString();
+  }
+  std::string error;
+  if (quorvane::WriteScene(LocalName(path), scene, error)) return true;
+  ShowErrorBox(QStringLiteral("Could not save the scene: %1").arg(QString::fromUtf8(error)));
+  return false;
+}
+
+void TSceneActions::OpenAtStart(const QString& path) {
+  QTimer::singleShot(0, this, [this, path] { OpenScene(path); });
+}
+
+void TSceneActions::OpenSceneChosen() {
+  const QString path = ChooseOpenFile ? ChooseOpenFile() : QString();
+  if (!path.isEmpty()) OpenScene(path);
+}
+
+void TSceneActions::SaveSceneChosen() {
+  QString path = ChooseSaveFile ? ChooseSaveFile() : QString();
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".quorvane");
+  SaveScene(path);
+}
+
+QString TSceneActions::GalleryDirectory() {
+  const QString program_dir = QCoreApplication::applicationDirPath();
+  const QString installed = QDir::cleanPath(program_dir + QStringLiteral("/" QV_SCENES_FROM_BIN));
+  if (QFileInfo(installed).isDir()) return installed;
+  // A program of the build tree (or a test beside it) shows the source's.
+  const QString build_dir = QDir::cleanPath(QStringLiteral(QV_BUILD_DIR));
+  if (QDir::cleanPath(program_dir).startsWith(build_dir + QLatin1Char('/')))
+    return QStringLiteral(QV_SOURCE_SCENES);
+  return QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                QStringLiteral("quorvane/scenes"), QStandardPaths::LocateDirectory);
+}
+
+std::vector<quorvane::TSceneEntry> TSceneActions::Examples() {
+  const QString dir = GalleryDirectory();
+  if (dir.isEmpty()) return {};
+  return quorvane::ListScenes(std::filesystem::path(LocalName(dir)));
+}
+
+void TSceneActions::FillExamples() {
+  ExamplesMenu->clear();
+  const std::vector<quorvane::TSceneEntry> examples = Examples();
+  for (const quorvane::TSceneEntry& example : examples) {
+    QString title = QString::fromStdString(example.Title);
+    QAction* action =
+        ExamplesMenu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    action->setToolTip(QString::fromStdString(example.Description));
+    const QString path = QFile::decodeName(example.Path.c_str());
+    connect(action, &QAction::triggered, this, [this, path] { OpenScene(path); });
+  }
+  if (examples.empty())
+    ExamplesMenu->addAction(QStringLiteral("No examples found"))->setEnabled(false);
+}
+
+bool TSceneActions::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+    return QObject::eventFilter(watched, event);
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || (widget->window() != &panel_ && widget->window() != panel_.Draw3D))
+    return QObject::eventFilter(watched, event);
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QString path = DraggedFile(drop->mimeData());
+  if (path.isEmpty()) return QObject::eventFilter(watched, event);
+  drop->acceptProposedAction();
+  if (type == QEvent::Drop) OpenScene(path);
+  return true;
+}
