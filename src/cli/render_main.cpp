@@ -379,7 +379,7 @@ int main(int argc, char** argv) {
     quorvane::cli::PrintToStandardError(quorvane::cli::UsageMessage(Tool, e.what(), Help()));
     return 2;
   } catch (const SceneError& e) {
-    std::cerr << Tool << ": " << e.what() << "\n";
+    quorvane::cli::PrintError(Tool, e.what());
     return 2;
   }
   int status = 0;
@@ -391,10 +391,10 @@ int main(int argc, char** argv) {
     if (!options.save_scene.empty()) {
       std::string error, notice;
       if (!quorvane::WriteScene(options.save_scene, options.scene, error, &notice)) {
-        std::cerr << Tool << ": " << error << "\n";
+        quorvane::cli::PrintError(Tool, error);
         status = 3;
       }
-      if (!notice.empty()) std::cerr << Tool << ": " << notice << "\n";
+      if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
     }
     try {
       if (Draws(options)) status = std::max(status, Render(options, out));
