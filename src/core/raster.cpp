@@ -22,12 +22,26 @@ class TPixelPattern {
       bytes_[i + 2] = red;
     }
   }
-  // Writes the colour into n pixels from p on.
+  // Writes the colour into n pixels (n >= 1) from p on. The pattern's byte j
+  // is the one for offset j of any run, so a short run is covered by two
+  // copies of equal size from the pattern, one at each end, overlapping.
   void Fill(uint8_t* p, int32_t n) const {
     std::size_t left = 3 * static_cast<std::size_t>(n);
     for (; left > sizeof bytes_; left -= sizeof bytes_, p += sizeof bytes_)
       std::memcpy(p, bytes_, sizeof bytes_);
-    std::memcpy(p, bytes_, left);
+    if (left >= 16) {
+      std::memcpy(p, bytes_, 16);
+      if (left > 32) std::memcpy(p + 16, bytes_ + 16, 16);
+      std::memcpy(p + left - 16, bytes_ + left - 16, 16);
+    } else if (left >= 8) {
+      std::memcpy(p, bytes_, 8);
+      std::memcpy(p + left - 8, bytes_ + left - 8, 8);
+    } else if (left >= 4) {
+      std::memcpy(p, bytes_, 4);
+      std::memcpy(p + left - 4, bytes_ + left - 4, 4);
+    } else {
+      std::memcpy(p, bytes_, 3);
+    }
   }
 
  private:
