@@ -3,6 +3,9 @@
 #include "picture_io.h"
 
 #include <libdeflate.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <cstring>
 #include <memory>
@@ -93,6 +96,41 @@ PpmBytes EncodePpm(const TPicture& picture) {
   return out;
 }
 
+// A row of w pixels from blue, green, red to red, green, blue.
+void RowToRgbBytewise(const uint8_t* p, uint8_t* q, std::size_t w) {
+  for (std::size_t x = 0; x < w; ++x, p += 3, q += 3) {
+    q[0] = p[2];
+    q[1] = p[1];
+    q[2] = p[0];
+  }
+}
+
+// The same five pixels at a time with one byte shuffle (SSSE3, which every
+// x86-64 processor since 2006 has; checked at run time). A load and a store
+// cover 16 bytes, five pixels and the first byte of the sixth, which the next
+// step writes again; the loop stops while a sixth pixel is still to come.
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void RowToRgbSsse3(const uint8_t* p, uint8_t* q, std::size_t w) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  std::size_t x = 0;
+  for (; x + 6 <= w; x += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 3 * x), _mm_shuffle_epi8(v, order));
+  }
+  RowToRgbBytewise(p + 3 * x, q + 3 * x, w - x);
+}
+
+void RowToRgb(const uint8_t* p, uint8_t* q, std::size_t w) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3)
+    RowToRgbSsse3(p, q, w);
+  else
+    RowToRgbBytewise(p, q, w);
+}
+#else
+void RowToRgb(const uint8_t* p, uint8_t* q, std::size_t w) { RowToRgbBytewise(p, q, w); }
+#endif
+
 void PutBe32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
   p[1] = static_cast<uint8_t>(v >> 16);
@@ -128,12 +166,7 @@ std::vector<uint8_t> EncodePng(const TPicture& picture) {
   for (std::size_t y = 0; y < h; ++y) {
     uint8_t* q = raw.get() + row * y;
     *q++ = 0;
-    const uint8_t* p = picture.ScanLine(static_cast<int32_t>(y));
-    for (std::size_t x = 0; x < w; ++x, p += 3, q += 3) {
-      q[0] = p[2];
-      q[1] = p[1];
-      q[2] = p[0];
-    }
+    RowToRgb(picture.ScanLine(static_cast<int32_t>(y)), q, w);
   }
   // Level 1, the fastest: on the default picture it is both faster and about
   // a sixth smaller than zlib's level 1 was.
