@@ -43,6 +43,16 @@ inline std::vector<MalformedScene> MalformedScenes() {
       {"a long unknown key, cut in the message",
        "{\"quorvane-scene\": 1, \"" + std::string(100000, 'k') + "\": \"\"}",
        "1:23: unknown key \"" + std::string(40, 'k') + "...\""},
+      // Found by fuzz_scene: a token holding "'; expected " was taken to end
+      // there, and the rest of it was copied into the message whole.
+      {"nlohmann's own words in a bad key", "{\"'; expected " + std::string(100, 'x') + "\x01\"}",
+       "1:115: syntax error while parsing object key - invalid string: control character U+0001 "
+       "(SOH) must be escaped to \\u0001; last read: '...xxxxxxxxxxxxxxxx<U+0001>'; expected "
+       "string literal"},
+      {"nlohmann's own words in a long bad text",
+       "{\"quorvane-scene\": 1, \"x\": \"'; expected " + std::string(100000, 'x') + "\xff\"}",
+       "1:100041: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last "
+       "read: '...xxxxxxxxxxxxxxxxxxxxxxx\\xFF'"},
       {"a title that is not a text", "{\"quorvane-scene\": 1, \"title\": null}",
        "1:23: \"title\" must be a text in quotes, not null"},
       {"text after the object", "{\"quorvane-scene\": 1} {}",

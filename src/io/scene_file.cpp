@@ -90,9 +90,10 @@ std::size_t OpeningQuote(std::string_view text, std::size_t close) {
 }
 
 // nlohmann's message without its own prefix and place, with the token it had
-// read shortened and its bytes outside printable ASCII written as \xNN (the
-// token of a long string would otherwise be copied whole).
-std::string SyntaxReason(const std::string& what) {
+// read (last_token, which the message quotes after "last read: '") shortened
+// and its bytes outside printable ASCII written as \xNN: the token of a long
+// string would otherwise be copied whole.
+std::string SyntaxReason(const std::string& what, const std::string& last_token) {
   std::string reason = what;
   const std::size_t column = reason.find("column ");
   if (column != std::string::npos) {
@@ -103,8 +104,10 @@ std::string SyntaxReason(const std::string& what) {
   const std::size_t start = reason.find(marker);
   if (start == std::string::npos) return reason;
   const std::size_t from = start + marker.size();
-  std::size_t to = reason.find("'; expected", from);
-  if (to == std::string::npos) to = std::max(from, reason.rfind('\''));
+  // The token may hold anything, quotes and nlohmann's own words too, so its
+  // end is found by its length.
+  if (reason.compare(from, last_token.size(), last_token) != 0) return reason.substr(0, start);
+  const std::size_t to = from + last_token.size();
   std::string_view token(reason.data() + from, to - from);
   constexpr std::size_t Keep = 24;
   std::string shown = token.size() > Keep ? "..." : "";
@@ -217,10 +220,11 @@ class SceneReader : public nlohmann::json_sax<Json> {
     return Fail(key_at_, "unknown key " + ShownKey(k));
   }
 
-  bool parse_error(std::size_t position, const std::string&,
+  bool parse_error(std::size_t position, const std::string& last_token,
                    const nlohmann::detail::exception& ex) override {
     // position counts the bytes read, the offending one included.
-    error = Place(text_, position > 0 ? position - 1 : 0) + ": " + SyntaxReason(ex.what());
+    error =
+        Place(text_, position > 0 ? position - 1 : 0) + ": " + SyntaxReason(ex.what(), last_token);
     return false;
   }
 
