@@ -60,9 +60,11 @@ panel="$(find_window "Control Panel")"
 # The control panel overlaps the view window as designed; move it away so
 # that the whole client area of the view window is on the screen.
 xdotool windowmove "$panel" 1 560
+sleep 0.5
 
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-for _ in $(seq 100); do
+# A loaded machine may take a while to start, read the scene and draw.
+for _ in $(seq 300); do
   import -window "$view" "ppm:$work/shot.ppm"
   [[ "$(differing "$work/shot.ppm" "$work/reference.ppm")" == 0 ]] && break
   sleep 0.1
