@@ -116,7 +116,7 @@ BENCHMARK(BM_DefaultRedrawEvaluations)->Unit(benchmark::kMillisecond);
 
 struct Triangle {
   TPixelPoint p1, p2, p3;
-  uint8_t red, green, blue;
+  TRgb colour;
 };
 
 // The pixel triangles of the default redraw, in painting order: the sorted
@@ -126,20 +126,15 @@ std::vector<Triangle> DefaultTriangles(Program& p) {
   TDraw3D& v = p.drawing.Draw3D;
   std::vector<Triangle> triangles;
   auto pixel = [&v](const TPoint3D& k) {
-    TPoint3D q;
-    v.CentralToPlane(k, q);
-    TPlanePoint uv;
-    v.Project(q, uv);
+    const TPlanePoint uv = v.Project(v.CentralToPlane(k));
     return TPixelPoint{v.PixelX(uv.u), v.PixelY(uv.v)};
   };
   for (int32_t i = p.drawing.FacetCount - 1; i >= 0; --i) {
     const TFacet& f = p.drawing.Facets[i];
-    ShadeFacet(v, f);
+    const TRgb colour = ShadeFacet(v, f);
     const auto& k = f.Corners;
-    triangles.push_back(
-        {pixel(k[0]), pixel(k[1]), pixel(k[2]), v.FaceRed, v.FaceGreen, v.FaceBlue});
-    triangles.push_back(
-        {pixel(k[2]), pixel(k[3]), pixel(k[0]), v.FaceRed, v.FaceGreen, v.FaceBlue});
+    triangles.push_back({pixel(k[0]), pixel(k[1]), pixel(k[2]), colour});
+    triangles.push_back({pixel(k[2]), pixel(k[3]), pixel(k[0]), colour});
   }
   return triangles;
 }
@@ -149,9 +144,8 @@ void BM_FillDefaultTriangles(benchmark::State& state) {
   const std::vector<Triangle> triangles = DefaultTriangles(p);
   const TPicture redrawn = p.drawing.Draw3D.Picture;
   auto fill = [&] {
-    p.drawing.Draw3D.ClearPicture(Background.red, Background.green, Background.blue);
-    for (const Triangle& t : triangles)
-      p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue);
+    p.drawing.Draw3D.ClearPicture(Background);
+    for (const Triangle& t : triangles) p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.colour);
   };
   fill();
   if (!(p.drawing.Draw3D.Picture == redrawn)) {
@@ -160,8 +154,7 @@ void BM_FillDefaultTriangles(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const Triangle& t : triangles)
-      benchmark::DoNotOptimize(
-          p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue));
+      benchmark::DoNotOptimize(p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.colour));
   }
   state.counters["triangles"] = double(triangles.size());
 }
@@ -189,8 +182,8 @@ class Floor {
     }
     benchmark::DoNotOptimize(corners_.data());
     TDraw3D& v = p_.drawing.Draw3D;
-    v.ClearPicture(Background.red, Background.green, Background.blue);
-    for (const Triangle& t : triangles_) v.FillTriangle(t.p1, t.p2, t.p3, t.red, t.green, t.blue);
+    v.ClearPicture(Background);
+    for (const Triangle& t : triangles_) v.FillTriangle(t.p1, t.p2, t.p3, t.colour);
     benchmark::DoNotOptimize(v.Picture.Bytes().data());
   }
   std::size_t Triangles() const { return triangles_.size(); }

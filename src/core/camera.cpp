@@ -1,9 +1,9 @@
 // The camera and the central projection: the eye from two angles and a
-// distance, the images of the unit axes in the picture plane, and facet
-// triangles carried from space into pixels.
+// distance, and the images of the unit axes in the picture plane.
+#include "camera.h"
+
 #include <cmath>
 
-#include "draw3d.h"
 #include "runtime.h"
 
 namespace quorvane {
@@ -18,18 +18,17 @@ double RawCosine(const TPoint3D& d1, const TPoint3D& d2) {
   return FDiv(FDiv(dot, l1), l2);
 }
 
-// The raw cosine between VecSub(a1, b1) = b1 - a1 and VecSub(a2, b2) = b2 - a2.
+// The raw cosine between b1 - a1 and b2 - a2.
 double CornerCosine(const TPoint3D& a1, const TPoint3D& b1, const TPoint3D& a2,
                     const TPoint3D& b2) {
-  TPoint3D d1, d2;
-  VecSub(a1, b1, d1);
-  VecSub(a2, b2, d2);
+  const TPoint3D d1 = VecFromTo(a1, b1);
+  const TPoint3D d2 = VecFromTo(a2, b2);
   return RawCosine(d1, d2);
 }
 
 }  // namespace
 
-void TDraw3D::SetCamera(TPoint3D& eye, double alfa, double beta, double distance) {
+void TCamera::SetCamera(TPoint3D& eye, double alfa, double beta, double distance) {
   ProjKind = 2;
   const double a = Radians(alfa);
   const double b = Radians(beta);
@@ -83,7 +82,7 @@ void TDraw3D::SetCamera(TPoint3D& eye, double alfa, double beta, double distance
   }
 }
 
-void TDraw3D::CentralToPlane(const TPoint3D& p, TPoint3D& q) const {
+TPoint3D TCamera::CentralToPlane(const TPoint3D& p) const {
   const TPoint3D& e = Eye;
   const TPoint3D& n = ViewNormal;
   const double numerator = FSub(FSub(FMul(-n.x, e.x), FMul(n.y, e.y)), FMul(n.z, e.z));
@@ -94,34 +93,12 @@ void TDraw3D::CentralToPlane(const TPoint3D& p, TPoint3D& q) const {
   // Zero for a point in the plane through the eye parallel to the picture
   // plane: the division faults.
   const double t = FDiv(numerator, denominator);
-  q = TPoint3D{FAdd(FMul(dx, t), e.x), FAdd(FMul(dy, t), e.y), FAdd(FMul(dz, t), e.z)};
+  return TPoint3D{FAdd(FMul(dx, t), e.x), FAdd(FMul(dy, t), e.y), FAdd(FMul(dz, t), e.z)};
 }
 
-void TDraw3D::Project(const TPoint3D& p, TPlanePoint& uv) const {
-  uv = TPlanePoint{FAdd(FAdd(FMul(AxisX.u, p.x), FMul(AxisY.u, p.y)), FMul(AxisZ.u, p.z)),
-                   FAdd(FAdd(FMul(AxisX.v, p.x), FMul(AxisY.v, p.y)), FMul(AxisZ.v, p.z))};
-}
-
-void TDraw3D::ProjectFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
-                                   TPixelPoint& p1, TPixelPoint& p2, TPixelPoint& p3) const {
-  TPoint3D q1, q2, q3;
-  CentralToPlane(k1, q1);
-  CentralToPlane(k2, q2);
-  CentralToPlane(k3, q3);
-  TPlanePoint uv1, uv2, uv3;
-  Project(q1, uv1);
-  Project(q2, uv2);
-  Project(q3, uv3);
-  p1 = TPixelPoint{PixelX(uv1.u), PixelY(uv1.v)};
-  p2 = TPixelPoint{PixelX(uv2.u), PixelY(uv2.v)};
-  p3 = TPixelPoint{PixelX(uv3.u), PixelY(uv3.v)};
-}
-
-bool TDraw3D::DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
-                                uint8_t red, uint8_t green, uint8_t blue) {
-  TPixelPoint p1, p2, p3;
-  ProjectFacetTriangle(k1, k2, k3, p1, p2, p3);
-  return FillTriangle(p1, p2, p3, red, green, blue);
+TPlanePoint TCamera::Project(const TPoint3D& p) const {
+  return TPlanePoint{FAdd(FAdd(FMul(AxisX.u, p.x), FMul(AxisY.u, p.y)), FMul(AxisZ.u, p.z)),
+                     FAdd(FAdd(FMul(AxisX.v, p.x), FMul(AxisY.v, p.y)), FMul(AxisZ.v, p.z))};
 }
 
 }  // namespace quorvane

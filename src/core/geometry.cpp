@@ -6,23 +6,23 @@
 
 namespace quorvane {
 
-void AnglesToVector(double a, double b, TPoint3D& v) {
+TPoint3D AnglesToVector(double a, double b) {
   const double ra = Radians(a);
   const double rb = Radians(b);
-  v = TPoint3D{FMul(std::cos(ra), std::cos(rb)), FMul(std::sin(ra), std::cos(rb)), std::sin(rb)};
+  return TPoint3D{FMul(std::cos(ra), std::cos(rb)), FMul(std::sin(ra), std::cos(rb)), std::sin(rb)};
 }
 
-void VecSub(const TPoint3D& a, const TPoint3D& b, TPoint3D& d) {
-  d = TPoint3D{FSub(b.x, a.x), FSub(b.y, a.y), FSub(b.z, a.z)};
+TPoint3D VecFromTo(const TPoint3D& from, const TPoint3D& to) {
+  return TPoint3D{FSub(to.x, from.x), FSub(to.y, from.y), FSub(to.z, from.z)};
 }
 
 double Dot(const TPoint3D& a, const TPoint3D& b) {
   return FAdd(FAdd(FMul(a.x, b.x), FMul(a.y, b.y)), FMul(a.z, b.z));
 }
 
-void Cross(const TPoint3D& a, const TPoint3D& b, TPoint3D& w) {
-  w = TPoint3D{FSub(FMul(a.y, b.z), FMul(b.y, a.z)), FSub(FMul(b.x, a.z), FMul(a.x, b.z)),
-               FSub(FMul(a.x, b.y), FMul(b.x, a.y))};
+TPoint3D Cross(const TPoint3D& a, const TPoint3D& b) {
+  return TPoint3D{FSub(FMul(a.y, b.z), FMul(b.y, a.z)), FSub(FMul(b.x, a.z), FMul(a.x, b.z)),
+                  FSub(FMul(a.x, b.y), FMul(b.x, a.y))};
 }
 
 double VecLength(const TPoint3D& a) {

@@ -25,13 +25,13 @@ struct TPixelPoint {
 // The unit vector for a horizontal angle a (in the x-y plane, from x toward
 // y) and a vertical angle b (upward), both in degrees:
 // (cos a * cos b, sin a * cos b, sin b).
-void AnglesToVector(double a, double b, TPoint3D& v);
-// d = b - a, the vector from a to b.
-void VecSub(const TPoint3D& a, const TPoint3D& b, TPoint3D& d);
+TPoint3D AnglesToVector(double a, double b);
+// to - from: the vector from the point from to the point to.
+TPoint3D VecFromTo(const TPoint3D& from, const TPoint3D& to);
 // a.x * b.x + a.y * b.y + a.z * b.z, summed in this order.
 double Dot(const TPoint3D& a, const TPoint3D& b);
-// w = a x b, the right-handed cross product.
-void Cross(const TPoint3D& a, const TPoint3D& b, TPoint3D& w);
+// a x b, the right-handed cross product.
+TPoint3D Cross(const TPoint3D& a, const TPoint3D& b);
 // sqrt(a.x^2 + a.y^2 + a.z^2).
 double VecLength(const TPoint3D& a);
 // The cosine of the angle between a and b; 0 when either is shorter than

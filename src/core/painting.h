@@ -14,17 +14,17 @@ struct TFacet;
 inline constexpr TRgb FrontFaceColor{143, 235, 255};
 inline constexpr TRgb BackFaceColor{255, 188, 112};
 
-// Sets FaceRed, FaceGreen and FaceBlue of draw3d for the facet: the front or
-// back colour by the side the eye sees, scaled by the light's cosine when the
-// light falls on that side, black otherwise.
-void ShadeFacet(TDraw3D& draw3d, const TFacet& facet);
+// The facet's colour seen from draw3d's eye: the front or back colour by the
+// side the eye sees, scaled by the light's cosine when the light falls on
+// that side, black otherwise.
+TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet);
 // Shades and paints facets last down to 0, each as the triangles
 // (K0, K1, K2) and (K2, K3, K0).
 void PaintFacets(TDrawing& d, int32_t last);
 
 // For a build-up whose frames nobody looks at (see BuildUp):
 // The painting of facets last down to 0 once more, uncounted: the same
-// pixels and the same current colour as when PaintFacets ran on them.
+// pixels as when PaintFacets ran on them.
 void RefillFacets(TDrawing& d, int32_t last);
 // Shades facets first to last and projects their triangles as the painting
 // does, raising the same faults, but fills and counts nothing; returns how
@@ -32,7 +32,7 @@ void RefillFacets(TDrawing& d, int32_t last);
 int64_t TrianglesInPicture(TDrawing& d, int32_t first, int32_t last);
 // Counts a painting of facets last down to 0 as PaintFacets would, without
 // filling it: in_picture of its triangles lie in the picture, and none of
-// its facets faults. Leaves the current colour as the painting would.
+// its facets faults.
 void CountPainting(TDrawing& d, int32_t last, int64_t in_picture);
 
 }  // namespace quorvane

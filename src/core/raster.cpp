@@ -1,10 +1,11 @@
 // Sizing and clearing the picture, the world-to-pixel mapping, and lines and
 // filled triangles written byte by byte into the picture's rows.
+#include "raster.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "draw3d.h"
 #include "runtime.h"
 
 namespace quorvane {
@@ -106,34 +107,34 @@ template <class Run>
 
 }  // namespace
 
-void TDraw3D::SetPictureSize(int32_t width, int32_t height) {
+void TRaster::SetPictureSize(int32_t width, int32_t height) {
   Picture.SetSize(width, height);
   ImageWidth = Picture.Width();
   ImageHeight = Picture.Height();
 }
 
-void TDraw3D::ClearPicture(uint8_t red, uint8_t green, uint8_t blue) {
+void TRaster::ClearPicture(TRgb colour) {
   if (ImageWidth <= 0 || ImageHeight <= 0) return;
   // Every row is the same: write the first, copy it to the others.
   uint8_t* first = Picture.ScanLine(0);
-  TPixelPattern(red, green, blue).Fill(first, ImageWidth);
+  TPixelPattern(colour.red, colour.green, colour.blue).Fill(first, ImageWidth);
   const std::size_t row_bytes = 3 * static_cast<std::size_t>(ImageWidth);
   for (int32_t y = 1; y < ImageHeight; ++y) std::memcpy(Picture.ScanLine(y), first, row_bytes);
 }
 
-void TDraw3D::SetWindow(double x1, double x2, double y1, double y2) {
+void TRaster::SetWindow(double x1, double x2, double y1, double y2) {
   ScaleX = FDiv(ImageWidth, FSub(x2, x1));
   ScaleY = FDiv(ImageHeight, FSub(y2, y1));
   ShiftX = FMul(-x1, ScaleX);
   ShiftY = FMul(y2, ScaleY);
 }
 
-int32_t TDraw3D::PixelX(double u) const { return RoundToInt32(FAdd(FMul(ScaleX, u), ShiftX)); }
+int32_t TRaster::PixelX(double u) const { return RoundToInt32(FAdd(FMul(ScaleX, u), ShiftX)); }
 
-int32_t TDraw3D::PixelY(double v) const { return RoundToInt32(FSub(ShiftY, FMul(ScaleY, v))); }
+int32_t TRaster::PixelY(double v) const { return RoundToInt32(FSub(ShiftY, FMul(ScaleY, v))); }
 
-void TDraw3D::DrawLine(const TPixelPoint& p, const TPixelPoint& q, uint8_t red, uint8_t green,
-                       uint8_t blue) {
+void TRaster::DrawLine(const TPixelPoint& p, const TPixelPoint& q, TRgb rgb) {
+  const uint8_t red = rgb.red, green = rgb.green, blue = rgb.blue;
   const auto inside = [this](const TPixelPoint& a) {
     return a.x >= 0 && a.x < ImageWidth && a.y >= 0 && a.y < ImageHeight;
   };
@@ -144,14 +145,15 @@ void TDraw3D::DrawLine(const TPixelPoint& p, const TPixelPoint& q, uint8_t red, 
   });
 }
 
-bool TDraw3D::TriangleInPicture(const TPixelPoint& p1, const TPixelPoint& p2,
+bool TRaster::TriangleInPicture(const TPixelPoint& p1, const TPixelPoint& p2,
                                 const TPixelPoint& p3) const {
   return std::min({p1.x, p2.x, p3.x}) >= 0 && std::max({p1.x, p2.x, p3.x}) < Picture.Width() &&
          std::min({p1.y, p2.y, p3.y}) >= 0 && std::max({p1.y, p2.y, p3.y}) < Picture.Height();
 }
 
-bool TDraw3D::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
-                           uint8_t red, uint8_t green, uint8_t blue) {
+bool TRaster::FillTriangle(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
+                           TRgb rgb) {
+  const uint8_t red = rgb.red, green = rgb.green, blue = rgb.blue;
   if (!TriangleInPicture(p1, p2, p3)) return false;
   const int32_t min_x = std::min({p1.x, p2.x, p3.x});
   const int32_t max_x = std::max({p1.x, p2.x, p3.x});

@@ -16,10 +16,10 @@ namespace {
 void Prepare(TDrawing& d, IViewWindow& window) {
   TDraw3D& v = d.Draw3D;
   window.Show();
-  v.ClearPicture(Background.red, Background.green, Background.blue);
+  v.ClearPicture(Background);
   v.SetWindow(v.X1, v.X2, v.Y1, v.Y2);
   v.SetCamera(v.Eye, d.Alfa, d.Beta, v.CenterDist);
-  AnglesToVector(v.AlfaLight, v.BetaLight, v.LightDir);
+  v.LightDir = AnglesToVector(v.AlfaLight, v.BetaLight);
   // One eightieth and one twentieth of the ranges: the exact products with
   // 0.0125 and 0.05, rounded once (a Double product with those constants
   // would round twice).

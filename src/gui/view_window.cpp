@@ -52,7 +52,7 @@ TViewWindow::TViewWindow(quorvane::TDraw3D& view, QWidget* parent)
 void TViewWindow::SetPictureSize(int32_t width, int32_t height) {
   View.SetPictureSize(width, height);
   // The platform's new bitmap is white until the first drawing clears it.
-  View.ClearPicture(255, 255, 255);
+  View.ClearPicture(quorvane::TRgb{255, 255, 255});
   Panel->setGeometry(0, 0, width, height);
   Image->setGeometry(0, 0, width, height);
   Image->setVisible(true);

@@ -34,18 +34,17 @@ TDraw3D DefaultCamera() {
 }
 
 TEST(Vectors, SmallOperations) {
-  TPoint3D v;
-  AnglesToVector(60, 30, v);
+  TPoint3D v = AnglesToVector(60, 30);
   ExpectNear(v, 0.4330127, 0.75, 0.5);
-  AnglesToVector(0, 0, v);
+  v = AnglesToVector(0, 0);
   EXPECT_EQ(v.x, 1);
   EXPECT_EQ(v.y, 0);
   EXPECT_EQ(v.z, 0);
-  VecSub({1, 2, 3}, {4, 6, 8}, v);
+  v = VecFromTo({1, 2, 3}, {4, 6, 8});
   ExpectNear(v, 3, 4, 5, 0);
-  Cross({1, 0, 0}, {0, 1, 0}, v);
+  v = Cross({1, 0, 0}, {0, 1, 0});
   ExpectNear(v, 0, 0, 1, 0);
-  Cross({0, 1, 0}, {1, 0, 0}, v);
+  v = Cross({0, 1, 0}, {1, 0, 0});
   ExpectNear(v, 0, 0, -1, 0);
   EXPECT_EQ(Dot({1, 2, 3}, {4, 5, 6}), 32);
   EXPECT_EQ(VecLength({3, 4, 12}), 13);
@@ -72,13 +71,11 @@ TEST(Camera, DefaultViewFields) {
 
 TEST(Camera, ProjectedPointsLandOnTheirPixels) {
   TDraw3D v = DefaultCamera();
-  TPoint3D q;
-  v.CentralToPlane({0, 0, 0}, q);
+  TPoint3D q = v.CentralToPlane({0, 0, 0});
   ExpectNear(q, 0, 0, 0, 1e-12);
-  v.CentralToPlane({0, 0, 10}, q);
+  q = v.CentralToPlane({0, 0, 10});
   ExpectNear(q, -3.7089, -2.1414, 9.1843, 5e-5);
-  TPlanePoint uv;
-  v.Project(q, uv);
+  TPlanePoint uv = v.Project(q);
   ExpectNear(uv, 0, 10.133755, 5e-6);
   EXPECT_EQ(v.PixelX(uv.u), 250);
   EXPECT_EQ(v.PixelY(uv.v), 47);
@@ -88,8 +85,8 @@ TEST(Camera, ProjectedPointsLandOnTheirPixels) {
     int x, y;
   } cases[] = {{{10, 0, 0}, 94, 414}, {{0, 10, 0}, 494, 360}, {{5, 5, 5}, 308, 248}};
   for (const auto& c : cases) {
-    v.CentralToPlane(c.p, q);
-    v.Project(q, uv);
+    q = v.CentralToPlane(c.p);
+    uv = v.Project(q);
     EXPECT_EQ(v.PixelX(uv.u), c.x) << c.p.x << "," << c.p.y << "," << c.p.z;
     EXPECT_EQ(v.PixelY(uv.v), c.y) << c.p.x << "," << c.p.y << "," << c.p.z;
   }
@@ -139,14 +136,13 @@ TEST(Camera, FaultsOfTheCameraAndTheProjection) {
   EXPECT_EQ(test::FaultOf([&] { v.SetCamera(v.Eye, 0, 25, 40); }), test::kDivZero)
       << "a reduced angle of 0 gives a zero y component";
   TDraw3D c = DefaultCamera();
-  TPoint3D q;
   // The eye itself lies in the plane through the eye parallel to the
   // picture plane.
-  EXPECT_EQ(test::FaultOf([&] { c.CentralToPlane(c.Eye, q); }), test::kDivZero);
+  EXPECT_EQ(test::FaultOf([&] { c.CentralToPlane(c.Eye); }), test::kDivZero);
   EXPECT_EQ(test::FaultOf([&] {
               TDraw3D z;
               z.SetCamera(z.Eye, 30, 25, 0);  // the eye at the origin
-              z.CentralToPlane({0, 0, 0}, q);
+              z.CentralToPlane({0, 0, 0});
             }),
             test::kInvalid)
       << "0 / 0";

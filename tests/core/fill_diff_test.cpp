@@ -77,7 +77,7 @@ TRgb AnyColourButTheMarker(Rng& rng) {
 TDraw3D Cleared(int32_t w, int32_t h) {
   TDraw3D v;
   v.SetPictureSize(w, h);
-  v.ClearPicture(Background.red, Background.green, Background.blue);
+  v.ClearPicture(Background);
   return v;
 }
 
@@ -116,7 +116,7 @@ TEST(FillTriangleDiff, SpanFillPaintsWhatTheMarkerFillPaints) {
     for (int i = 0; i < c.triangles; ++i) {
       const Triangle t = c.shape(rng, c.width, c.height);
       const TRgb colour = AnyColourButTheMarker(rng);
-      const bool a = span.FillTriangle(t.a, t.b, t.c, colour.red, colour.green, colour.blue);
+      const bool a = span.FillTriangle(t.a, t.b, t.c, colour);
       const bool b = test::ReferenceFillTriangle(marker, t.a, t.b, t.c, colour);
       const std::string where = std::string(c.why) + ", triangle " + std::to_string(i) + " (" +
                                 std::to_string(t.a.x) + "," + std::to_string(t.a.y) + ") (" +

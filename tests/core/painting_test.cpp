@@ -21,9 +21,8 @@ TFacet FlatFacet() {
 TRgb Shade(const TFacet& facet, TPoint3D eye, double light_alfa, double light_beta) {
   TDraw3D v;
   v.Eye = eye;
-  AnglesToVector(light_alfa, light_beta, v.LightDir);
-  ShadeFacet(v, facet);
-  return TRgb{v.FaceRed, v.FaceGreen, v.FaceBlue};
+  v.LightDir = AnglesToVector(light_alfa, light_beta);
+  return ShadeFacet(v, facet);
 }
 
 TEST(Shading, ColourBySideAndLight) {
@@ -63,24 +62,19 @@ TEST(Shading, DefaultSceneColours) {
   ribbon.Corners = {TPoint3D{0.05, -0.05, -7}, TPoint3D{0.05, 0.05, -7},
                     TPoint3D{0.05, -0.05, -6.5}, TPoint3D{0.05, 0.05, -6.5}};
   EXPECT_NEAR(f.drawing.Draw3D.LightDir.x, 0.4330127, 1e-7);
-  ShadeFacet(f.drawing.Draw3D, ribbon);
-  EXPECT_EQ((TRgb{f.drawing.Draw3D.FaceRed, f.drawing.Draw3D.FaceGreen, f.drawing.Draw3D.FaceBlue}),
-            (TRgb{61, 101, 110}));
+  EXPECT_EQ(ShadeFacet(f.drawing.Draw3D, ribbon), (TRgb{61, 101, 110}));
   // The mesh facet at (r, s) = (-7, 0): the eye sees its back, the light its
   // front.
   TFacet first;
   first.Corners = {TPoint3D{-0.656987, 0.753902, -3.6}, TPoint3D{-0.863280, 0.990628, -2.982269},
                    TPoint3D{-0.677619, 1.125801, -2.842269}, TPoint3D{-0.515692, 0.856774, -3.46}};
-  TPoint3D u, v, n;
-  VecSub(first.Corners[1], first.Corners[2], u);
-  VecSub(first.Corners[1], first.Corners[0], v);
-  Cross(u, v, n);
+  const TPoint3D u = VecFromTo(first.Corners[1], first.Corners[2]);
+  const TPoint3D v = VecFromTo(first.Corners[1], first.Corners[0]);
+  const TPoint3D n = Cross(u, v);
   EXPECT_NEAR(n.x, -0.050360, 2e-6);
   EXPECT_NEAR(n.y, 0.143570, 2e-6);
   EXPECT_NEAR(n.z, -0.071836, 2e-6);
-  ShadeFacet(f.drawing.Draw3D, first);
-  EXPECT_EQ((TRgb{f.drawing.Draw3D.FaceRed, f.drawing.Draw3D.FaceGreen, f.drawing.Draw3D.FaceBlue}),
-            (TRgb{0, 0, 0}));
+  EXPECT_EQ(ShadeFacet(f.drawing.Draw3D, first), (TRgb{0, 0, 0}));
 }
 
 TEST(Shading, SurfaceOnTheZAxisIsPaintedBlack) {

@@ -19,7 +19,7 @@ constexpr TRgb kInk{10, 20, 30};
 TDraw3D ClearedView() {
   TDraw3D v;
   v.SetPictureSize(500, 600);
-  v.ClearPicture(Background.red, Background.green, Background.blue);
+  v.ClearPicture(Background);
   return v;
 }
 
@@ -94,9 +94,9 @@ TEST(DrawLine, PixelsOfEveryCaseInBothDirections) {
     for (bool reversed : {false, true}) {
       TDraw3D v = ClearedView();
       if (reversed)
-        v.DrawLine(c.q, c.p, kInk.red, kInk.green, kInk.blue);
+        v.DrawLine(c.q, c.p, kInk);
       else
-        v.DrawLine(c.p, c.q, kInk.red, kInk.green, kInk.blue);
+        v.DrawLine(c.p, c.q, kInk);
       const Pixels expected(c.pixels.begin(), c.pixels.end());
       EXPECT_EQ(PixelsOf(v, kInk), expected) << c.why << (reversed ? " (reversed)" : "");
     }
@@ -105,7 +105,7 @@ TEST(DrawLine, PixelsOfEveryCaseInBothDirections) {
 
 TEST(FillTriangle, RowSpansBetweenOutlinePixels) {
   TDraw3D v = ClearedView();
-  EXPECT_TRUE(v.FillTriangle({1, 1}, {8, 3}, {3, 7}, kInk.red, kInk.green, kInk.blue));
+  EXPECT_TRUE(v.FillTriangle({1, 1}, {8, 3}, {3, 7}, kInk));
   const std::pair<int, int> spans[] = {{1, 2}, {1, 6}, {2, 8}, {2, 7}, {2, 6}, {3, 4}, {3, 3}};
   Pixels expected;
   for (int row = 1; row <= 7; ++row)
@@ -117,7 +117,7 @@ TEST(FillTriangle, RowSpansBetweenOutlinePixels) {
 TEST(FillTriangle, DegenerateAndRejectedTriangles) {
   {
     TDraw3D v = ClearedView();
-    EXPECT_TRUE(v.FillTriangle({5, 6}, {5, 6}, {5, 6}, kInk.red, kInk.green, kInk.blue));
+    EXPECT_TRUE(v.FillTriangle({5, 6}, {5, 6}, {5, 6}, kInk));
     EXPECT_EQ(PixelsOf(v, kInk), (Pixels{{5, 6}}));
   }
   const struct {
@@ -132,7 +132,7 @@ TEST(FillTriangle, DegenerateAndRejectedTriangles) {
   for (const auto& r : rejected) {
     TDraw3D v = ClearedView();
     const TPicture before = v.Picture;
-    EXPECT_FALSE(v.FillTriangle(r.a, r.b, r.c, kInk.red, kInk.green, kInk.blue)) << r.why;
+    EXPECT_FALSE(v.FillTriangle(r.a, r.b, r.c, kInk)) << r.why;
     EXPECT_TRUE(v.Picture == before) << r.why << ": not even the outline";
   }
 }

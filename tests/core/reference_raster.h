@@ -16,7 +16,7 @@ inline bool IsMarkerPixel(const TPicture& picture, int32_t x, int32_t y) {
   return picture.Pixel(x, y) == MarkerColor;
 }
 
-// Same contract as TDraw3D::FillTriangle.
+// Same contract as TRaster::FillTriangle.
 inline bool ReferenceFillTriangle(TDraw3D& v, const TPixelPoint& p1, const TPixelPoint& p2,
                                   const TPixelPoint& p3, TRgb colour) {
   const int32_t min_x = std::min({p1.x, p2.x, p3.x});
@@ -25,9 +25,9 @@ inline bool ReferenceFillTriangle(TDraw3D& v, const TPixelPoint& p1, const TPixe
   const int32_t max_y = std::max({p1.y, p2.y, p3.y});
   if (min_x < 0 || max_x >= v.Picture.Width() || min_y < 0 || max_y >= v.Picture.Height())
     return false;
-  v.DrawLine(p1, p2, MarkerColor.red, MarkerColor.green, MarkerColor.blue);
-  v.DrawLine(p2, p3, MarkerColor.red, MarkerColor.green, MarkerColor.blue);
-  v.DrawLine(p1, p3, MarkerColor.red, MarkerColor.green, MarkerColor.blue);
+  v.DrawLine(p1, p2, MarkerColor);
+  v.DrawLine(p2, p3, MarkerColor);
+  v.DrawLine(p1, p3, MarkerColor);
   for (int32_t y = min_y; y <= max_y; ++y) {
     int32_t left = min_x;
     while (left <= max_x && !IsMarkerPixel(v.Picture, left, y)) ++left;

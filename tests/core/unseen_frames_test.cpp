@@ -61,11 +61,6 @@ void ExpectSameRuns(const DrawingRun& seen, const DrawingRun& unseen, const std:
   const int32_t n = std::min(seen.drawing.FacetCount + 1, TFacetStore::Capacity);
   EXPECT_EQ(std::memcmp(&seen.drawing.Facets[0], &unseen.drawing.Facets[0], sizeof(TFacet) * n), 0)
       << why << ": the store, in its order";
-  EXPECT_EQ(TRgb(seen.drawing.Draw3D.FaceRed, seen.drawing.Draw3D.FaceGreen,
-                 seen.drawing.Draw3D.FaceBlue),
-            TRgb(unseen.drawing.Draw3D.FaceRed, unseen.drawing.Draw3D.FaceGreen,
-                 unseen.drawing.Draw3D.FaceBlue))
-      << why << ": the current colour";
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(seen.drawing.Reports[i].Failed, unseen.drawing.Reports[i].Failed) << why;
     EXPECT_EQ(seen.drawing.Reports[i].Message, unseen.drawing.Reports[i].Message) << why;
