@@ -3,7 +3,6 @@
 // of each facet as the painter fills them, (K0, K1, K2) and (K2, K3, K0).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,15 +36,5 @@ TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon);
 // keeps every double exactly).
 bool WriteMesh(const std::vector<TFacet>& facets, const std::string& path, MeshFormat format,
                int32_t& out_of_range, std::string& error, std::string* notice = nullptr);
-
-// Readers for what WriteMesh writes. An OBJ face is its corners' vertices;
-// faces with other than four corners are refused.
-bool ReadObjQuads(const std::string& path, std::vector<std::array<TPoint3D, 4>>& quads,
-                  std::string& error);
-struct TStlTriangle {
-  std::array<float, 3> Normal;
-  std::array<std::array<float, 3>, 3> Vertices;
-};
-bool ReadStl(const std::string& path, std::vector<TStlTriangle>& triangles, std::string& error);
 
 }  // namespace quorvane

@@ -1,5 +1,5 @@
-// Writing and reading the 24-bit picture as PNG, BMP (24-bit) or
-// PPM (binary P6), the format chosen by the file name's extension.
+// Writing the 24-bit picture as PNG, BMP (24-bit) or PPM (binary P6), the
+// format chosen by the file name's extension.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +25,5 @@ bool WritePicture(const TPicture& picture, const std::string& path, PictureForma
 // The bytes of the picture as a PNG file: 8-bit RGB, unfiltered rows, one
 // IDAT chunk compressed by libdeflate at a fast level.
 std::vector<uint8_t> EncodePng(const TPicture& picture);
-
-// Reads a picture written by WritePicture (any of the three formats); PNG
-// through libpng (picture_read.cpp).
-bool ReadPicture(const std::string& path, TPicture& picture, std::string& error);
 
 }  // namespace quorvane

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "picture_io.h"
+#include "picture_read.h"
 #include "runtime.h"
 
 extern char** environ;

@@ -11,7 +11,9 @@
 #include "calcul.h"
 #include "cli_support.h"
 #include "mesh_io.h"
+#include "mesh_read.h"
 #include "picture_io.h"
+#include "picture_read.h"
 
 namespace quorvane::testing {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "cli_support.h"
 #include "icon.h"
+#include "picture_read.h"
 
 namespace quorvane::testing {
 namespace {

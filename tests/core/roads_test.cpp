@@ -10,6 +10,7 @@
 
 #include "painting.h"
 #include "picture_io.h"
+#include "picture_read.h"
 #include "test_support.h"
 
 namespace quorvane {

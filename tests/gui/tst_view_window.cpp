@@ -11,6 +11,7 @@
 
 #include "gui_support.h"
 #include "picture_io.h"
+#include "picture_read.h"
 
 using namespace guitest;
 

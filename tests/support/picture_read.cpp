@@ -1,7 +1,8 @@
-// Reading the picture files back (for tests and tools that compare pictures).
-// PNG is read through libpng, so that the files are checked by a decoder
-// other than the code that writes them; only programs that read pictures
-// link it.
+// Reading the picture files back, for the tests. PNG is read through libpng,
+// so that the files are checked by a decoder other than the code that writes
+// them.
+#include "picture_read.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#include "picture_io.h"
 
 namespace quorvane {
 
