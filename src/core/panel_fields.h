@@ -14,10 +14,18 @@ namespace quorvane {
 // texts. A default TPanelTexts holds every field's default from PanelFields.
 struct TPanelTexts {
   TPanelTexts();
+  // EditX1 ... EditY2: the world window's edges, x from x1 to x2, y from y1
+  // to y2 (EditY2 is set by leaving one of the other three).
   std::string EditX1, EditX2, EditY1, EditY2;
+  // EditR1 ... EditS2: the limits of the parameters r and s.
   std::string EditR1, EditR2, EditS1, EditS2;
+  // EditRovX, EditRovY, EditRovZ: the formulas ("Rov" for equation) of x, y
+  // and z in r and s.
   std::string EditRovX, EditRovY, EditRovZ;
+  // EditD: the eye's distance; EditAlfaLight, EditBetaLight: the light's
+  // horizontal and vertical angles.
   std::string EditD, EditAlfaLight, EditBetaLight;
+  // SpinEditAlfa, SpinEditBeta: the horizontal and vertical viewing angles.
   std::string SpinEditAlfa, SpinEditBeta;
 };
 

@@ -16,6 +16,7 @@ class TApplication;
 class TSpinEdit;
 class TViewWindow;
 
+// TControl_Panel: the control panel form, named as in the design.
 class TControl_Panel : public QWidget {
   Q_OBJECT
 
@@ -59,14 +60,18 @@ class TControl_Panel : public QWidget {
   TSpinEdit* SpinEditAlfa;
   TSpinEdit* SpinEditBeta;
 
-  // The view window, created by SetDraw3D.
+  // Draw3D: the view window (named as the design's form), created by
+  // SetDraw3D.
   TViewWindow* Draw3D = nullptr;
 
   // The fields' texts as the core takes them (Windows-1250), read through
   // quorvane::PanelFields.
   quorvane::TPanelTexts PanelTexts() const;
 
-  // The handlers.
+  // The handlers. SetDraw3D: creates and places the view window (OnCreate).
+  // SetY2: sets EditY2 on leaving EditX1, EditX2 or EditY1. Exit: ends the
+  // program. Plocha: the full redraw on a change of either viewing angle.
+  // Sroubuj: the build-up that Start runs.
   void SetDraw3D();
   void SetY2();
   void Exit();
