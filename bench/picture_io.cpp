@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "picture_read.h"
 
 namespace {
 
