@@ -53,6 +53,10 @@ inline std::vector<MalformedScene> MalformedScenes() {
        "{\"quorvane-scene\": 1, \"x\": \"'; expected " + std::string(100000, 'x') + "\xff\"}",
        "1:100041: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last "
        "read: '...xxxxxxxxxxxxxxxxxxxxxxx\\xFF'"},
+      // Found by fuzz_scene: nlohmann's message for a number beyond a double
+      // has another prefix and quoted the whole number.
+      {"a number beyond a double", "{\"quorvane-scene\": 1, \"x\": " + std::string(400, '9') + "}",
+       "1:427: number overflow parsing '...999999999999999999999999'"},
       {"a title that is not a text", "{\"quorvane-scene\": 1, \"title\": null}",
        "1:23: \"title\" must be a text in quotes, not null"},
       {"text after the object", "{\"quorvane-scene\": 1} {}",

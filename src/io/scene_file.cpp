@@ -89,26 +89,42 @@ std::size_t OpeningQuote(std::string_view text, std::size_t close) {
   return 0;
 }
 
-// nlohmann's message without its own prefix and place, with the token it had
-// read (last_token, which the message quotes after "last read: '") shortened
-// and its bytes outside printable ASCII written as \xNN: the token of a long
-// string would otherwise be copied whole.
+// A text of the file as a message shows it: control characters as \xNN, and
+// a long one cut (at a character's start) so that a message stays a line.
+std::string Cut(std::string_view text, std::size_t keep = 40) {
+  std::string shown;
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (shown.size() >= keep && (c & 0xC0) != 0x80) return shown + "...";
+    if (c < 0x20 || c == 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      shown += buffer;
+    } else {
+      shown += ch;
+    }
+  }
+  return shown;
+}
+
+std::string ShownKey(std::string_view key) { return "\"" + Cut(key) + "\""; }
+
+// nlohmann's message without its own prefix and place ("[json.exception.
+// parse_error.101] parse error at line 1, column 2: "), with the token it
+// quotes (last_token, after "last read: '" or "number overflow parsing '")
+// shortened to its end and its bytes outside printable ASCII written as \xNN:
+// the token of a long string or number would otherwise be copied whole.
 std::string SyntaxReason(const std::string& what, const std::string& last_token) {
   std::string reason = what;
-  const std::size_t column = reason.find("column ");
-  if (column != std::string::npos) {
-    const std::size_t colon = reason.find(": ", column);
-    if (colon != std::string::npos) reason.erase(0, colon + 2);
-  }
-  const std::string_view marker = "last read: '";
-  const std::size_t start = reason.find(marker);
-  if (start == std::string::npos) return reason;
-  const std::size_t from = start + marker.size();
-  // The token may hold anything, quotes and nlohmann's own words too, so its
-  // end is found by its length.
-  if (reason.compare(from, last_token.size(), last_token) != 0) return reason.substr(0, start);
-  const std::size_t to = from + last_token.size();
-  std::string_view token(reason.data() + from, to - from);
+  if (reason.rfind("[json.exception.", 0) == 0 && reason.find("] ") != std::string::npos)
+    reason.erase(0, reason.find("] ") + 2);
+  if (reason.rfind("parse error", 0) == 0 && reason.find(": ") != std::string::npos)
+    reason.erase(0, reason.find(": ") + 2);
+  // The token may hold anything, quotes and nlohmann's words too; the text
+  // before it is nlohmann's own and holds no quote.
+  const std::size_t at = reason.find("'" + last_token + "'");
+  if (at == std::string::npos) return Cut(reason, 200);
+  std::string_view token(reason.data() + at + 1, last_token.size());
   constexpr std::size_t Keep = 24;
   std::string shown = token.size() > Keep ? "..." : "";
   if (token.size() > Keep) token.remove_prefix(token.size() - Keep);
@@ -122,29 +138,8 @@ std::string SyntaxReason(const std::string& what, const std::string& last_token)
       shown += buffer;
     }
   }
-  return reason.substr(0, from) + shown + reason.substr(to);
+  return reason.substr(0, at + 1) + shown + reason.substr(at + 1 + last_token.size());
 }
-
-// A text of the file as a message shows it: control characters as \xNN, and
-// a long one cut (at a character's start) so that a message stays a line.
-std::string Cut(std::string_view text) {
-  constexpr std::size_t Keep = 40;
-  std::string shown;
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (shown.size() >= Keep && (c & 0xC0) != 0x80) return shown + "...";
-    if (c < 0x20 || c == 0x7F) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
-      shown += buffer;
-    } else {
-      shown += ch;
-    }
-  }
-  return shown;
-}
-
-std::string ShownKey(std::string_view key) { return "\"" + Cut(key) + "\""; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
