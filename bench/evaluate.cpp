@@ -1,13 +1,16 @@
 // Evaluate on the three default formulas beside the same expressions written
 // in plain C++. R and S move on every call so that nothing is folded away.
 // BM_Ratio/<formula> runs both in turn, a block of calls each, and reports
-// evaluate_ns and plain_ns per call and their ratio, so that a busy machine
-// slows both alike; take the median of repetitions
+// evaluate_ns and plain_ns per call (the thread's processor time) and their
+// ratio, so that a busy machine slows both alike; take the median of
+// repetitions
 // (--benchmark_repetitions=9 --benchmark_report_aggregates_only=true).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "calcul.h"
@@ -61,7 +64,7 @@ double PlainX(double r, double s) { return std::sin(r) * (1 + s); }
 double PlainY(double r, double s) { return std::cos(r) * (1 + s); }
 double PlainZ(double r, double s) { return 0.8 * r + 2 * std::sin(s) + 2; }
 
-constexpr int kBlock = 256;
+constexpr int kBlock = 4096;
 
 // A block of Evaluate calls, and one of the plain expression, each kept out
 // of line so that neither is laid out or scheduled with the other.
@@ -97,9 +100,20 @@ template <double (*F)(double, double)>
 }
 
 // A block of Evaluate calls and a block of plain ones per iteration.
+// The thread's processor time: a busy machine's other work does not count.
+struct ThreadClock {
+  using duration = std::chrono::nanoseconds;
+  static std::chrono::time_point<ThreadClock, duration> now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::time_point<ThreadClock, duration>(
+        duration(static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec));
+  }
+};
+
 template <double (*F)(double, double)>
 void BM_Ratio(benchmark::State& state, const char* formula) {
-  using Clock = std::chrono::steady_clock;
+  using Clock = ThreadClock;
   quorvane::TCalculForm form;
   Parameters pe, pp;
   const std::string text = formula;

@@ -1,5 +1,7 @@
-// The evaluator's form: the cache of recorded formulas, and the power and the
-// factorial that the recorded operations call.
+// The evaluator's form: upper-casing and the function pass for callers that
+// want them alone, and the power and the factorial that the recorded
+// operations call. Evaluate, with the form's recorded formulas, is in
+// evaluator_replay.cpp.
 #include "calcul.h"
 
 #include <algorithm>
@@ -13,60 +15,6 @@
 #include "runtime.h"
 
 namespace quorvane {
-
-namespace evaluator {
-
-// The recorded forms of the last few formula texts. A drawing evaluates its
-// three formulas in turn at every corner, so each keeps its own; a text seen
-// again is found by its bytes, and a new one takes the place of the one used
-// longest ago.
-namespace {
-
-// Whether a and b hold the same bytes; a formula of 8 to 16 bytes, as the
-// defaults are, without a call.
-bool SameText(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n >= 8 && n <= 16) {
-    uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&a1, a.data() + n - 8, 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&b1, b.data() + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
-}
-
-}  // namespace
-
-class TFormulaPrograms {
- public:
-  TFormulaProgram& Find(std::string_view formula) {
-    for (Entry& e : entries_) {
-      if (SameText(e.program.Text(), formula) && e.used != 0) {
-        e.used = ++clock_;
-        return e.program;
-      }
-    }
-    Entry& oldest =
-        *std::min_element(entries_.begin(), entries_.end(),
-                          [](const Entry& a, const Entry& b) { return a.used < b.used; });
-    oldest.program.Record(formula);
-    oldest.used = ++clock_;
-    return oldest.program;
-  }
-
- private:
-  struct Entry {
-    TFormulaProgram program;
-    uint64_t used = 0;  // 0: empty
-  };
-  std::array<Entry, 4> entries_;
-  uint64_t clock_ = 0;
-};
-
-}  // namespace evaluator
 
 namespace {
 
@@ -158,31 +106,6 @@ double LimbsToDouble(const uint32_t* limbs, std::size_t size) {
 }
 
 }  // namespace
-
-TCalculForm::TCalculForm() : programs_(std::make_unique<evaluator::TFormulaPrograms>()) {}
-TCalculForm::~TCalculForm() = default;
-
-TCalculForm::TCalculForm(const TCalculForm& other)
-    : X(other.X),
-      Y(other.Y),
-      Z(other.Z),
-      T(other.T),
-      J(other.J),
-      R(other.R),
-      S(other.S),
-      C(other.C),
-      N(other.N),
-      programs_(std::make_unique<evaluator::TFormulaPrograms>()) {}
-
-TCalculForm& TCalculForm::operator=(const TCalculForm& other) {
-  X = other.X, Y = other.Y, Z = other.Z, T = other.T, J = other.J;
-  R = other.R, S = other.S, C = other.C, N = other.N;
-  return *this;
-}
-
-void TCalculForm::Evaluate(std::string_view formula, double& value, std::string& message) {
-  programs_->Find(formula).Replay(*this, value, message);
-}
 
 std::string TCalculForm::UpperText(std::string_view text) {
   std::string upper(text);

@@ -48,6 +48,7 @@ class TNameScan {
 
  private:
   char At(int32_t i) const { return text_[static_cast<std::size_t>(i)]; }
+  struct Rule RuleAt(int32_t i) const;
   // The character k places behind node i; none (0) past the end.
   char Behind(int32_t i, int k) const;
   void UnlinkName(int32_t i);
@@ -112,65 +113,66 @@ void TNameScan::RemoveAfter(int32_t i, int count) {
   }
 }
 
-bool TNameScan::Apply(int32_t i, std::vector<int32_t>& candidates) {
+// What the rule of a name character writes and how many characters behind
+// it go; no code where no rule applies.
+struct Rule {
   unsigned char code = 0;
   int remove = 0;
+};
+
+// A: the 4th character decides.
+Rule RuleOfA(char fourth) {
+  switch (fourth) {
+    case 'C':
+      return {kArcCos, 5};
+    case 'S':
+      return {kArcSin, 5};
+    case 'T':
+      return {kArcTan, 5};
+    default:
+      return {kAbs, 2};
+  }
+}
+
+// S: the 3rd character, and for SQR the 4th.
+Rule RuleOfS(char third, char fourth) {
+  if (third == 'N') return {kSine, 2};
+  if (third != 'R') return {};
+  return fourth == 'T' ? Rule{kSqrt, 3} : Rule{kSquare, 2};
+}
+
+Rule TNameScan::RuleAt(int32_t i) const {
   const int32_t before = prev_[static_cast<std::size_t>(i)];
   switch (At(i)) {
     case '-':
-      if (before == kNone || At(before) == '(') code = kUnaryMinus;
-      break;
+      return before == kNone || At(before) == '(' ? Rule{kUnaryMinus, 0} : Rule{};
     case 'A':
-      remove = 5;
-      switch (Behind(i, 3)) {
-        case 'C':
-          code = kArcCos;
-          break;
-        case 'S':
-          code = kArcSin;
-          break;
-        case 'T':
-          code = kArcTan;
-          break;
-        default:
-          code = kAbs;
-          remove = 2;
-      }
-      break;
+      return RuleOfA(Behind(i, 3));
     case 'C':
-      if (Behind(i, 1) == 'O') code = kCosine, remove = 2;
-      break;
+      return Behind(i, 1) == 'O' ? Rule{kCosine, 2} : Rule{};
     case 'E':
-      if (Behind(i, 1) == 'X') code = kExp, remove = 2;
-      break;
+      return Behind(i, 1) == 'X' ? Rule{kExp, 2} : Rule{};
     case 'F':
-      code = kFactorial, remove = 1;
-      break;
+      return {kFactorial, 1};
     case 'L':
-      code = kLn, remove = 1;
-      break;
+      return {kLn, 1};
     case 'S':
-      if (Behind(i, 2) == 'N') {
-        code = kSine, remove = 2;
-      } else if (Behind(i, 2) == 'R') {
-        if (Behind(i, 3) == 'T')
-          code = kSqrt, remove = 3;
-        else
-          code = kSquare, remove = 2;
-      }
-      break;
+      return RuleOfS(Behind(i, 2), Behind(i, 3));
     case 'T':
-      if (Behind(i, 1) == 'A') code = kTangent, remove = 2;
-      break;
+      return Behind(i, 1) == 'A' ? Rule{kTangent, 2} : Rule{};
     default:
-      break;
+      return {};
   }
-  if (code == 0) return false;
-  text_[static_cast<std::size_t>(i)] = static_cast<char>(code);
-  RemoveAfter(i, remove);
+}
+
+bool TNameScan::Apply(int32_t i, std::vector<int32_t>& candidates) {
+  const Rule rule = RuleAt(i);
+  if (rule.code == 0) return false;
+  text_[static_cast<std::size_t>(i)] = static_cast<char>(rule.code);
+  RemoveAfter(i, rule.remove);
   UnlinkName(i);  // its links still lead to what followed it
-  if (before != kNone && IsS(before) && named_[static_cast<std::size_t>(before)] != 0)
-    candidates.push_back(before);
+  const int32_t before = prev_[static_cast<std::size_t>(i)];
+  if (before != kNone && IsS(before)) candidates.push_back(before);
   return true;
 }
 

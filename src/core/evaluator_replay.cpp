@@ -1,8 +1,16 @@
-// Replaying a recorded formula: its operations in order on the registers, with
-// the checks of the domain errors and the checked arithmetic.
+// Evaluate: the recorded program of the formula's text, found among the
+// form's last few or recorded now, replayed on the registers: its operations
+// in order, with the checks of the domain errors and the checked arithmetic.
+// The lookup and the replay sit in one place so that an evaluation is one
+// call.
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "calcul.h"
 #include "evaluator_program.h"
@@ -76,31 +84,9 @@ const char* CheckedFunction(unsigned char code, double x, double& v) {
   }
 }
 
-// One operation; a failed check returns its message.
-inline const char* Run(const Op& op, const double* reg, double& v) {
-  const double x = reg[op.a];
-  switch (op.kind) {
-    case kOpPower:
-      v = TCalculForm::Power(x, reg[op.b]);
-      return nullptr;
-    case kOpMultiply:
-      v = FMul(x, reg[op.b]);
-      return nullptr;
-    case kOpDivide: {
-      const double y = reg[op.b];
-      if (std::fabs(y) <= kDivisionLimit) return kMsgDivision;
-      v = FDiv(x, y);
-      return nullptr;
-    }
-    case kOpNegate:
-      v = -x;
-      return nullptr;
-    case kOpAdd:
-      v = FAdd(x, reg[op.b]);
-      return nullptr;
-    case kOpSubtract:
-      v = FSub(x, reg[op.b]);
-      return nullptr;
+// The functions without a check, then the checked ones.
+inline const char* Function(uint8_t kind, double x, double& v) {
+  switch (kind) {
     case FunctionOp(kSine):
       v = std::sin(x);
       return nullptr;
@@ -120,13 +106,42 @@ inline const char* Run(const Op& op, const double* reg, double& v) {
       v = std::fabs(x);
       return nullptr;
     default:
-      return CheckedFunction(static_cast<unsigned char>(op.kind - kOpFunction + kSine), x, v);
+      return CheckedFunction(static_cast<unsigned char>(kind - kOpFunction + kSine), x, v);
+  }
+}
+
+// One operation; a failed check returns its message.
+inline const char* Run(const Op& op, const double* reg, double& v) {
+  const double x = reg[op.a];
+  switch (op.kind) {
+    case kOpPower:
+      v = TCalculForm::Power(x, reg[op.b]);
+      return nullptr;
+    case kOpMultiply:
+      v = FMul(x, reg[op.b]);
+      return nullptr;
+    case kOpDivide:
+      if (std::fabs(reg[op.b]) <= kDivisionLimit) return kMsgDivision;
+      v = FDiv(x, reg[op.b]);
+      return nullptr;
+    case kOpNegate:
+      v = -x;
+      return nullptr;
+    case kOpAdd:
+      v = FAdd(x, reg[op.b]);
+      return nullptr;
+    case kOpSubtract:
+      v = FSub(x, reg[op.b]);
+      return nullptr;
+    default:
+      return Function(op.kind, x, v);
   }
 }
 
 }  // namespace
 
-void TFormulaProgram::Replay(const TCalculForm& form, double& value, std::string& message) {
+[[gnu::always_inline]] inline void TFormulaProgram::Replay(const TCalculForm& form, double& value,
+                                                           std::string& message) {
   if (end_ == End::kFault) RaiseFault(fault_);
   // The letters are read now, as the operand pass would read them.
   double* reg = registers_.data();
@@ -151,4 +166,75 @@ void TFormulaProgram::Replay(const TCalculForm& form, double& value, std::string
   value = reg[result_];
 }
 
+namespace {
+
+// Whether a and b hold the same bytes; a formula of 8 to 16 bytes, as the
+// defaults are, without a call.
+bool SameText(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16) {
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return n == 0 || std::memcmp(a.data(), b.data(), n) == 0;
+}
+
+}  // namespace
+
+// The recorded programs of the last few formula texts. A drawing evaluates
+// its three formulas in turn at every corner, so each keeps its own; a text
+// seen again is found by its bytes, and a new one takes the place of the one
+// recorded longest ago.
+class TFormulaPrograms {
+ public:
+  TFormulaProgram& Find(std::string_view formula) {
+    for (std::size_t i = 0; i < recorded_; ++i)
+      if (SameText(programs_[i].Text(), formula)) return programs_[i];
+    TFormulaProgram& program = programs_[next_];
+    next_ = (next_ + 1) % programs_.size();
+    if (recorded_ < programs_.size()) ++recorded_;
+    program.Record(formula);
+    return program;
+  }
+
+ private:
+  std::array<TFormulaProgram, 4> programs_;
+  std::size_t recorded_ = 0;  // programs_[0, recorded_) hold a recording
+  std::size_t next_ = 0;      // the one to record the next new text
+};
+
 }  // namespace quorvane::evaluator
+
+namespace quorvane {
+
+TCalculForm::TCalculForm() : programs_(std::make_unique<evaluator::TFormulaPrograms>()) {}
+TCalculForm::~TCalculForm() = default;
+
+TCalculForm::TCalculForm(const TCalculForm& other)
+    : X(other.X),
+      Y(other.Y),
+      Z(other.Z),
+      T(other.T),
+      J(other.J),
+      R(other.R),
+      S(other.S),
+      C(other.C),
+      N(other.N),
+      programs_(std::make_unique<evaluator::TFormulaPrograms>()) {}
+
+TCalculForm& TCalculForm::operator=(const TCalculForm& other) {
+  X = other.X, Y = other.Y, Z = other.Z, T = other.T, J = other.J;
+  R = other.R, S = other.S, C = other.C, N = other.N;
+  return *this;
+}
+
+void TCalculForm::Evaluate(std::string_view formula, double& value, std::string& message) {
+  programs_->Find(formula).Replay(*this, value, message);
+}
+
+}  // namespace quorvane
