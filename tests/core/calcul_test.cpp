@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 
@@ -386,6 +387,35 @@ TEST(Power, BeyondTheBound) {
   EXPECT_EQ(FaultOf([] { TCalculForm::Power(1.00001, kBig); }), kOverflow);
   EXPECT_EQ(FaultOf([] { TCalculForm::Power(-0.99999, -kBig); }), kOverflow);
   EXPECT_EQ(TCalculForm::Power(0.99999, kBig), 0);
+}
+
+// Past the step-by-step bound, runs that neither settle nor leave the range
+// within it are finished in closed form; the bound is kept, so a power costs
+// at most 65,536 steps and every value stays as it was. Each row gives the
+// value kept and what the full step-by-step run gives instead.
+TEST(Power, BeyondTheBoundTheClosedFormIsKept) {
+  const struct {
+    double base, exponent;
+    const char* kept;       // %a, or the fault
+    const char* full_loop;  // what 1 multiplied by the base that often gives
+  } rows[] = {
+      // The loop overflows in its last steps; the closed form lands just
+      // below the largest Double.
+      {1.0091867403437296, 77616, "0x1.ffffffffffff6p+1023", "overflow"},
+      // The loop settles on the subnormal 499 * 2^-1074 (x 0.999 rounds back
+      // to it); the closed form underflows to 0.
+      {0.999, 2147483647, "0x0p+0", "0x0.00000000001f3p-1022"},
+      // The loop gains one unit in the last place a step; the closed form is
+      // close to the true power, 511 units away.
+      {1.0000000000000002, 2147483647, "0x1.00000800001fep+0", "0x1.000007fffffffp+0"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message()
+                 << row.base << "^" << row.exponent << ", the full loop gives " << row.full_loop);
+    char kept[64];
+    std::snprintf(kept, sizeof kept, "%a", TCalculForm::Power(row.base, row.exponent));
+    EXPECT_STREQ(kept, row.kept);
+  }
 }
 
 TEST(Factorial, ExactProductsAndFaults) {
