@@ -7,8 +7,6 @@
 #include <QWindow>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -57,8 +55,9 @@ QString FormulaFeedback(const quorvane::TFormulaReport& report) {
 
 }  // namespace
 
-TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& drawing)
-    : application_(application), drawing_(drawing) {
+TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& drawing,
+                               IPlatform& platform)
+    : Platform(platform), application_(application), drawing_(drawing) {
   setObjectName(QStringLiteral("Control_Panel"));
   setWindowTitle(QStringLiteral("Control Panel"));
   setFont(DesignFont(10));
@@ -174,11 +173,6 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   for (QLineEdit* field : findChildren<QLineEdit*>())
     connect(field, &QLineEdit::returnPressed, this, &TControl_Panel::Plocha);
 
-  Terminate = [](int exit_code) {
-    std::fflush(nullptr);
-    std::_Exit(exit_code);
-  };
-
   // OnCreate.
   SetDraw3D();
   connect(Draw3D->Image, &TPictureWidget::Dragged, this, &TControl_Panel::Rotate);
@@ -209,7 +203,7 @@ quorvane::TPanelTexts TControl_Panel::PanelTexts() const {
 }
 
 void TControl_Panel::SetDraw3D() {
-  Draw3D = application_.CreateForm<TViewWindow>(drawing_.Draw3D);
+  Draw3D = application_.CreateForm<TViewWindow>(drawing_.Draw3D, Platform);
   Draw3D->resize(500, Draw3D->height());
   Draw3D->resize(Draw3D->width(), 500);
   Draw3D->SetPictureSize(500, 600);
@@ -228,7 +222,7 @@ void TControl_Panel::SetDraw3D() {
 }
 
 void TControl_Panel::SetY2() {
-  RunHandler([this] {
+  RunHandler(Platform, [this] {
     const std::string y2 =
         drawing_.SetY2(FieldText(EditX1->text()), FieldText(EditX2->text()),
                        FieldText(EditY1->text()), Draw3D->width(), Draw3D->height());
@@ -238,7 +232,7 @@ void TControl_Panel::SetY2() {
 
 void TControl_Panel::Exit() {
   Draw3D->setVisible(false);
-  Terminate(0);
+  Platform.Terminate(0);
 }
 
 void TControl_Panel::Plocha() { Draw(false); }
@@ -246,7 +240,7 @@ void TControl_Panel::Plocha() { Draw(false); }
 void TControl_Panel::Sroubuj() { Draw(true); }
 
 void TControl_Panel::Draw(bool build_up) {
-  RunHandler([&] {
+  RunHandler(Platform, [&] {
     try {
       if (build_up)
         drawing_.Sroubuj(PanelTexts(), *Draw3D);

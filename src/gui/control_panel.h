@@ -9,6 +9,7 @@
 
 #include "drawing.h"
 
+class IPlatform;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,7 +24,11 @@ class TControl_Panel : public QWidget {
  public:
   // Creates the controls, then runs SetDraw3D, which creates the view window
   // through the application; every handler draws on the drawing.
-  TControl_Panel(TApplication& application, quorvane::TDrawing& drawing);
+  TControl_Panel(TApplication& application, quorvane::TDrawing& drawing, IPlatform& platform);
+
+  // What the handlers ask of the system: the end, the error box; the view
+  // window gets the same.
+  IPlatform& Platform;
   ~TControl_Panel() override;
 
   // The controls, in the order of creation.
@@ -82,9 +87,6 @@ class TControl_Panel : public QWidget {
   // toward the user and divides it for each notch away (the eye comes
   // nearer).
   static constexpr double ZoomFactor = 1.25;
-
-  // Ends the process at once with the exit code; replaceable (tests).
-  std::function<void(int exit_code)> Terminate;
 
   // What the last drawing counted and which formulas reported an error.
   const quorvane::TDrawStats& LastStats() const { return drawing_.Stats; }

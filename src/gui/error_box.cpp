@@ -4,15 +4,6 @@
 
 #include "message_box.h"
 
-namespace {
-
-ErrorBoxShower& Shower() {
-  static ErrorBoxShower shower;
-  return shower;
-}
-
-}  // namespace
-
 void ShowModalErrorBox(const QString& message) {
   // Each line of the message stays whole (a path is never broken at its
   // slashes); the box grows to the longest line instead.
@@ -24,17 +15,4 @@ void ShowModalErrorBox(const QString& message) {
   box.setTextFormat(Qt::RichText);
   PlainBoxButtons(box);
   box.exec();
-}
-
-void ShowErrorBox(const QString& message) {
-  // A copy, so that a shower that replaces itself while it runs stays alive.
-  ErrorBoxShower shower = Shower();
-  if (shower)
-    shower(message);
-  else
-    ShowModalErrorBox(message);
-}
-
-ErrorBoxShower SetErrorBoxShower(ErrorBoxShower shower) {
-  return std::exchange(Shower(), std::move(shower));
 }

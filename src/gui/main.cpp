@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform.h"
 #include "program.h"
 #include "scene_actions.h"
 
@@ -37,7 +38,8 @@ int main(int argc, char* argv[]) {
     std::fputs(Usage, stderr);
     return 2;
   }
-  TProgram program;
+  TDesktopPlatform platform;
+  TProgram program(platform);
   if (!arguments.isEmpty()) program.Scenes->OpenAtStart(arguments.front());
   return program.Run();
 }

@@ -3,8 +3,8 @@
 #include "control_panel.h"
 #include "scene_actions.h"
 
-TProgram::TProgram()
-    : Control_Panel(Application.CreateForm<TControl_Panel>(Application, drawing_)),
+TProgram::TProgram(IPlatform& platform)
+    : Control_Panel(Application.CreateForm<TControl_Panel>(Application, drawing_, platform)),
       Scenes(new TSceneActions(*Control_Panel)) {}
 
 TProgram::~TProgram() = default;

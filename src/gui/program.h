@@ -7,12 +7,15 @@
 #include "application.h"
 #include "drawing.h"
 
+class IPlatform;
 class TControl_Panel;
 class TSceneActions;
 
 class TProgram {
  public:
-  TProgram();
+  // Every form asks the platform for the pause, the end, files and the
+  // error box.
+  explicit TProgram(IPlatform& platform);
   ~TProgram();
   TProgram(const TProgram&) = delete;
   TProgram& operator=(const TProgram&) = delete;

@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,15 +60,6 @@ TSceneActions::TSceneActions(TControl_Panel& panel)
   connect(SaveSceneAction, &QAction::triggered, this, &TSceneActions::SaveSceneChosen);
   connect(ExamplesMenu, &QMenu::aboutToShow, this, &TSceneActions::FillExamples);
 
-  ChooseOpenFile = [this] {
-    return QFileDialog::getOpenFileName(panel_.Draw3D, QStringLiteral("Open Scene"), QString(),
-                                        SceneFilter);
-  };
-  ChooseSaveFile = [this] {
-    return QFileDialog::getSaveFileName(panel_.Draw3D, QStringLiteral("Save Scene As"),
-                                        QStringLiteral("surface.quorvane"), SceneFilter);
-  };
-
   // Drops reach the widget under the cursor, which on the control panel is
   // often a line edit that would take a file's name as text: the
   // application's filter sees them first.
@@ -86,7 +76,8 @@ bool TSceneActions::OpenScene(const QString& path) {
   quorvane::TScene scene;
   std::string error;
   if (!quorvane::ReadScene(LocalName(path), scene, error)) {
-    ShowErrorBox(QStringLiteral("Could not open the scene: %1").arg(QString::fromUtf8(error)));
+    panel_.Platform.ShowErrorBox(
+        QStringLiteral("Could not open the scene: %1").arg(QString::fromUtf8(error)));
     return false;
   }
   for (const quorvane::TPanelField& field : quorvane::PanelFields) {
@@ -118,7 +109,8 @@ bool TSceneActions::SaveScene(const QString& path) {
   }
   std::string error;
   if (quorvane::WriteScene(LocalName(path), scene, error)) return true;
-  ShowErrorBox(QStringLiteral("Could not save the scene: %1").arg(QString::fromUtf8(error)));
+  panel_.Platform.ShowErrorBox(
+      QStringLiteral("Could not save the scene: %1").arg(QString::fromUtf8(error)));
   return false;
 }
 
@@ -127,12 +119,16 @@ void TSceneActions::OpenAtStart(const QString& path) {
 }
 
 void TSceneActions::OpenSceneChosen() {
-  const QString path = ChooseOpenFile ? ChooseOpenFile() : QString();
+  const QString path = panel_.Platform.ChooseFile(
+      panel_.Draw3D,
+      {TFileRequest::Purpose::Open, QStringLiteral("Open Scene"), QString(), SceneFilter});
   if (!path.isEmpty()) OpenScene(path);
 }
 
 void TSceneActions::SaveSceneChosen() {
-  QString path = ChooseSaveFile ? ChooseSaveFile() : QString();
+  QString path = panel_.Platform.ChooseFile(
+      panel_.Draw3D, {TFileRequest::Purpose::Save, QStringLiteral("Save Scene As"),
+                      QStringLiteral("surface.quorvane"), SceneFilter});
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".quorvane");
   SaveScene(path);

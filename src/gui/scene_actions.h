@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <vector>
 
 #include "scene_file.h"
@@ -38,10 +37,6 @@ class TSceneActions : public QObject {
   // Opens the file once the event loop runs (the file named at start-up), so
   // that a box about it shows over both windows.
   void OpenAtStart(const QString& path);
-
-  // Ask for the file to open or to save to; an empty name cancels.
-  // Replaceable (tests).
-  std::function<QString()> ChooseOpenFile, ChooseSaveFile;
 
   // Where the gallery is: beside an installed program, in the data
   // directories, or in the source tree for the program in its build tree.

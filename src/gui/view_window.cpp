@@ -4,22 +4,20 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "error_box.h"
 #include "formula_help.h"
 #include "picture_io.h"
 #include "picture_widget.h"
 
-TViewWindow::TViewWindow(quorvane::TDraw3D& view, QWidget* parent)
+TViewWindow::TViewWindow(quorvane::TDraw3D& view, IPlatform& platform, QWidget* parent)
     : QWidget(parent),
       View(view),
+      Platform(platform),
       Panel(new QWidget(this)),
       Image(new TPictureWidget(View.Picture, Panel)),
       MemoryImage(new QWidget(Panel)) {
@@ -42,11 +40,6 @@ TViewWindow::TViewWindow(quorvane::TDraw3D& view, QWidget* parent)
   MemoryImage->setVisible(false);
 
   BuildContextMenu();
-  ChooseSaveFile = [this] {
-    return QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save Picture As"), QStringLiteral("surface.png"),
-        QStringLiteral("PNG picture (*.png);;BMP picture (*.bmp);;PPM picture (*.ppm)"));
-  };
 }
 
 void TViewWindow::SetPictureSize(int32_t width, int32_t height) {
@@ -65,12 +58,7 @@ void TViewWindow::Repaint() {
   emit Repainted();
 }
 
-void TViewWindow::Pause(int32_t milliseconds) {
-  if (Sleep)
-    Sleep(milliseconds);
-  else if (milliseconds > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void TViewWindow::Pause(int32_t milliseconds) { Platform.Sleep(milliseconds); }
 
 QAction* TViewWindow::Command(const QString& text, const QKeySequence& shortcut,
                               void (TViewWindow::*run)()) {
@@ -126,7 +114,10 @@ void TViewWindow::ShowFormulaHelp() {
 void TViewWindow::ShowAbout() { ShowAboutBox(this); }
 
 void TViewWindow::SavePictureAs() {
-  QString path = ChooseSaveFile ? ChooseSaveFile() : QString();
+  QString path = Platform.ChooseFile(
+      this, {TFileRequest::Purpose::Save, QStringLiteral("Save Picture As"),
+             QStringLiteral("surface.png"),
+             QStringLiteral("PNG picture (*.png);;BMP picture (*.bmp);;PPM picture (*.ppm)")});
   if (path.isEmpty()) return;
   // A name without an extension gets the default format's.
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
@@ -145,8 +136,8 @@ bool TViewWindow::SavePicture(const QString& path) {
   // a line of its own.
   if (const std::string prefix = name + ": "; error.starts_with(prefix))
     error.erase(0, prefix.size());
-  ShowErrorBox(QStringLiteral("Could not save the picture.\nFile: %1\nReason: %2")
-                   .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.c_str())));
+  Platform.ShowErrorBox(QStringLiteral("Could not save the picture.\nFile: %1\nReason: %2")
+                            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(error.c_str())));
   return false;
 }
 

@@ -4,11 +4,11 @@
 
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 #include "draw3d.h"
 #include "roads.h"
 
+class IPlatform;
 class QAction;
 class QMenu;
 class TFormulaHelp;
@@ -18,10 +18,12 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   Q_OBJECT
 
  public:
-  explicit TViewWindow(quorvane::TDraw3D& view, QWidget* parent = nullptr);
+  TViewWindow(quorvane::TDraw3D& view, IPlatform& platform, QWidget* parent = nullptr);
 
   // The view state and the picture, the program's drawing's.
   quorvane::TDraw3D& View;
+  // The pause, the file dialog and the error box.
+  IPlatform& Platform;
 
   // The panel at the top left, the image in it showing the picture, and the
   // hidden second image that nothing draws into.
@@ -36,9 +38,8 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   void Show() override;
   // Repaints the image at once, handling no other event.
   void Repaint() override;
-  // Holds the thread; Sleep replaces the real sleep when set (tests).
+  // Holds the thread (the platform's sleep).
   void Pause(int32_t milliseconds) override;
-  std::function<void(int32_t milliseconds)> Sleep;
 
   // The commands of the picture's context menu. Each is also an action of
   // the window, so its shortcut works while the window has the focus.
@@ -49,8 +50,6 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   QAction* AboutAction;
   // The context menu, built once from the commands above.
   QMenu* ContextMenu;
-  // Asks for the file to save to; an empty name cancels. Replaceable (tests).
-  std::function<QString()> ChooseSaveFile;
   // Writes the picture to the file, the format by its extension; a failure
   // shows the error box and leaves an existing file as it was.
   bool SavePicture(const QString& path);

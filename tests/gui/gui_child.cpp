@@ -12,13 +12,15 @@
 #include <cstring>
 
 #include "control_panel.h"
+#include "platform.h"
 #include "program.h"
 #include "view_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   const char* mode = argc > 1 ? argv[1] : "";
-  TProgram program;
+  TDesktopPlatform platform;
+  TProgram program(platform);
   TControl_Panel* panel = program.Control_Panel;
   if (std::strcmp(mode, "exit") == 0) {
     QTimer::singleShot(0, [panel] { QTest::mouseClick(panel->Exit_Button, Qt::LeftButton); });

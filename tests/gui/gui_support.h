@@ -16,6 +16,7 @@
 #include "control_panel.h"
 #include "drawing.h"
 #include "error_box.h"
+#include "fake_platform.h"
 #include "panel_fields.h"
 #include "picture.h"
 #include "picture_widget.h"
@@ -31,33 +32,21 @@ inline const QString Overflow = QStringLiteral("Floating point overflow");
 inline const QString DivisionByZero = QStringLiteral("Floating point division by zero");
 inline const QString Invalid = QStringLiteral("Invalid floating point operation");
 
-// Collects the messages of the error box instead of showing it.
-class ErrorBoxCatcher {
- public:
-  ErrorBoxCatcher()
-      : previous_(SetErrorBoxShower([this](const QString& m) { messages.push_back(m); })) {}
-  ~ErrorBoxCatcher() { SetErrorBoxShower(previous_); }
-  QStringList messages;
-
- private:
-  ErrorBoxShower previous_;
-};
-
-// The whole program, started in the order main starts it, with the pause
-// recorded rather than slept and every repaint counted.
+// The whole program, started in the order main starts it, on a fake
+// platform (the pause recorded rather than slept, the error box's messages
+// collected, the end recorded) and with every repaint counted.
 struct Program {
-  Program() : program(std::make_unique<TProgram>()) {
+  Program() : program(std::make_unique<TProgram>(platform)) {
     panel = program->Control_Panel;
     view = panel->Draw3D;
-    view->Sleep = [this](int32_t ms) { pauses.push_back(ms); };
     QObject::connect(view, &TViewWindow::Repainted, [this] { ++repaints; });
   }
+  // Made before the program and gone after it.
+  FakePlatform platform;
   std::unique_ptr<TProgram> program;
   TControl_Panel* panel;
   TViewWindow* view;
-  std::vector<int32_t> pauses;
   int repaints = 0;
-  ErrorBoxCatcher errors;
 
   // Makes the control panel the active window so that focus moves and
   // focus-out events happen as with a user at the keyboard.

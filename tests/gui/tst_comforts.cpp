@@ -125,7 +125,7 @@ class TestComforts : public QObject {
     QCOMPARE(typed, field.startsWith("SpinEdit") ? 2 : 0);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(p_->repaints, typed + 1);
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     const QString diff = DiffersFromRedraw();
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The keypad's Enter too.
@@ -147,7 +147,7 @@ class TestComforts : public QObject {
     c->EditRovX->setText("EXP(1000)");
     c->EditRovX->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(c->EditRovX, Qt::Key_Return);
-    QCOMPARE(p_->errors.messages, QStringList{Overflow});
+    QCOMPARE(p_->platform.messages, QStringList{Overflow});
     QCOMPARE(p_->repaints, 1);
     const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
     QCOMPARE(core.fault, Overflow);
@@ -224,7 +224,7 @@ class TestComforts : public QObject {
     QCOMPARE(c->EditD->text(), text);
     QCOMPARE(quorvane::TextToReal(c->EditD->text().toStdString()), distance);
     QCOMPARE(p_->repaints, redraws);
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     QCOMPARE(p_->view->View.CenterDist, distance);
     const QString diff = DiffersFromRedraw();
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
@@ -246,7 +246,7 @@ class TestComforts : public QObject {
     SendWheel(p_->view->Image, -120);
     QCOMPARE(p_->panel->EditD->text(), start);
     const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
-    QCOMPARE(p_->errors.messages, boxes);
+    QCOMPARE(p_->platform.messages, boxes);
     QCOMPARE(core.fault, boxes.value(0));
   }
 

@@ -352,16 +352,16 @@ class TestControlPanel : public QObject {
     auto* field = c->findChild<QLineEdit*>(left);
     field->setFocus(Qt::MouseFocusReason);
     QVERIFY(field->hasFocus());
-    QVERIFY(p_->errors.messages.isEmpty());
+    QVERIFY(p_->platform.messages.isEmpty());
     QTest::keyClick(field, Qt::Key_Tab);
     QVERIFY(!field->hasFocus());
     QCOMPARE(c->EditY2->text(), y2text);
     if (fault.isEmpty()) {
-      QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+      QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
       QCOMPARE(p_->view->View.Y2, y2);
       QCOMPARE(p_->view->View.X1, quorvane::TextToReal(x1.toStdString()));
     } else {
-      QCOMPARE(p_->errors.messages, QStringList{fault});
+      QCOMPARE(p_->platform.messages, QStringList{fault});
     }
     // The next drawing takes Y2 back from the text, to two decimals.
   }
@@ -447,7 +447,7 @@ class TestControlPanel : public QObject {
     for (std::size_t i = 0; i < std::size(order); ++i)
       c->findChild<QLineEdit*>(order[i])->setText(order[i] == field ? text : fresh[i]);
     QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
-    QCOMPARE(p_->errors.messages, QStringList{Overflow});
+    QCOMPARE(p_->platform.messages, QStringList{Overflow});
     QCOMPARE(p_->repaints, 1);
     QVERIFY(FirstDifference(before, p_->view->View.Picture).isEmpty());
     const quorvane::TDraw3D& v = p_->view->View;
@@ -471,7 +471,7 @@ class TestControlPanel : public QObject {
     TControl_Panel* c = p_->panel;
     QList<int> codes;
     bool view_visible_at_end = true;
-    c->Terminate = [&](int code) {
+    p_->platform.OnTerminate = [&](int code) {
       codes << code;
       view_visible_at_end = p_->view->isVisible();
     };

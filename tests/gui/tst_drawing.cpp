@@ -122,7 +122,7 @@ class TestDrawing : public QObject {
       QTest::keyClicks(s->Edit(), action.mid(5).section(',', 0, 0));
       if (action.endsWith("leave")) QTest::keyClick(s->Edit(), Qt::Key_Tab);
     }
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     // One full redraw, ending in one repaint, per change of the text.
     QCOMPARE(p_->repaints, int(drawn.size()));
     QCOMPARE(int(texts_at_repaint_.size()), int(drawn.size()));
@@ -164,15 +164,14 @@ class TestDrawing : public QObject {
   void startBuildsUp() {
     std::vector<QString> events;
     QObject::connect(p_->view, &TViewWindow::Repainted, [&] { events.push_back("repaint"); });
-    p_->view->Sleep = [&](int32_t ms) {
-      p_->pauses.push_back(ms);
+    p_->platform.OnSleep = [&](int32_t ms) {
       events.push_back(QStringLiteral("pause %1").arg(ms));
     };
     QTest::mouseClick(p_->panel->Start_Button, Qt::LeftButton);
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     const CoreRun core(p_->panel->PanelTexts(), CoreRun::BuildUp);
     QVERIFY(core.fault.isEmpty());
-    QCOMPARE(p_->pauses, std::vector<int32_t>{3000});
+    QCOMPARE(p_->platform.pauses, std::vector<int32_t>{3000});
     QCOMPARE(p_->repaints, core.window.repaints);
     QCOMPARE(p_->repaints, 81);
     QCOMPARE(events.size(), std::size_t(82));
@@ -230,7 +229,7 @@ class TestDrawing : public QObject {
       QTest::keyClick(c->SpinEditBeta->Edit(), Qt::Key_Up);
     const quorvane::TPanelTexts typed = c->PanelTexts();
     QCOMPARE(typed.SpinEditBeta, std::string("25"));
-    QCOMPARE(p_->errors.messages, QStringList{message});
+    QCOMPARE(p_->platform.messages, QStringList{message});
     // The core's road gives the same fault and leaves the same picture; a
     // fault in the fields leaves the earlier drawing as it was.
     const CoreRun core(typed, start ? CoreRun::BuildUp : CoreRun::Redraw);
@@ -259,7 +258,7 @@ class TestDrawing : public QObject {
     c->EditRovZ->setText(QString::fromStdString(defaults.EditRovZ));
     ForgetRecorded();
     QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
-    QCOMPARE(p_->errors.messages, QStringList{message});
+    QCOMPARE(p_->platform.messages, QStringList{message});
     QCOMPARE(p_->repaints, 1);
     const CoreRun again(c->PanelTexts(), CoreRun::Redraw);
     diff = FirstDifference(again.drawing.Draw3D.Picture, p_->view->View.Picture);
@@ -308,7 +307,7 @@ class TestDrawing : public QObject {
     c->EditRovY->setText(y);
     c->EditRovZ->setText(z);
     QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Down);
-    QVERIFY(p_->errors.messages.isEmpty());
+    QVERIFY(p_->platform.messages.isEmpty());
     const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
     const QString diff = FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));

@@ -1,5 +1,6 @@
 // The error box and the handler guard: a fault ends the handler where it was
-// raised, its message reaches the box, and nothing escapes.
+// raised, its message reaches the platform's box, and nothing escapes; the
+// desktop platform's box itself.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <stdexcept>
 
 #include "error_box.h"
+#include "fake_platform.h"
 #include "runtime.h"
 
 class TestErrorBox : public QObject {
@@ -28,64 +30,56 @@ class TestErrorBox : public QObject {
   void faultEndsHandler() {
     QFETCH(int, kind);
     QFETCH(QString, message);
-    QStringList shown;
-    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
+    guitest::FakePlatform platform;
     int before = 0, after = 0;
-    RunHandler([&] {
+    RunHandler(platform, [&] {
       ++before;
       quorvane::RaiseFault(static_cast<quorvane::FaultKind>(kind));
       ++after;
     });
-    SetErrorBoxShower(previous);
     QCOMPARE(before, 1);
     QCOMPARE(after, 0);
-    QCOMPARE(shown, QStringList{message});
+    QCOMPARE(platform.messages, QStringList{message});
   }
 
   // A fault from checked arithmetic deep in a call, as the core raises it.
   void checkedArithmetic() {
-    QStringList shown;
-    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
+    guitest::FakePlatform platform;
     double result = 0.0;
-    RunHandler([&] { result = quorvane::FDiv(1.0, result); });
-    RunHandler([&] { result = quorvane::FMul(1e300, 1e300); });
-    RunHandler([&] { result = quorvane::RoundToInt32(3e9); });
-    SetErrorBoxShower(previous);
+    RunHandler(platform, [&] { result = quorvane::FDiv(1.0, result); });
+    RunHandler(platform, [&] { result = quorvane::FMul(1e300, 1e300); });
+    RunHandler(platform, [&] { result = quorvane::RoundToInt32(3e9); });
     QCOMPARE(result, 0.0);
-    QCOMPARE(shown, (QStringList{"Floating point division by zero", "Floating point overflow",
-                                 "Invalid floating point operation"}));
+    QCOMPARE(platform.messages,
+             (QStringList{"Floating point division by zero", "Floating point overflow",
+                          "Invalid floating point operation"}));
   }
 
   void cleanHandlerShowsNothing() {
-    QStringList shown;
-    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
+    guitest::FakePlatform platform;
     bool ran = false;
-    RunHandler([&] { ran = true; });
-    SetErrorBoxShower(previous);
+    RunHandler(platform, [&] { ran = true; });
     QVERIFY(ran);
-    QVERIFY(shown.isEmpty());
+    QVERIFY(platform.messages.isEmpty());
   }
 
   // Other exceptions are stopped at the guard too.
   void otherExceptions() {
-    QStringList shown;
-    const ErrorBoxShower previous = SetErrorBoxShower([&](const QString& m) { shown << m; });
-    RunHandler([] { throw std::runtime_error("out of paper"); });
-    RunHandler([] { throw 42; });
-    SetErrorBoxShower(previous);
-    QCOMPARE(shown, (QStringList{"out of paper", "Unexpected error"}));
+    guitest::FakePlatform platform;
+    RunHandler(platform, [] { throw std::runtime_error("out of paper"); });
+    RunHandler(platform, [] { throw 42; });
+    QCOMPARE(platform.messages, (QStringList{"out of paper", "Unexpected error"}));
   }
 
-  void replacingReturnsPrevious() {
-    int first = 0, second = 0;
-    const ErrorBoxShower original = SetErrorBoxShower([&](const QString&) { ++first; });
-    ShowErrorBox("a");
-    const ErrorBoxShower mine = SetErrorBoxShower([&](const QString&) { ++second; });
-    ShowErrorBox("b");
-    mine("c");
-    SetErrorBoxShower(original);
-    QCOMPARE(first, 2);
-    QCOMPARE(second, 1);
+  // A fault's box goes to the platform its handler was run on, and only
+  // there: nothing of the error box is shared by the whole process.
+  void boxGoesToItsPlatform() {
+    guitest::FakePlatform first, second;
+    RunHandler(first, [] { quorvane::RaiseFault(quorvane::FaultKind::Overflow); });
+    RunHandler(second, [] { quorvane::RaiseFault(quorvane::FaultKind::DivisionByZero); });
+    RunHandler(first, [] {});
+    QCOMPARE(first.messages, QStringList{"Floating point overflow"});
+    QCOMPARE(second.messages, QStringList{"Floating point division by zero"});
   }
 
   // The real box: modal, captioned "Quorvane", the message as its text, an
@@ -109,7 +103,7 @@ class TestErrorBox : public QObject {
     QTimer::singleShot(5000, [] {
       if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
-    ShowErrorBox(QStringLiteral("Floating point overflow"));
+    TDesktopPlatform().ShowErrorBox(QStringLiteral("Floating point overflow"));
     QCOMPARE(caption, QStringLiteral("Quorvane"));
     QCOMPARE(text, QStringLiteral("Floating point overflow"));
     QCOMPARE(icon, QMessageBox::Critical);
@@ -148,7 +142,7 @@ class TestErrorBox : public QObject {
     QTimer::singleShot(5000, [] {
       if (QWidget* w = QApplication::activeModalWidget()) w->close();
     });
-    ShowErrorBox(message);
+    TDesktopPlatform().ShowErrorBox(message);
     QVERIFY2(label_width >= longest,
              qPrintable(QStringLiteral("%1 < %2").arg(label_width).arg(longest)));
     QVERIFY2(label_height < 4 * line_spacing, qPrintable(QString::number(label_height)));

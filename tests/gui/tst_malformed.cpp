@@ -73,17 +73,17 @@ class TestMalformed : public QObject {
     }
     const quorvane::TPanelTexts texts = c->PanelTexts();
     const CoreRun core(texts, CoreRun::Redraw);
-    QCOMPARE(p_->errors.messages, core.fault.isEmpty() ? QStringList{} : QStringList{core.fault});
+    QCOMPARE(p_->platform.messages, core.fault.isEmpty() ? QStringList{} : QStringList{core.fault});
     const QString diff = FirstDifference(core.Started() ? core.drawing.Draw3D.Picture : before,
                                          p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     if (build_up) {
-      p_->errors.messages.clear();
+      p_->platform.messages.clear();
       QTest::mouseClick(c->Start_Button, Qt::LeftButton);
-      QVERIFY(p_->errors.messages.size() <= 1);
-      for (const QString& m : p_->errors.messages)
+      QVERIFY(p_->platform.messages.size() <= 1);
+      for (const QString& m : p_->platform.messages)
         QVERIFY2(m == Overflow || m == DivisionByZero || m == Invalid, qPrintable(m));
-      QVERIFY(p_->pauses.size() <= 1);
+      QVERIFY(p_->platform.pauses.size() <= 1);
     }
     // The field keeps what was typed.
     if (spin)
@@ -96,7 +96,7 @@ class TestMalformed : public QObject {
     for (const TPanelField& f : PanelFields)
       if (field == f.Name) member = f.Text;
     QVERIFY(member);
-    p_->errors.messages.clear();
+    p_->platform.messages.clear();
     const int repaints = p_->repaints;
     const QString restored = QString::fromStdString(defaults.*member);
     if (spin)
@@ -104,7 +104,7 @@ class TestMalformed : public QObject {
     else
       c->findChild<QLineEdit*>(field)->setText(restored);
     QTest::keyClick(trigger->Edit(), Qt::Key_Down);
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     QVERIFY(p_->repaints > repaints);
     const CoreRun normal(c->PanelTexts(), CoreRun::Redraw);
     QVERIFY(normal.fault.isEmpty());

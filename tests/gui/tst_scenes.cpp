@@ -135,7 +135,7 @@ class TestScenes : public QObject {
       if (action->text() == QString::fromStdString(scene.Title).replace('&', "&&")) chosen = action;
     QVERIFY(chosen);
     chosen->trigger();
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     QCOMPARE(p_->repaints, 1);
     QCOMPARE(FieldTexts(*p_->panel), SceneTexts(scene));
     QTemporaryDir dir;
@@ -164,8 +164,8 @@ class TestScenes : public QObject {
     const QString path = dir.filePath(QStringLiteral("bad.quorvane"));
     Write(path, c.text);
     QVERIFY(!scenes()->OpenScene(path));
-    QCOMPARE(p_->errors.messages, QStringList{"Could not open the scene: " + path + ":" +
-                                              QString::fromStdString(c.message)});
+    QCOMPARE(p_->platform.messages, QStringList{"Could not open the scene: " + path + ":" +
+                                                QString::fromStdString(c.message)});
     QCOMPARE(FieldTexts(*p_->panel), before);
     QCOMPARE(p_->repaints, repaints);
     QVERIFY(FirstDifference(picture, p_->view->View.Picture).isEmpty());
@@ -179,25 +179,29 @@ class TestScenes : public QObject {
     TypeInto(p_->panel->EditRovZ, QStringLiteral(" 2*sin(s)+r/3 "));
     TypeInto(p_->panel->EditD, QStringLiteral("55"));
     p_->panel->Plocha();
-    QVERIFY(p_->errors.messages.isEmpty());
+    QVERIFY(p_->platform.messages.isEmpty());
     const QStringList texts = FieldTexts(*p_->panel);
     const quorvane::TPicture picture = p_->view->View.Picture;
     QTemporaryDir dir;
     int asked = 0;
-    scenes()->ChooseSaveFile = [&] {
+    p_->platform.OnChooseFile = [&](const TFileRequest& request) {
       ++asked;
+      if (request.Kind != TFileRequest::Purpose::Save) return QString();
       return dir.filePath(QStringLiteral("mine"));
     };
     p_->view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(p_->view));
     QTest::keyClick(p_->view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(asked, 1);
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mine.quorvane"});
 
     QVERIFY(scenes()->OpenScene(GalleryFiles().back()));
     QVERIFY(FieldTexts(*p_->panel) != texts);
-    scenes()->ChooseOpenFile = [&] { return dir.filePath(QStringLiteral("mine.quorvane")); };
+    p_->platform.OnChooseFile = [&](const TFileRequest& request) {
+      if (request.Kind != TFileRequest::Purpose::Open) return QString();
+      return dir.filePath(QStringLiteral("mine.quorvane"));
+    };
     QTest::keyClick(p_->view, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(FieldTexts(*p_->panel), texts);
     QVERIFY(FirstDifference(picture, p_->view->View.Picture).isEmpty());
@@ -207,18 +211,17 @@ class TestScenes : public QObject {
   // does nothing.
   void saveFails() {
     QTemporaryDir dir;
-    scenes()->ChooseSaveFile = [&] {
+    p_->platform.OnChooseFile = [&](const TFileRequest&) {
       return dir.filePath(QStringLiteral("no/such/dir/a.quorvane"));
     };
     scenes()->SaveSceneAction->trigger();
-    QCOMPARE(p_->errors.messages.size(), 1);
-    QVERIFY2(p_->errors.messages.front().startsWith("Could not save the scene: " + dir.path()),
-             qPrintable(p_->errors.messages.front()));
-    scenes()->ChooseSaveFile = [] { return QString(); };
-    scenes()->ChooseOpenFile = [] { return QString(); };
+    QCOMPARE(p_->platform.messages.size(), 1);
+    QVERIFY2(p_->platform.messages.front().startsWith("Could not save the scene: " + dir.path()),
+             qPrintable(p_->platform.messages.front()));
+    p_->platform.OnChooseFile = [](const TFileRequest&) { return QString(); };
     scenes()->SaveSceneAction->trigger();
     scenes()->OpenSceneAction->trigger();
-    QCOMPARE(p_->errors.messages.size(), 1);
+    QCOMPARE(p_->platform.messages.size(), 1);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 

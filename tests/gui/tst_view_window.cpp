@@ -74,8 +74,13 @@ class TestViewWindow : public QObject {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(name);
     int asked = 0;
-    p_->view->ChooseSaveFile = [&] {
+    p_->platform.OnChooseFile = [&](const TFileRequest& request) {
       ++asked;
+      // A dialog that saves, offering the default name and the three formats.
+      if (request.Kind != TFileRequest::Purpose::Save || request.Suggested != "surface.png" ||
+          !request.Filters.contains("*.png") || !request.Filters.contains("*.bmp") ||
+          !request.Filters.contains("*.ppm"))
+        return QString();
       return path;
     };
     if (shortcut) {
@@ -86,7 +91,7 @@ class TestViewWindow : public QObject {
       p_->view->SavePictureAction->trigger();
     }
     QCOMPARE(asked, 1);
-    QVERIFY2(p_->errors.messages.isEmpty(), qPrintable(p_->errors.messages.join(';')));
+    QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     const QString written = QFileInfo(path).suffix().isEmpty() ? path + ".png" : path;
     quorvane::TPicture read;
     std::string error;
@@ -99,9 +104,9 @@ class TestViewWindow : public QObject {
   }
 
   void saveCancelled() {
-    p_->view->ChooseSaveFile = [] { return QString(); };
+    p_->platform.OnChooseFile = [](const TFileRequest&) { return QString(); };
     p_->view->SavePictureAction->trigger();
-    QVERIFY(p_->errors.messages.isEmpty());
+    QVERIFY(p_->platform.messages.isEmpty());
   }
 
   // A save that fails says so and leaves what was at the target.
@@ -127,15 +132,15 @@ class TestViewWindow : public QObject {
       keep.write("old");
     }
     QVERIFY(p_->view->SavePicture(path) == false);
-    QCOMPARE(p_->errors.messages.size(), 1);
-    QVERIFY2(p_->errors.messages[0].startsWith("Could not save the picture"),
-             qPrintable(p_->errors.messages[0]));
+    QCOMPARE(p_->platform.messages.size(), 1);
+    QVERIFY2(p_->platform.messages[0].startsWith("Could not save the picture"),
+             qPrintable(p_->platform.messages[0]));
     // The path once, on its own line, then the reason in words.
     const QString native = QDir::toNativeSeparators(path);
-    const QStringList lines = p_->errors.messages[0].split('\n');
+    const QStringList lines = p_->platform.messages[0].split('\n');
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1], "File: " + native);
-    QCOMPARE(p_->errors.messages[0].count(native), 1);
+    QCOMPARE(p_->platform.messages[0].count(native), 1);
     QVERIFY2(lines[2].startsWith("Reason: ") && lines[2].size() > 12, qPrintable(lines[2]));
     if (what == "missing") QCOMPARE(lines[2], QStringLiteral("Reason: No such file or directory"));
     if (what == "extension")

@@ -1,0 +1,45 @@
+// What the program asks of the system beyond drawing its windows, in one
+// place: the build-up's pause, the immediate end of the program, a file
+// chosen by the user, and the application's error box. The program is given
+// TDesktopPlatform; the tests give a fake that records instead.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+// What a file dialog asks for.
+struct TFileRequest {
+  enum class Purpose { Save, Open };
+  Purpose Kind = Purpose::Save;
+  QString Caption;
+  // The name offered at first (Save), or the folder to start in.
+  QString Suggested;
+  // Qt's filter list, e.g. "PNG picture (*.png);;BMP picture (*.bmp)".
+  QString Filters;
+};
+
+class IPlatform {
+ public:
+  virtual ~IPlatform() = default;
+  // Holds the thread for that long; no event is handled meanwhile.
+  virtual void Sleep(int32_t milliseconds) = 0;
+  // Ends the program at once with the exit code: no window is asked whether
+  // it may close, no further event is handled.
+  virtual void Terminate(int exit_code) = 0;
+  // The file the user chose, or an empty name when they cancelled.
+  virtual QString ChooseFile(QWidget* parent, const TFileRequest& request) = 0;
+  // Shows the message in the error box and returns when it is dismissed.
+  virtual void ShowErrorBox(const QString& message) = 0;
+};
+
+// The real thing: the thread sleeps, the process ends, Qt's file dialog asks
+// and the modal error box (ShowModalErrorBox) shows.
+class TDesktopPlatform final : public IPlatform {
+ public:
+  void Sleep(int32_t milliseconds) override;
+  void Terminate(int exit_code) override;
+  QString ChooseFile(QWidget* parent, const TFileRequest& request) override;
+  void ShowErrorBox(const QString& message) override;
+};

@@ -1,0 +1,45 @@
+// The platform the GUI tests give the program: it records what the program
+// asks of the system instead of doing it, and answers file dialogs from the
+// test.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "platform.h"
+
+namespace guitest {
+
+class FakePlatform : public IPlatform {
+ public:
+  void Sleep(int32_t milliseconds) override {
+    pauses.push_back(milliseconds);
+    if (OnSleep) OnSleep(milliseconds);
+  }
+  // Records the exit code; the test goes on, as the process would not.
+  void Terminate(int exit_code) override {
+    exits << exit_code;
+    if (OnTerminate) OnTerminate(exit_code);
+  }
+  QString ChooseFile(QWidget*, const TFileRequest& request) override {
+    requests.push_back(request);
+    return OnChooseFile ? OnChooseFile(request) : QString();
+  }
+  void ShowErrorBox(const QString& message) override { messages << message; }
+
+  std::vector<int32_t> pauses;
+  QList<int> exits;
+  std::vector<TFileRequest> requests;
+  // The error boxes' messages, in order.
+  QStringList messages;
+
+  std::function<void(int32_t)> OnSleep;
+  std::function<void(int)> OnTerminate;
+  // The user's answer to a file dialog; none (cancel) when unset.
+  std::function<QString(const TFileRequest&)> OnChooseFile;
+};
+
+}  // namespace guitest
