@@ -18,6 +18,7 @@
 #include "drawing.h"
 #include "painting.h"
 #include "picture.h"
+#include "triangle_sink.h"
 
 namespace {
 
@@ -71,6 +72,36 @@ void BM_BuildUpDefaultsEndOnly(benchmark::State& state) {
   state.counters["frames"] = p.drawing.Stats.Frames;
 }
 BENCHMARK(BM_BuildUpDefaultsEndOnly)->Unit(benchmark::kMillisecond);
+
+// The same two drawings with the recorder that the vector and scaled
+// pictures are drawn from attached: the price of the sink when it is used.
+// Without one (BM_FullRedrawDefaults, BM_BuildUpDefaultsWithoutPause) the
+// painter pays one test of a null pointer per painting and per triangle.
+void BM_FullRedrawDefaultsRecorded(benchmark::State& state) {
+  Program p;
+  TTriangleRecorder recorder(Background);
+  p.drawing.Sink = &recorder;
+  const TPanelTexts panel;
+  for (auto _ : state) {
+    p.drawing.Plocha(panel, p.window);
+    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
+  }
+  state.counters["triangles"] = double(recorder.Picture(500, 600).Triangles.size());
+}
+BENCHMARK(BM_FullRedrawDefaultsRecorded)->Unit(benchmark::kMillisecond);
+
+void BM_BuildUpDefaultsRecorded(benchmark::State& state) {
+  Program p;
+  TTriangleRecorder recorder(Background);
+  p.drawing.Sink = &recorder;
+  const TPanelTexts panel;
+  for (auto _ : state) {
+    p.drawing.Sroubuj(panel, p.window);
+    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
+  }
+  state.counters["frames"] = p.drawing.Stats.Frames;
+}
+BENCHMARK(BM_BuildUpDefaultsRecorded)->Unit(benchmark::kMillisecond);
 
 // The parameters of the default mesh: 81 strips of 21 facets, each facet
 // with the corners (r, s), (r, s + ds), (r + dr, s + ds), (r + dr, s).

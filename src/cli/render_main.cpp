@@ -15,8 +15,10 @@
 #include "mesh_io.h"
 #include "panel_fields.h"
 #include "picture_io.h"
+#include "render_exports.h"
 #include "runtime.h"
 #include "scene_file.h"
+#include "settings.h"
 #include "tool_output.h"
 
 namespace {
@@ -32,7 +34,15 @@ Draws the surface x(r,s), y(r,s), z(r,s) exactly as the view window does after
 the same inputs, with no window and no pause, and writes the 500 x 600 picture.
 
 Output (at least one of these):
-  -o, --output FILE     the picture; .png, .bmp (24-bit) or .ppm (binary P6)
+  -o, --output FILE     the picture; .png, .bmp (24-bit) or .ppm (binary P6);
+                        .svg or .pdf: the painted triangles as vector shapes;
+                        .webp: an animation of --turntable or --build-up
+  --scale F             with -o FILE.png: the triangles drawn anti-aliased at
+                        F times the size (F from 1 to 16) instead of the
+                        exact picture
+  --turntable N         N pictures turning the horizontal viewing angle once
+                        round from --alpha (N divides 360), each a full
+                        redraw; to -o FILE.webp and/or --frames DIR
   --stats               one line of JSON on standard output: facets,
                         triangles, filled, frames, repaints, error
   --mesh FILE           the drawing's facets as a mesh: .obj (quads) or .stl
@@ -113,6 +123,7 @@ std::vector<OptionSpec> Specs() {
       {"--mesh", "", true},     {"--mesh-ribbon", "", false}, {"--frames", "", true},
       {"--icon", "", true},     {"--scene", "", true},        {"--save-scene", "", true},
       {"--title", "", true},    {"--description", "", true},
+      {"--scale", "", true},    {"--turntable", "", true},
   };
   for (const quorvane::TPanelField& f : quorvane::PanelFields)
     specs.push_back({f.Option, "", true});
@@ -125,7 +136,8 @@ struct ClientArea {
 
 struct Options {
   bool help = false, version = false, build_up = false, stats = false, mesh_ribbon = false;
-  int32_t icon = 0;
+  int32_t icon = 0, turntable = 0;
+  double scale = 0.0;
   std::string output, mesh, frames;
   std::optional<ClientArea> sync_y2;
   std::string save_scene;
@@ -199,14 +211,35 @@ Options ParseOptions(int argc, const char* const* argv) {
       std::string error;
       if (!quorvane::ReadScene(opt.value, o.scene, error)) throw SceneError(error);
     }
+    else if (opt.name == "--scale")
+      o.scale = quorvane::cli::ParseScale(opt.value);
+    else if (opt.name == "--turntable")
+      o.turntable = quorvane::cli::ParseTurntable(opt.value);
     for (const quorvane::TPanelField& f : quorvane::PanelFields)
       if (opt.name == f.Option) o.scene.Texts.*f.Text = opt.value;
   }
   if (o.help || o.version) return o;
   if (o.output.empty() && !o.stats && o.mesh.empty() && o.frames.empty() && o.save_scene.empty())
     throw UsageError("nothing to write: give -o FILE, --stats, --mesh FILE or --frames DIR");
-  if (!o.output.empty() && quorvane::FormatFromPath(o.output) == quorvane::PictureFormat::Unknown)
-    throw UsageError("the output's extension must be .png, .bmp or .ppm: " + o.output);
+  using quorvane::OutputKind;
+  const OutputKind kind = quorvane::OutputKindFromPath(o.output);
+  if (!o.output.empty() && kind == OutputKind::Unknown)
+    throw UsageError("the output's extension must be .png, .bmp or .ppm: " + o.output +
+                     " (or .svg and .pdf for vector shapes, .webp for an animation)");
+  if (kind == OutputKind::Webp && !o.build_up && o.turntable == 0)
+    throw UsageError("an animation needs --turntable N or --build-up: " + o.output);
+  if (o.scale > 0.0 && (kind != OutputKind::Raster ||
+                        quorvane::FormatFromPath(o.output) != quorvane::PictureFormat::Png))
+    throw UsageError("--scale needs -o FILE.png");
+  if (o.turntable > 0) {
+    if (o.build_up) throw UsageError("--turntable and --build-up exclude each other");
+    if (!o.output.empty() && kind != OutputKind::Webp)
+      throw UsageError("--turntable writes -o FILE.webp (or pictures with --frames DIR)");
+    if (o.stats || !o.mesh.empty() || o.icon > 0)
+      throw UsageError("--turntable writes only -o FILE.webp and --frames DIR");
+  }
+  if (o.icon > 0 && (kind != OutputKind::Raster || o.scale > 0.0))
+    throw UsageError("--icon needs -o FILE.png, .bmp or .ppm, without --scale");
   if (!o.mesh.empty() && quorvane::MeshFormatFromPath(o.mesh) == quorvane::MeshFormat::Unknown)
     throw UsageError("the mesh's extension must be .obj or .stl: " + o.mesh);
   if (o.mesh_ribbon && o.mesh.empty()) throw UsageError("--mesh-ribbon needs --mesh FILE");
@@ -221,31 +254,48 @@ class FrameWriteError : public std::runtime_error {
 };
 
 // The view window without a window: nothing to show, nothing to wait for;
-// with a frames directory, every repaint writes the picture there.
+// with a frames directory, every repaint writes the picture there, and with
+// an animation every repaint is its next frame, held as long as the pause
+// after it.
 class OffscreenWindow : public quorvane::IViewWindow {
  public:
-  OffscreenWindow(const quorvane::TPicture& picture, std::string frames_dir)
-      : picture_(picture), frames_dir_(std::move(frames_dir)) {}
+  OffscreenWindow(const quorvane::TPicture& picture, std::string frames_dir,
+                  quorvane::cli::TAnimationFrames* animation, int32_t expected_repaints)
+      : picture_(picture),
+        frames_dir_(std::move(frames_dir)),
+        animation_(animation),
+        expected_(expected_repaints) {}
   void Show() override {}
   void Repaint() override {
     ++repaints_;
-    if (frames_dir_.empty()) return;
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%03d.png", repaints_);
     std::string error, notice;
-    if (!quorvane::WritePicture(picture_, frames_dir_ + name, quorvane::PictureFormat::Png, error,
-                                &notice))
-      throw FrameWriteError(error);
-    if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
+    if (animation_ && !animation_->Add(picture_, error)) throw FrameWriteError(error);
+    if (!frames_dir_.empty()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame-%03d.png", repaints_);
+      if (!quorvane::WritePicture(picture_, frames_dir_ + name, quorvane::PictureFormat::Png, error,
+                                  &notice))
+        throw FrameWriteError(error);
+      if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
+    }
+    progress_.Show(expected_ > 0
+                       ? "picture " + std::to_string(repaints_) + " of " + std::to_string(expected_)
+                       : "frame " + std::to_string(repaints_));
   }
-  void Pause(int32_t) override {}
-  // Without a frames directory only the final picture is written.
-  bool LooksAtEveryFrame() const override { return !frames_dir_.empty(); }
+  void Pause(int32_t milliseconds) override {
+    if (animation_) animation_->Hold(milliseconds);
+  }
+  // Without frames to write or an animation, only the final picture matters.
+  bool LooksAtEveryFrame() const override { return !frames_dir_.empty() || animation_; }
+  quorvane::cli::TProgress& Progress() { return progress_; }
 
  private:
   const quorvane::TPicture& picture_;
   std::string frames_dir_;
+  quorvane::cli::TAnimationFrames* animation_;
+  int32_t expected_;
   int32_t repaints_ = 0;
+  quorvane::cli::TProgress progress_;
 };
 
 std::string JsonString(std::string_view text) {
@@ -286,7 +336,16 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   // The drawing the program keeps for its whole run, sized as at its start.
   quorvane::TDrawing drawing;
   const quorvane::TPicture& picture = drawing.Draw3D.Picture;
-  OffscreenWindow window(picture, o.frames);
+  using quorvane::OutputKind;
+  const OutputKind kind = quorvane::OutputKindFromPath(o.output);
+  // A new picture's bytes are zero until the drawing clears it.
+  quorvane::TTriangleRecorder recorder(quorvane::TRgb{0, 0, 0});
+  if (kind == OutputKind::Svg || kind == OutputKind::Pdf || o.scale > 0.0) drawing.Sink = &recorder;
+  std::optional<quorvane::cli::TAnimationFrames> animation;
+  if (kind == OutputKind::Webp)
+    animation.emplace(o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
+                                      : quorvane::cli::BuildUpFrameTime);
+  OffscreenWindow window(picture, o.frames, animation ? &*animation : nullptr, o.turntable);
   int status = 0;
   if (!o.frames.empty()) {
     std::error_code ec;
@@ -312,16 +371,26 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
       report(f);
     }
   }
+  bool animation_ok = true;
   try {
-    if (o.build_up)
+    if (o.turntable > 0) {
+      // Each picture is the redraw that a change of the angle runs.
+      for (const int32_t angle : quorvane::cli::TurntableAngles(
+               quorvane::SpinEditValue(panel.SpinEditAlfa), o.turntable)) {
+        panel.SpinEditAlfa = std::to_string(angle);
+        drawing.Plocha(panel, window);
+      }
+    } else if (o.build_up) {
       drawing.Sroubuj(panel, window);
-    else
+    } else {
       drawing.Plocha(panel, window);
+    }
   } catch (const quorvane::FloatFault& f) {
     report(f);
   } catch (const FrameWriteError& e) {
     quorvane::cli::PrintError(Tool, e.what());
     status = 3;
+    animation_ok = false;
   }
   if (status == 0 && fault) status = 1;
 
@@ -333,18 +402,34 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   auto report_notice = [&] {
     if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
   };
-  if (!o.output.empty()) {
+  if (animation && animation_ok) {
+    std::string error;
+    // A fault ends the animation with the picture as it was painted.
+    const bool ok =
+        (!fault || animation->Add(picture, error)) &&
+        animation->Finish(o.output,
+                          o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
+                                          : quorvane::cli::BuildUpLastFrameTime,
+                          error, &notice);
+    if (ok)
+      report_notice();
+    else
+      write_failed(error);
+  } else if (!o.output.empty() && kind != OutputKind::Webp) {
     std::string error;
     // The drawing's own picture is written as it is; only an icon is a new one.
     std::optional<quorvane::TPicture> icon;
     if (o.icon > 0) icon = quorvane::IconFromPicture(picture, o.icon);
     const quorvane::TPicture& written = icon ? *icon : picture;
-    if (quorvane::WritePicture(written, o.output, quorvane::FormatFromPath(o.output), error,
-                               &notice))
+    const quorvane::TTrianglePicture triangles =
+        drawing.Sink ? recorder.Picture(drawing.Draw3D.ImageWidth, drawing.Draw3D.ImageHeight)
+                     : quorvane::TTrianglePicture{};
+    if (quorvane::WriteDrawnPicture(o.output, written, triangles, o.scale, error, &notice))
       report_notice();
     else
       write_failed(error);
   }
+  window.Progress().Done();
   if (!o.mesh.empty()) {
     const quorvane::TMeshFacets mesh = quorvane::SelectMeshFacets(drawing, o.mesh_ribbon);
     std::string error;

@@ -10,6 +10,7 @@
 #include "geometry.h"
 #include "picture.h"
 #include "raster.h"
+#include "triangle_sink.h"
 
 namespace quorvane {
 
@@ -24,12 +25,15 @@ class TDraw3D : public TRaster, public TCamera {
   double S1 = 0.0, S2 = 0.0, SStep = 0.0;
 
   // The pixels of the three corners projected from the eye; faults as the
-  // projection and the mapping do.
-  std::array<TPixelPoint, 3> ProjectFacetTriangle(const TPoint3D& k1, const TPoint3D& k2,
-                                                  const TPoint3D& k3) const;
+  // projection and the mapping do. When corners is given, it receives them
+  // in the picture before rounding.
+  std::array<TPixelPoint, 3> ProjectFacetTriangle(
+      const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
+      std::array<TPicturePoint, 3>* corners = nullptr) const;
   // Projects the three corners from the eye and fills the triangle of their
-  // pixels. Returns what FillTriangle returned.
-  bool DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3, TRgb colour);
+  // pixels. Returns what FillTriangle returned; corners as above.
+  bool DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3, TRgb colour,
+                         std::array<TPicturePoint, 3>* corners = nullptr);
 };
 
 }  // namespace quorvane

@@ -19,6 +19,8 @@
 
 namespace quorvane {
 
+class ITriangleSink;
+
 // What one drawing counted, as far as it got.
 struct TDrawStats {
   int32_t Frames = 0;     // frames begun
@@ -84,6 +86,10 @@ class TDrawing {
   std::array<TFormulaReport, 3> Reports;
   // The message of the fault that ended the last road, if one did.
   std::optional<std::string> Fault;
+
+  // When set, receives the clear and every painted triangle (see
+  // triangle_sink.h); the roads never read it otherwise.
+  ITriangleSink* Sink = nullptr;
 
   // Forgets what the last road left (the count, the stats, the reports, the
   // fault); every road begins with it.

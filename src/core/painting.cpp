@@ -5,6 +5,7 @@
 #include "draw3d.h"
 #include "drawing.h"
 #include "runtime.h"
+#include "triangle_sink.h"
 
 namespace quorvane {
 
@@ -32,17 +33,25 @@ TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet) {
 void PaintFacets(TDrawing& d, int32_t last) {
   TDraw3D& v = d.Draw3D;
   ++d.Stats.Paintings;
+  ITriangleSink* const sink = d.Sink;
+  if (sink) sink->BeginPainting(2 * (static_cast<int64_t>(last) + 1));
+  TPaintedTriangle t;
+  auto* const corners = sink ? &t.Corners : nullptr;
+  auto filled = [&](bool painted) {
+    ++d.Stats.Triangles;
+    d.Stats.Filled += painted ? 1 : 0;
+    if (!sink) return;
+    t.Filled = painted;
+    sink->Painted(t);
+  };
   // Far to near: after the sort the farthest facet is at index last.
   for (int32_t i = last; i >= 0; --i) {
     const TFacet& f = d.Facets[i];
     const TRgb colour = ShadeFacet(v, f);
     const auto& k = f.Corners;
-    const bool first = v.DrawFacetTriangle(k[0], k[1], k[2], colour);
-    ++d.Stats.Triangles;
-    d.Stats.Filled += first ? 1 : 0;
-    const bool second = v.DrawFacetTriangle(k[2], k[3], k[0], colour);
-    ++d.Stats.Triangles;
-    d.Stats.Filled += second ? 1 : 0;
+    t.Colour = colour;
+    filled(v.DrawFacetTriangle(k[0], k[1], k[2], colour, corners));
+    filled(v.DrawFacetTriangle(k[2], k[3], k[0], colour, corners));
   }
 }
 

@@ -28,6 +28,10 @@ class TRaster {
   // operation fault when the result does not fit a 32-bit integer.
   int32_t PixelX(double u) const;
   int32_t PixelY(double v) const;
+  // The same mapping before the rounding: ScaleX x u + ShiftX and
+  // ShiftY - ScaleY x v.
+  double PictureX(double u) const;
+  double PictureY(double v) const;
   // A Bresenham line, drawn only when both ends lie in the picture.
   void DrawLine(const TPixelPoint& p, const TPixelPoint& q, TRgb colour);
   // Fills each row of the triangle from its leftmost to its rightmost outline

@@ -6,6 +6,7 @@
 #include "painting.h"
 #include "runtime.h"
 #include "settings.h"
+#include "triangle_sink.h"
 
 namespace quorvane {
 
@@ -17,6 +18,7 @@ void Prepare(TDrawing& d, IViewWindow& window) {
   TDraw3D& v = d.Draw3D;
   window.Show();
   v.ClearPicture(Background);
+  if (d.Sink) d.Sink->Cleared(Background);
   v.SetWindow(v.X1, v.X2, v.Y1, v.Y2);
   v.SetCamera(v.Eye, d.Alfa, d.Beta, v.CenterDist);
   v.LightDir = AnglesToVector(v.AlfaLight, v.BetaLight);

@@ -207,6 +207,9 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->resize(500, Draw3D->height());
   Draw3D->resize(Draw3D->width(), 500);
   Draw3D->SetPictureSize(500, 600);
+  // The view window keeps the painted triangles for its vector and large
+  // pictures.
+  drawing_.Sink = &Draw3D->Triangles;
   // Top, then Left: a form's place is its frame's. The window is already on
   // the screen, where a window manager may not have framed it yet, so the
   // frame's place is also asked of the platform as such, rather than only

@@ -22,7 +22,8 @@ QString TDesktopPlatform::ChooseFile(QWidget* parent, const TFileRequest& reques
   if (request.Kind == TFileRequest::Purpose::Open)
     return QFileDialog::getOpenFileName(parent, request.Caption, request.Suggested,
                                         request.Filters);
-  return QFileDialog::getSaveFileName(parent, request.Caption, request.Suggested, request.Filters);
+  return QFileDialog::getSaveFileName(parent, request.Caption, request.Suggested, request.Filters,
+                                      request.ChosenFilter);
 }
 
 void TDesktopPlatform::ShowErrorBox(const QString& message) { ShowModalErrorBox(message); }

@@ -18,6 +18,8 @@ struct TFileRequest {
   QString Suggested;
   // Qt's filter list, e.g. "PNG picture (*.png);;BMP picture (*.bmp)".
   QString Filters;
+  // When given (Save), receives the filter of the type the user chose.
+  QString* ChosenFilter = nullptr;
 };
 
 class IPlatform {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "error_box.h"
+#include "exporter.h"
 #include "formula_help.h"
 #include "picture_io.h"
 #include "picture_widget.h"
@@ -114,23 +115,34 @@ void TViewWindow::ShowFormulaHelp() {
 void TViewWindow::ShowAbout() { ShowAboutBox(this); }
 
 void TViewWindow::SavePictureAs() {
+  const QString large_type = QStringLiteral("PNG picture, 4 times the size, anti-aliased (*.png)");
+  QString chosen_type;
   QString path = Platform.ChooseFile(
       this, {TFileRequest::Purpose::Save, QStringLiteral("Save Picture As"),
              QStringLiteral("surface.png"),
-             QStringLiteral("PNG picture (*.png);;BMP picture (*.bmp);;PPM picture (*.ppm)")});
+             QStringLiteral("PNG picture (*.png);;BMP picture (*.bmp);;PPM picture (*.ppm);;"
+                            "SVG drawing (*.svg);;PDF document (*.pdf);;") +
+                 large_type,
+             &chosen_type});
+  const bool large = chosen_type == large_type;
   if (path.isEmpty()) return;
   // A name without an extension gets the default format's.
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
-  SavePicture(path);
+  SavePicture(path, large);
 }
 
-bool TViewWindow::SavePicture(const QString& path) {
+bool TViewWindow::SavePicture(const QString& path, bool large) {
   const std::string name = QFile::encodeName(path).toStdString();
-  const quorvane::PictureFormat format = quorvane::FormatFromPath(name);
+  const quorvane::OutputKind kind = quorvane::OutputKindFromPath(name);
   std::string error;
-  if (format == quorvane::PictureFormat::Unknown)
+  if (large && quorvane::FormatFromPath(name) != quorvane::PictureFormat::Png)
+    error = "the file name must end in .png";
+  else if (kind == quorvane::OutputKind::Unknown || kind == quorvane::OutputKind::Webp)
+    // The exact picture's formats; the dialog offers .svg and .pdf beside them.
     error = "the file name must end in .png, .bmp or .ppm";
-  else if (quorvane::WritePicture(View.Picture, name, format, error))
+  else if (quorvane::WriteDrawnPicture(name, View.Picture,
+                                       Triangles.Picture(View.ImageWidth, View.ImageHeight),
+                                       large ? LargeScale : 0.0, error))
     return true;
   // The writer names the file before its reason; the box names it once, on
   // a line of its own.

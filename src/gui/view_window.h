@@ -7,6 +7,7 @@
 
 #include "draw3d.h"
 #include "roads.h"
+#include "triangle_sink.h"
 
 class IPlatform;
 class QAction;
@@ -24,6 +25,9 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   quorvane::TDraw3D& View;
   // The pause, the file dialog and the error box.
   IPlatform& Platform;
+  // The triangles the drawings painted, for the vector and large pictures;
+  // the new picture is white.
+  quorvane::TTriangleRecorder Triangles{quorvane::TRgb{255, 255, 255}};
 
   // The panel at the top left, the image in it showing the picture, and the
   // hidden second image that nothing draws into.
@@ -50,9 +54,13 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   QAction* AboutAction;
   // The context menu, built once from the commands above.
   QMenu* ContextMenu;
-  // Writes the picture to the file, the format by its extension; a failure
-  // shows the error box and leaves an existing file as it was.
-  bool SavePicture(const QString& path);
+  // Writes the picture to the file, the format by its extension (the exact
+  // picture as PNG, BMP or PPM, the painted triangles as SVG or PDF); with
+  // large, the triangles anti-aliased at LargeScale times the size as PNG.
+  // A failure shows the error box and leaves an existing file as it was.
+  // Save Picture As offers the large PNG as a type of its own.
+  bool SavePicture(const QString& path, bool large = false);
+  static constexpr double LargeScale = 4.0;
   void CopyPicture();
 
  signals:

@@ -52,4 +52,9 @@ if [ -x "$prefix/bin/quorvane" ]; then
   [ "$listed" = "$expected" ] ||
     { echo "the installed program lists other examples:"; echo "$listed"; exit 1; }
 fi
+# The installed tool finds its export module beside the prefix it was moved
+# to (not at the configured prefix, nor in the build tree).
+"$prefix/bin/quorvane-render" -o "$work/surface.svg"
+head -c 5 "$work/surface.svg" | grep -q '^<?xml' ||
+  { echo "the installed quorvane-render wrote no SVG"; exit 1; }
 echo "install: all pieces in place and valid"

@@ -1,0 +1,231 @@
+// The export module: the painted triangles drawn with cairo as SVG, PDF or
+// an anti-aliased raster, and frames encoded as a lossless animated WebP.
+// Built as a shared module and loaded only when one of these exports runs.
+#include "export_module.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+void SetError(char* error, size_t size, const std::string& text) {
+  if (size == 0) return;
+  std::snprintf(error, size, "%s", text.c_str());
+}
+
+// The raster's pixel (i, j) is the point (i, j) of the picture, while cairo's
+// pixel (i, j) covers the square from (i, j) to (i + 1, j + 1): half a pixel
+// of shift lines the two up.
+constexpr double PixelCentre = 0.5;
+// Each triangle is also stroked with its own colour, a pixel wide. The raster
+// fills a triangle's outline pixels too, so this gives the vector picture
+// the raster's coverage, and neighbours overlap instead of leaving the
+// anti-aliased hairline of background between them.
+constexpr double EdgeWidth = 1.0;
+
+void DrawScene(cairo_t* cr, const QvScene& scene) {
+  cairo_set_source_rgb(cr, scene.red / 255.0, scene.green / 255.0, scene.blue / 255.0);
+  cairo_rectangle(cr, 0, 0, scene.width, scene.height);
+  cairo_fill(cr);
+  cairo_translate(cr, PixelCentre, PixelCentre);
+  cairo_set_line_width(cr, EdgeWidth);
+  // Round joins: a mitre on a thin sliver would reach far beyond it.
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (size_t i = 0; i < scene.count; ++i) {
+    const QvTriangle& t = scene.triangles[i];
+    cairo_move_to(cr, t.x[0], t.y[0]);
+    cairo_line_to(cr, t.x[1], t.y[1]);
+    cairo_line_to(cr, t.x[2], t.y[2]);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, t.red / 255.0, t.green / 255.0, t.blue / 255.0);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+  }
+}
+
+struct Stream {
+  QvWriteBytes write;
+  void* context;
+};
+
+cairo_status_t WriteStream(void* closure, const unsigned char* data, unsigned int length) {
+  const Stream* s = static_cast<const Stream*>(closure);
+  return s->write(s->context, data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+bool CheckScene(const QvScene* scene, char* error, size_t error_size) {
+  if (scene->width <= 0 || scene->height <= 0 || (scene->count > 0 && !scene->triangles)) {
+    SetError(error, error_size, "empty picture");
+    return false;
+  }
+  return true;
+}
+
+int WriteVector(const QvScene* scene, int kind, QvWriteBytes write, void* context, char* error,
+                size_t error_size) {
+  if (!CheckScene(scene, error, error_size)) return 0;
+  Stream stream{write, context};
+  cairo_surface_t* surface = nullptr;
+  if (kind == QV_VECTOR_SVG) {
+    surface =
+        cairo_svg_surface_create_for_stream(WriteStream, &stream, scene->width, scene->height);
+    // Width and height in pixels, so a viewer shows it at the picture's size.
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+  } else if (kind == QV_VECTOR_PDF) {
+    surface =
+        cairo_pdf_surface_create_for_stream(WriteStream, &stream, scene->width, scene->height);
+  } else {
+    SetError(error, error_size, "unknown vector format");
+    return 0;
+  }
+  cairo_t* cr = cairo_create(surface);
+  DrawScene(cr, *scene);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  // Finishing writes the rest of the document through the stream.
+  cairo_surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    SetError(error, error_size, cairo_status_to_string(status));
+    return 0;
+  }
+  return 1;
+}
+
+int DrawScaled(const QvScene* scene, int32_t out_width, int32_t out_height, uint8_t* bgr,
+               size_t stride, char* error, size_t error_size) {
+  if (!CheckScene(scene, error, error_size)) return 0;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, out_width, out_height);
+  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, double(out_width) / scene->width, double(out_height) / scene->height);
+    DrawScene(cr, *scene);
+    status = cairo_status(cr);
+    cairo_destroy(cr);
+  }
+  if (status != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    SetError(error, error_size, cairo_status_to_string(status));
+    return 0;
+  }
+  cairo_surface_flush(surface);
+  // RGB24 keeps a pixel in a native 32-bit word: 0x00RRGGBB.
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int src_stride = cairo_image_surface_get_stride(surface);
+  for (int32_t y = 0; y < out_height; ++y) {
+    const unsigned char* src = data + size_t(src_stride) * size_t(y);
+    uint8_t* dst = bgr + stride * size_t(y);
+    for (int32_t x = 0; x < out_width; ++x) {
+      uint32_t word;
+      std::memcpy(&word, src + 4 * size_t(x), 4);
+      dst[3 * x] = uint8_t(word);
+      dst[3 * x + 1] = uint8_t(word >> 8);
+      dst[3 * x + 2] = uint8_t(word >> 16);
+    }
+  }
+  cairo_surface_destroy(surface);
+  return 1;
+}
+
+}  // namespace
+
+struct QvWebpAnimation {
+  WebPAnimEncoder* encoder = nullptr;
+  WebPConfig config;
+  WebPPicture picture;
+  int32_t width = 0, height = 0;
+  int timestamp = 0;
+};
+
+namespace {
+
+void FreeWebp(QvWebpAnimation* a) {
+  if (!a) return;
+  WebPPictureFree(&a->picture);
+  if (a->encoder) WebPAnimEncoderDelete(a->encoder);
+  delete a;
+}
+
+QvWebpAnimation* WebpBegin(int32_t width, int32_t height, char* error, size_t error_size) {
+  auto* a = new (std::nothrow) QvWebpAnimation;
+  if (!a) {
+    SetError(error, error_size, "out of memory");
+    return nullptr;
+  }
+  a->width = width;
+  a->height = height;
+  WebPAnimEncoderOptions options;
+  bool ok = WebPAnimEncoderOptionsInit(&options) && WebPConfigInit(&a->config) &&
+            WebPPictureInit(&a->picture);
+  if (ok) {
+    options.anim_params.loop_count = 0;  // for ever
+    // Lossless frames only, each a key frame now and then for seeking.
+    options.allow_mixed = 0;
+    // Lossless at a low effort: the pictures are flat colour areas, which
+    // compress well even so, and a build-up has 81 frames.
+    ok = WebPConfigLosslessPreset(&a->config, 1) && WebPValidateConfig(&a->config);
+  }
+  if (ok) {
+    a->encoder = WebPAnimEncoderNew(width, height, &options);
+    a->picture.use_argb = 1;
+    a->picture.width = width;
+    a->picture.height = height;
+    ok = a->encoder && WebPPictureAlloc(&a->picture);
+  }
+  if (!ok) {
+    SetError(error, error_size, "cannot start the WebP encoder");
+    FreeWebp(a);
+    return nullptr;
+  }
+  return a;
+}
+
+int WebpAdd(QvWebpAnimation* a, const uint8_t* bgr, size_t stride, int32_t duration_ms, char* error,
+            size_t error_size) {
+  if (!WebPPictureImportBGR(&a->picture, bgr, int(stride)) ||
+      !WebPAnimEncoderAdd(a->encoder, &a->picture, a->timestamp, &a->config)) {
+    SetError(error, error_size,
+             std::string("WebP encoding failed: ") + WebPAnimEncoderGetError(a->encoder));
+    return 0;
+  }
+  a->timestamp += duration_ms;
+  return 1;
+}
+
+int WebpFinish(QvWebpAnimation* a, QvWriteBytes write, void* context, char* error,
+               size_t error_size) {
+  // A last, empty addition gives the last frame its duration.
+  WebPData data;
+  WebPDataInit(&data);
+  if (!WebPAnimEncoderAdd(a->encoder, nullptr, a->timestamp, nullptr) ||
+      !WebPAnimEncoderAssemble(a->encoder, &data)) {
+    SetError(error, error_size,
+             std::string("WebP encoding failed: ") + WebPAnimEncoderGetError(a->encoder));
+    WebPDataClear(&data);
+    return 0;
+  }
+  const int ok = write(context, data.bytes, data.size);
+  WebPDataClear(&data);
+  if (!ok) SetError(error, error_size, "write failed");
+  return ok;
+}
+
+const QvExportApi Api = {QV_EXPORT_ABI, WriteVector, DrawScaled, WebpBegin,
+                         WebpAdd,       WebpFinish,  FreeWebp};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const QvExportApi* quorvane_export_api(void) {
+  return &Api;
+}

@@ -1,0 +1,446 @@
+// quorvane-render's pictures beyond the exact raster, read back by real
+// readers: SVG through librsvg's rsvg-convert, PDF through poppler's pdfinfo
+// and pdftoppm, animated WebP through webpmux and libwebp's animation
+// decoder, PNG through libpng. The vector and scaled pictures are checked
+// against the exact picture, the animations frame for frame.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <webp/demux.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+#include "common/eye_plane_lines.h"
+#include "common/picture_agreement.h"
+#include "picture_io.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string Render = QV_RENDER_TOOL;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Any PNG as 8-bit BGR through libpng's simplified reader; transparency is
+// composed over black (the pictures here are opaque).
+TPicture ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  TPicture picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << path << ": " << image.message;
+    return picture;
+  }
+  image.format = PNG_FORMAT_BGR;
+  picture.SetSize(int32_t(image.width), int32_t(image.height));
+  const png_color black{0, 0, 0};
+  if (!png_image_finish_read(&image, &black, picture.ScanLine(0), png_int_32(picture.Stride()),
+                             nullptr))
+    ADD_FAILURE() << path << ": " << image.message;
+  return picture;
+}
+
+using agreement::BoxDown;
+
+::testing::AssertionResult Agrees(const TPicture& exact, const TPicture& drawn) {
+  const std::string wrong = agreement::Disagreement(exact, drawn);
+  if (wrong.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong;
+}
+
+std::string Tool(const char* name) { return std::string("/usr/bin/") + name; }
+
+// The SVG rasterised by librsvg at its own size.
+TPicture RasteriseSvg(const std::string& svg, const std::string& png) {
+  const ToolRun run = RunTool(Tool("rsvg-convert"), {svg, "-o", png});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return ReadPng(png);
+}
+
+// The PDF's one page at 72 dpi, a point a pixel, after pdfinfo has read
+// its page count and size.
+TPicture RasterisePdf(const std::string& pdf, const std::string& png_base) {
+  const ToolRun info = RunTool(Tool("pdfinfo"), {pdf});
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +1\n"))) << info.out;
+  EXPECT_TRUE(std::regex_search(info.out, std::regex("Page size: +500 x 600 pts"))) << info.out;
+  const ToolRun run = RunTool(Tool("pdftoppm"), {"-r", "72", "-png", "-singlefile", pdf, png_base});
+  EXPECT_EQ(run.status, 0) << run.err;
+  return ReadPng(png_base + ".png");
+}
+
+struct WebpFrames {
+  std::vector<TPicture> pictures;
+  std::vector<int> durations;
+  int canvas_width = 0, canvas_height = 0;
+};
+
+// Every frame as shown (the whole canvas), decoded by libwebp's animation
+// decoder, with the time each is shown; webpmux reads the container too.
+WebpFrames ReadWebp(const std::string& path) {
+  WebpFrames frames;
+  const ToolRun info = RunTool(Tool("webpmux"), {"-info", path});
+  EXPECT_EQ(info.status, 0) << info.err;
+  std::smatch m;
+  if (std::regex_search(info.out, m, std::regex("Canvas size: (\\d+) x (\\d+)"))) {
+    frames.canvas_width = std::stoi(m[1]);
+    frames.canvas_height = std::stoi(m[2]);
+  }
+  // The encoder merges equal neighbouring frames; a single picture is
+  // written as a still image.
+  int listed = 1;
+  if (std::regex_search(info.out, m, std::regex("Number of frames: (\\d+)"))) {
+    listed = std::stoi(m[1]);
+    EXPECT_NE(info.out.find("Loop Count : 0"), std::string::npos) << "loops for ever";
+  }
+
+  const std::string bytes = FileBytes(path);
+  WebPData data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+  WebPAnimDecoderOptions options;
+  WebPAnimDecoderOptionsInit(&options);
+  options.color_mode = MODE_BGRA;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  if (!decoder) {
+    ADD_FAILURE() << path << ": not an animated WebP";
+    return frames;
+  }
+  WebPAnimInfo anim;
+  WebPAnimDecoderGetInfo(decoder, &anim);
+  int previous = 0;
+  while (WebPAnimDecoderHasMoreFrames(decoder)) {
+    uint8_t* bgra = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder, &bgra, &timestamp)) break;
+    TPicture p;
+    p.SetSize(int32_t(anim.canvas_width), int32_t(anim.canvas_height));
+    for (int32_t y = 0; y < p.Height(); ++y)
+      for (int32_t x = 0; x < p.Width(); ++x) {
+        const uint8_t* s = bgra + 4 * (size_t(y) * anim.canvas_width + x);
+        uint8_t* d = p.ScanLine(y) + 3 * x;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+      }
+    frames.pictures.push_back(std::move(p));
+    // The decoder gives each frame's end time.
+    frames.durations.push_back(timestamp - previous);
+    previous = timestamp;
+  }
+  WebPAnimDecoderDelete(decoder);
+  EXPECT_EQ(listed, int(frames.pictures.size())) << "webpmux and the decoder count alike";
+  return frames;
+}
+
+// Runs the tool with at most two 512-byte blocks of file size allowed, the
+// signal ignored, so a write beyond fails with EFBIG as on a full disk.
+ToolRun RunWithTinyFileLimit(const std::vector<std::string>& args) {
+  std::vector<std::string> sh = {"-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\" \"$@\"", Render};
+  sh.insert(sh.end(), args.begin(), args.end());
+  return RunTool("/bin/sh", sh);
+}
+
+using fault_lines::EyePlaneLine;
+using fault_lines::FarEyePlaneLine;
+
+std::vector<std::string> FormulaArgs(const TPanelTexts& p) {
+  return {"--x", p.EditRovX, "--y", p.EditRovY, "--z", p.EditRovZ};
+}
+std::vector<std::string> FarEyePlaneArgs() { return FormulaArgs(FarEyePlaneLine()); }
+
+// The pictures as a viewer shows them: equal neighbours are one picture.
+std::vector<TPicture> Shown(const std::vector<TPicture>& frames) {
+  std::vector<TPicture> shown;
+  for (const TPicture& p : frames)
+    if (shown.empty() || !(shown.back() == p)) shown.push_back(p);
+  return shown;
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A picture that -o writes: the file, the other arguments, the drawing the
+// core must have drawn for them, and why the row matters.
+struct PictureCase {
+  std::string file;
+  std::vector<std::string> args;
+  TPanelTexts panel;
+  bool build_up;
+  const char* why;
+};
+
+class PictureExportTest : public ScratchDirTest {
+ protected:
+  // The picture that -o wrote, rasterised at the exact picture's size.
+  TPicture Drawn(const std::string& out) {
+    const std::string ext = out.substr(out.rfind('.'));
+    if (ext == ".svg") return RasteriseSvg(out, out + ".png");
+    if (ext == ".pdf") return RasterisePdf(out, out + "-page");
+    const TPicture scaled = ReadBack(out);
+    return BoxDown(scaled, scaled.Width() / 500);
+  }
+};
+
+TEST_F(PictureExportTest, VectorAndScaledPicturesShowTheExactPicture) {
+  TPanelTexts narrow;  // the surface is wider than the window: rejected triangles
+  narrow.EditX1 = "-3";
+  narrow.EditX2 = "3";
+  const PictureCase cases[] = {
+      {"a.svg", {}, {}, false, "SVG of the default redraw"},
+      {"narrow.svg", {"--x1", "-3", "--x2", "3"}, narrow, false, "rejected triangles left out"},
+      {"build.svg", {"--build-up"}, {}, true, "the build-up's last frame"},
+      {"a.pdf", {}, {}, false, "PDF of the default redraw"},
+      {"narrow.pdf", {"--x1", "-3", "--x2", "3"}, narrow, false, "PDF, rejections"},
+      {"a4.png", {"--scale", "4"}, {}, false, "anti-aliased at 4 times the size"},
+      {"b2.png", {"--scale", "2", "--build-up"}, {}, true, "the build-up at twice the size"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto core = DrawWithCore(c.panel, c.build_up);
+    ASSERT_FALSE(core->error);
+    const std::string out = Path(c.file);
+    const ToolRun run = RunTool(Render, Join({"-o", out}, c.args));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(Agrees(core->drawing.Draw3D.Picture, Drawn(out)));
+    if (c.file.ends_with(".svg")) {
+      // One path a triangle the raster filled, after the background.
+      const std::string svg = FileBytes(out);
+      int64_t paths = 0;
+      for (std::size_t at = svg.find("<path"); at != std::string::npos;
+           at = svg.find("<path", at + 1))
+        ++paths;
+      EXPECT_EQ(paths, c.build_up ? 2 * core->drawing.FacetCount : core->drawing.Stats.Filled);
+    }
+  }
+}
+
+TEST_F(PictureExportTest, ScaledPicturesHaveTheirSize) {
+  const struct {
+    std::string scale;
+    int32_t width, height;
+  } cases[] = {{"1", 500, 600}, {"2.5", 1250, 1500}, {"1.002", 501, 601}, {"3", 1500, 1800}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    const std::string out = Path("s.png");
+    const ToolRun run = RunTool(Render, {"-o", out, "--scale", c.scale});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const TPicture p = ReadPng(out);
+    EXPECT_EQ(p.Width(), c.width);
+    EXPECT_EQ(p.Height(), c.height);
+  }
+}
+
+TEST_F(PictureExportTest, TheBuildUpAnimationShowsEveryRepaint) {
+  const auto core = DrawWithCore(TPanelTexts{}, true);
+  const std::string out = Path("build.webp");
+  const ToolRun run = RunTool(Render, {"--build-up", "-o", out});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const WebpFrames frames = ReadWebp(out);
+  EXPECT_EQ(frames.canvas_width, 500);
+  EXPECT_EQ(frames.canvas_height, 600);
+  ASSERT_EQ(frames.pictures.size(), core->repainted.size());
+  ASSERT_EQ(frames.pictures.size(), 81u);
+  for (std::size_t k = 0; k < frames.pictures.size(); ++k)
+    ASSERT_TRUE(SamePicture(core->repainted[k], frames.pictures[k])) << "frame " << k + 1;
+  // The first frame is held as the pause holds it; the finished surface
+  // before the animation starts over.
+  EXPECT_EQ(frames.durations.front(), 3000);
+  EXPECT_EQ(frames.durations[1], 40);
+  EXPECT_EQ(frames.durations.back(), 2000);
+}
+
+TEST_F(PictureExportTest, TheTurntableTurnsTheViewingAngleOnce) {
+  const std::string out = Path("turn.webp"), dir = Path("turn");
+  const ToolRun run =
+      RunTool(Render, {"--turntable", "12", "--alpha", "45", "-o", out, "--frames", dir});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const WebpFrames frames = ReadWebp(out);
+  ASSERT_EQ(frames.pictures.size(), 12u);
+  for (int k = 0; k < 12; ++k) {
+    TPanelTexts panel;
+    panel.SpinEditAlfa = std::to_string((45 + 30 * k) % 360);
+    SCOPED_TRACE(panel.SpinEditAlfa);
+    const auto core = DrawWithCore(panel);
+    ASSERT_FALSE(core->error);
+    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, frames.pictures[k]));
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%03d.png", k + 1);
+    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(dir + name)));
+    EXPECT_EQ(frames.durations[k], 333);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/frame-013.png"));
+}
+
+// A fault ends the drawing; every format still gets what was painted, and
+// the status is 1.
+TEST_F(PictureExportTest, AFaultStillWritesWhatWasPainted) {
+  TPanelTexts overflow;
+  overflow.EditRovX = "EXP(1000)";
+  const PictureCase cases[] = {
+      {"o.svg", {"--x", "EXP(1000)"}, overflow, false, "the background alone"},
+      {"f.svg", Join({"--build-up"}, FarEyePlaneArgs()), FarEyePlaneLine(), true,
+       "a fault part of the way through a painting"},
+      {"f.pdf", Join({"--build-up"}, FarEyePlaneArgs()), FarEyePlaneLine(), true, "PDF"},
+      {"f.png", Join({"--build-up", "--scale", "2"}, FarEyePlaneArgs()), FarEyePlaneLine(), true,
+       "scaled"},
+      {"f.webp", Join({"--build-up"}, FarEyePlaneArgs()), FarEyePlaneLine(), true,
+       "the frames repainted and then the picture as painted"},
+      {"e.webp", Join({"--build-up"}, FormulaArgs(EyePlaneLine())), EyePlaneLine(), true,
+       "changing frames, then the picture as painted"},
+      {"e.svg", Join({"--build-up"}, FormulaArgs(EyePlaneLine())), EyePlaneLine(), true,
+       "a fault late in a painting"},
+      {"o.webp", {"--build-up", "--x", "EXP(1000)"}, overflow, true, "one frame, the background"},
+      {"t.webp", Join({"--turntable", "4"}, FarEyePlaneArgs()), FarEyePlaneLine(), false,
+       "the turntable's first picture faults at its first triangle"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto core = DrawWithCore(c.panel, c.build_up);
+    ASSERT_TRUE(core->error);
+    const std::string out = Path(c.file);
+    const ToolRun run = RunTool(Render, Join({"-o", out}, c.args));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quorvane-render: " + *core->error + "\n");
+    if (c.file.ends_with(".webp")) {
+      std::vector<TPicture> expected = core->repainted;
+      expected.push_back(core->drawing.Draw3D.Picture);
+      expected = Shown(expected);
+      const std::vector<TPicture> shown = Shown(ReadWebp(out).pictures);
+      ASSERT_EQ(shown.size(), expected.size());
+      // 39 repaints showing 19 pictures; the part painted when the fault came
+      // has changed nothing the last repaint showed.
+      if (c.panel.EditRovX == EyePlaneLine().EditRovX) {
+        EXPECT_EQ(shown.size(), 19u);
+      }
+      for (std::size_t k = 0; k < expected.size(); ++k)
+        EXPECT_TRUE(SamePicture(expected[k], shown[k])) << "picture " << k + 1;
+    } else {
+      EXPECT_TRUE(Agrees(core->drawing.Draw3D.Picture, Drawn(out)));
+    }
+  }
+}
+
+// A file that cannot be written: status 3, and an old file stays as it was.
+TEST_F(PictureExportTest, AFailedWriteKeepsTheOldFile) {
+  const std::vector<std::vector<std::string>> cases = {{"x.svg"},
+                                                       {"x.pdf"},
+                                                       {"x.png", "--scale", "2"},
+                                                       {"x.webp", "--build-up"},
+                                                       {"x.webp", "--turntable", "4"}};
+  for (const auto& c : cases) {
+    const std::string name = c[0];
+    const std::vector<std::string> rest(c.begin() + 1, c.end());
+    SCOPED_TRACE(name + (rest.empty() ? "" : " " + rest[0]));
+    const std::string missing = Path("missing-dir/" + name);
+    ToolRun run = RunTool(Render, Join({"-o", missing}, rest));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("missing-dir")));
+
+    const std::string old = Path(name);
+    { std::ofstream(old) << "old"; }
+    run = RunWithTinyFileLimit(Join({"-o", old}, rest));
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find(old), std::string::npos) << run.err;
+    EXPECT_EQ(FileBytes(old), "old");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(Path(""))) ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file left behind";
+    std::filesystem::remove(old);
+  }
+}
+
+// Runs the tool with standard output and standard error on a terminal;
+// returns what the terminal received and sets the exit status.
+std::string RunOnTerminal(const std::vector<std::string>& args, int& status) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(Render.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    execv(Render.c_str(), argv.data());
+    _exit(127);
+  }
+  std::string seen;
+  status = -1;
+  if (pid < 0) return seen;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the tool has ended
+    seen.append(buffer, std::size_t(n));
+  }
+  close(master);
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) status = WEXITSTATUS(wstatus);
+  return seen;
+}
+
+// Long runs tell how far they are on a terminal, on one line rewritten in
+// place and cleared at the end; short runs and runs whose standard error
+// is not a terminal (every other test here) say nothing.
+TEST_F(PictureExportTest, ProgressOnATerminal) {
+  int status = -1;
+  const std::string long_run =
+      RunOnTerminal({"--turntable", "180", "-o", Path("long.webp")}, status);
+  EXPECT_EQ(status, 0) << long_run;
+  EXPECT_TRUE(std::regex_search(long_run, std::regex("\rquorvane-render: picture \\d+ of 180")))
+      << long_run;
+  EXPECT_TRUE(long_run.ends_with("\r\033[K")) << long_run;
+  const std::string short_run =
+      RunOnTerminal({"-o", Path("short.webp"), "--turntable", "2"}, status);
+  EXPECT_EQ(status, 0) << short_run;
+  EXPECT_EQ(short_run, "");
+}
+
+TEST_F(PictureExportTest, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-o", "x.png", "--scale", "0.5"}, "--scale wants a number from 1 to 16, not \"0.5\""},
+      {{"-o", "x.png", "--scale", "16.5"}, "--scale wants a number from 1 to 16"},
+      {{"-o", "x.png", "--scale", "2x"}, "--scale wants a number from 1 to 16"},
+      {{"-o", "x.png", "--scale", ""}, "--scale wants a number from 1 to 16"},
+      {{"-o", "x.svg", "--scale", "2"}, "--scale needs -o FILE.png"},
+      {{"-o", "x.bmp", "--scale", "2"}, "--scale needs -o FILE.png"},
+      {{"--stats", "--scale", "2"}, "--scale needs -o FILE.png"},
+      {{"-o", "x.webp"}, "an animation needs --turntable N or --build-up: x.webp"},
+      {{"-o", "x.webp", "--turntable", "7"}, "--turntable wants a number of pictures that divides"},
+      {{"-o", "x.webp", "--turntable", "0"}, "--turntable wants a number of pictures that divides"},
+      {{"-o", "x.webp", "--turntable", "720"}, "--turntable wants a number"},
+      {{"-o", "x.webp", "--turntable", "4", "--build-up"},
+       "--turntable and --build-up exclude each other"},
+      {{"-o", "x.png", "--turntable", "4"}, "--turntable writes -o FILE.webp"},
+      {{"--frames", "d", "--turntable", "4", "--stats"},
+       "--turntable writes only -o FILE.webp and --frames DIR"},
+      {{"-o", "x.svg", "--icon", "64"}, "--icon needs -o FILE.png, .bmp or .ppm, without --scale"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ToolRun run = RunTool(Render, c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("quorvane-render: " + c.message, 0), 0u) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testing
