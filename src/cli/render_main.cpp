@@ -118,12 +118,12 @@ const std::string& Help() {
 // The tool's own options, then one for each panel field.
 std::vector<OptionSpec> Specs() {
   std::vector<OptionSpec> specs = {
-      {"--output", "-o", true}, {"--stats", "", false},       {"--build-up", "", false},
-      {"--sync-y2", "", true},  {"--help", "-h", false},      {"--version", "", false},
-      {"--mesh", "", true},     {"--mesh-ribbon", "", false}, {"--frames", "", true},
-      {"--icon", "", true},     {"--scene", "", true},        {"--save-scene", "", true},
-      {"--title", "", true},    {"--description", "", true},
-      {"--scale", "", true},    {"--turntable", "", true},
+      {"--output", "-o", true},  {"--stats", "", false},       {"--build-up", "", false},
+      {"--sync-y2", "", true},   {"--help", "-h", false},      {"--version", "", false},
+      {"--mesh", "", true},      {"--mesh-ribbon", "", false}, {"--frames", "", true},
+      {"--icon", "", true},      {"--scene", "", true},        {"--save-scene", "", true},
+      {"--title", "", true},     {"--description", "", true},  {"--scale", "", true},
+      {"--turntable", "", true},
   };
   for (const quorvane::TPanelField& f : quorvane::PanelFields)
     specs.push_back({f.Option, "", true});
@@ -210,8 +210,7 @@ Options ParseOptions(int argc, const char* const* argv) {
     else if (opt.name == "--scene") {
       std::string error;
       if (!quorvane::ReadScene(opt.value, o.scene, error)) throw SceneError(error);
-    }
-    else if (opt.name == "--scale")
+    } else if (opt.name == "--scale")
       o.scale = quorvane::cli::ParseScale(opt.value);
     else if (opt.name == "--turntable")
       o.turntable = quorvane::cli::ParseTurntable(opt.value);
