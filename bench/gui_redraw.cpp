@@ -14,6 +14,7 @@
 #include "bench_support.h"
 #include "control_panel.h"
 #include "drawing.h"
+#include "platform.h"
 #include "program.h"
 #include "settings.h"
 #include "spin_edit.h"
@@ -39,7 +40,8 @@ class PaintCounter : public QObject {
 
 void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
   using Clock = bench::TwoTimes::Clock;
-  TProgram program;
+  TDesktopPlatform platform;
+  TProgram program(platform);
   TControl_Panel* panel = program.Control_Panel;
   TViewWindow* view = panel->Draw3D;
   if (!QTest::qWaitForWindowExposed(view)) {
