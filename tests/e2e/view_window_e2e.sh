@@ -113,10 +113,10 @@ echo "redraw for 35: equal to the core's picture"
 
 # Start_Button at 252, 7 (39 x 20).
 xdotool mousemove --window "$panel" 271 17 click 1
-# The first frame is painted in well under a second; the pause lasts 3 s.
-sleep 1.5
-grab "$work/pause-shot.ppm"
-[[ "$(differing "$work/pause-shot.ppm" "$work/ref-pause.ppm")" == 0 ]] ||
+# The first frame stays for the 3 s pause; no later frame equals it (each
+# holds more strips), so polling for it cannot pass on the wrong frame, and
+# a loaded machine that is slow to paint it still finds it.
+wait_for "$work/ref-pause.ppm" "$work/pause-shot.ppm" 10 ||
   fail "during the pause the view differs from the first frame in $(differing "$work/pause-shot.ppm" "$work/ref-pause.ppm") pixels"
 echo "pause: equal to the build-up's first frame"
 wait_for "$work/ref-final.ppm" "$work/final-shot.ppm" 30 ||

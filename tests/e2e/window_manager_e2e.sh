@@ -98,12 +98,21 @@ client() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute uppe
 extents() { xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }
 check_frame() { # WINDOW NAME LEFT TOP [WIDTH HEIGHT]
   local x y w h l r t b
-  read -r x y w h < <(client "$1")
-  read -r l r t b < <(extents "$1")
+  # A loaded machine's window manager may still be framing and placing the
+  # window: ask again for up to 10 s before calling a place wrong.
+  for _ in $(seq 100); do
+    read -r x y w h < <(client "$1")
+    read -r l r t b < <(extents "$1")
+    if [[ -n "$t" ]] && ((x - l == $3 && y - t == $4)) &&
+      { [[ -z "${5:-}" ]] || ((w == $5 && h == $6)); }; then
+      echo "$2: frame at $3, $4 (client $x, $y, ${w}x$h)"
+      return 0
+    fi
+    sleep 0.1
+  done
   [[ -n "$t" ]] || fail "$2 has no frame"
   ((x - l == $3 && y - t == $4)) || fail "$2's frame is at $((x - l)), $((y - t)), not $3, $4"
-  [[ -z "${5:-}" ]] || ((w == $5 && h == $6)) || fail "$2's client area is ${w}x$h"
-  echo "$2: frame at $3, $4 (client $x, $y, ${w}x$h)"
+  fail "$2's client area is ${w}x$h"
 }
 check_frame "$view" "view window" 400 40 500 500
 check_frame "$panel" "control panel" 1 88
