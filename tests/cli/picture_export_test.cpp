@@ -399,10 +399,12 @@ std::string RunOnTerminal(const std::vector<std::string>& args, int& status) {
 // is not a terminal (every other test here) say nothing.
 TEST_F(PictureExportTest, ProgressOnATerminal) {
   int status = -1;
+  // 360 pictures take a few seconds even on a fast machine (about 2 s for
+  // 180 here), well past the second after which progress shows.
   const std::string long_run =
-      RunOnTerminal({"--turntable", "180", "-o", Path("long.webp")}, status);
+      RunOnTerminal({"--turntable", "360", "-o", Path("long.webp")}, status);
   EXPECT_EQ(status, 0) << long_run;
-  EXPECT_TRUE(std::regex_search(long_run, std::regex("\rquorvane-render: picture \\d+ of 180")))
+  EXPECT_TRUE(std::regex_search(long_run, std::regex("\rquorvane-render: picture \\d+ of 360")))
       << long_run;
   EXPECT_TRUE(long_run.ends_with("\r\033[K")) << long_run;
   const std::string short_run =
