@@ -138,8 +138,8 @@ bool TViewWindow::SavePicture(const QString& path, bool large) {
   if (large && quorvane::FormatFromPath(name) != quorvane::PictureFormat::Png)
     error = "the file name must end in .png";
   else if (kind == quorvane::OutputKind::Unknown || kind == quorvane::OutputKind::Webp)
-    // The exact picture's formats; the dialog offers .svg and .pdf beside them.
-    error = "the file name must end in .png, .bmp or .ppm";
+    // Every format the dialog offers; an animation is the tool's alone.
+    error = "the file name must end in .png, .bmp, .ppm, .svg or .pdf";
   else if (quorvane::WriteDrawnPicture(name, View.Picture,
                                        Triangles.Picture(View.ImageWidth, View.ImageHeight),
                                        large ? LargeScale : 0.0, error))

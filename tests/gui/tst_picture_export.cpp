@@ -138,7 +138,8 @@ class TestPictureExport : public QObject {
     QTest::addColumn<bool>("large");
     QTest::addColumn<QString>("reason");
     QTest::newRow("large BMP") << "surface.bmp" << true << "the file name must end in .png";
-    QTest::newRow("WebP") << "surface.webp" << false << "the file name must end in .png, .bmp";
+    QTest::newRow("WebP") << "surface.webp" << false
+                          << "the file name must end in .png, .bmp, .ppm, .svg or .pdf";
     QTest::newRow("SVG, a folder in the way") << "old.svg" << false << "old.svg";
     QTest::newRow("large PNG, a folder in the way") << "old.png" << true << "old.png";
   }

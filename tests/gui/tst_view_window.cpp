@@ -144,7 +144,8 @@ class TestViewWindow : public QObject {
     QVERIFY2(lines[2].startsWith("Reason: ") && lines[2].size() > 12, qPrintable(lines[2]));
     if (what == "missing") QCOMPARE(lines[2], QStringLiteral("Reason: No such file or directory"));
     if (what == "extension")
-      QCOMPARE(lines[2], QStringLiteral("Reason: the file name must end in .png, .bmp or .ppm"));
+      QCOMPARE(lines[2],
+               QStringLiteral("Reason: the file name must end in .png, .bmp, .ppm, .svg or .pdf"));
     if (what == "folder") {
       QFile keep(dir.filePath("old.png/keep.txt"));
       QVERIFY(keep.open(QIODevice::ReadOnly));
