@@ -4,8 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
+
+#include "page_block.h"
 
 namespace quorvane {
 
@@ -35,9 +36,9 @@ class TPicture {
   // Bytes from the start of one row to the start of the next.
   std::size_t Stride() const { return static_cast<std::size_t>(width_) * 3; }
   // The first byte of row y (0 <= y < Height()).
-  uint8_t* ScanLine(int32_t y) { return bytes_.get() + Stride() * static_cast<std::size_t>(y); }
+  uint8_t* ScanLine(int32_t y) { return bytes_.Data() + Stride() * static_cast<std::size_t>(y); }
   const uint8_t* ScanLine(int32_t y) const {
-    return bytes_.get() + Stride() * static_cast<std::size_t>(y);
+    return bytes_.Data() + Stride() * static_cast<std::size_t>(y);
   }
   // The colour of pixel (x, y), for tests and file writers.
   TRgb Pixel(int32_t x, int32_t y) const {
@@ -45,19 +46,16 @@ class TPicture {
     return TRgb{p[2], p[1], p[0]};
   }
   // Every row, top to bottom, without padding.
-  std::span<const uint8_t> Bytes() const { return {bytes_.get(), ByteCount()}; }
+  std::span<const uint8_t> Bytes() const { return {bytes_.Data(), ByteCount()}; }
   // The same size and the same bytes.
   friend bool operator==(const TPicture& a, const TPicture& b);
 
  private:
   std::size_t ByteCount() const { return Stride() * static_cast<std::size_t>(height_); }
-  struct Free {
-    void operator()(uint8_t* p) const;
-  };
   int32_t width_ = 0, height_ = 0;
-  // calloc'd: a large block comes as fresh zero pages that nobody writes
-  // before the first clear, so sizing the picture costs no pass over it.
-  std::unique_ptr<uint8_t[], Free> bytes_;
+  // Fresh zero pages that nobody writes before the first clear, so sizing the
+  // picture costs no pass over it.
+  TPageBlock bytes_;
 };
 
 }  // namespace quorvane

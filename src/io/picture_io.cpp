@@ -71,31 +71,6 @@ std::vector<uint8_t> EncodeBmp(const TPicture& picture) {
   return out;
 }
 
-// P6: the header, then red, green, blue for every pixel. The buffer is
-// filled through a pointer, three bytes a pixel, and written in one go.
-struct PpmBytes {
-  std::unique_ptr<uint8_t[]> data;
-  std::size_t size = 0;
-};
-
-PpmBytes EncodePpm(const TPicture& picture) {
-  const std::string header =
-      "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) + "\n255\n";
-  PpmBytes out;
-  out.size = header.size() + picture.Bytes().size();
-  out.data.reset(new uint8_t[out.size]);
-  std::memcpy(out.data.get(), header.data(), header.size());
-  uint8_t* q = out.data.get() + header.size();
-  const uint8_t* p = picture.Bytes().data();
-  const uint8_t* const end = p + picture.Bytes().size();
-  for (; p != end; p += 3, q += 3) {
-    q[0] = p[2];
-    q[1] = p[1];
-    q[2] = p[0];
-  }
-  return out;
-}
-
 // A row of w pixels from blue, green, red to red, green, blue.
 void RowToRgbBytewise(const uint8_t* p, uint8_t* q, std::size_t w) {
   for (std::size_t x = 0; x < w; ++x, p += 3, q += 3) {
@@ -131,6 +106,17 @@ void RowToRgb(const uint8_t* p, uint8_t* q, std::size_t w) {
 void RowToRgb(const uint8_t* p, uint8_t* q, std::size_t w) { RowToRgbBytewise(p, q, w); }
 #endif
 
+// P6: the header, then red, green, blue for every pixel, written in one go.
+// The rows have no padding, so the picture converts as one long row.
+TPageBlock EncodePpm(const TPicture& picture) {
+  const std::string header =
+      "P6\n" + std::to_string(picture.Width()) + " " + std::to_string(picture.Height()) + "\n255\n";
+  TPageBlock out(header.size() + picture.Bytes().size());
+  std::memcpy(out.Data(), header.data(), header.size());
+  RowToRgb(picture.Bytes().data(), out.Data() + header.size(), picture.Bytes().size() / 3);
+  return out;
+}
+
 void PutBe32(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v >> 24);
   p[1] = static_cast<uint8_t>(v >> 16);
@@ -162,9 +148,9 @@ std::vector<uint8_t> EncodePng(const TPicture& picture) {
   // here and cost a pass over every byte.
   const std::size_t row = 1 + 3 * w;
   const std::size_t raw_size = row * h;
-  const std::unique_ptr<uint8_t[]> raw(new uint8_t[raw_size]);
+  const TPageBlock raw(raw_size);
   for (std::size_t y = 0; y < h; ++y) {
-    uint8_t* q = raw.get() + row * y;
+    uint8_t* q = raw.Data() + row * y;
     *q++ = 0;
     RowToRgb(picture.ScanLine(static_cast<int32_t>(y)), q, w);
   }
@@ -193,7 +179,7 @@ std::vector<uint8_t> EncodePng(const TPicture& picture) {
   p[20] = 0;  // no interlace
   p = FrameChunk(p, "IHDR", 13);
   const std::size_t compressed =
-      libdeflate_zlib_compress(compressor.get(), raw.get(), raw_size, p + 8, bound);
+      libdeflate_zlib_compress(compressor.get(), raw.Data(), raw_size, p + 8, bound);
   if (compressed == 0) throw std::length_error("PNG: the compressed data exceeds its bound");
   p = FrameChunk(p, "IDAT", compressed);
   p = FrameChunk(p, "IEND", 0);
@@ -225,8 +211,8 @@ bool WritePicture(const TPicture& picture, const std::string& path, PictureForma
                                 error, notice);
   };
   if (format == PictureFormat::Ppm) {
-    const PpmBytes ppm = EncodePpm(picture);
-    return write(ppm.data.get(), ppm.size);
+    const TPageBlock ppm = EncodePpm(picture);
+    return write(ppm.Data(), ppm.Size());
   }
   const std::vector<uint8_t> bytes =
       format == PictureFormat::Png ? EncodePng(picture) : EncodeBmp(picture);

@@ -1,9 +1,13 @@
-// The picture's storage: sizing, copies and moves.
+// The picture's storage: sizing, copies and moves, and the page blocks under it.
 #include "picture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
+#include <vector>
+
+#include "page_block.h"
 
 namespace quorvane {
 namespace {
@@ -65,6 +69,39 @@ TEST(PictureStorage, CopiesAreEqualAndIndependentMovesLeaveAnEmptyPicture) {
 
   EXPECT_FALSE(Numbered(3, 4) == Numbered(4, 3)) << "the same byte count is not the same shape";
   EXPECT_TRUE(TPicture() == TPicture());
+}
+
+// Small blocks come from calloc, large ones from the kernel with the mapping
+// trimmed to 2 MiB boundaries: a wrong trim shows as a fault when the last
+// bytes are written, or as a block that is not aligned.
+TEST(PageBlock, EverySizeIsZeroWritableToItsEndAndMovable) {
+  constexpr std::size_t KiB = 1024, MiB = 1024 * KiB;
+  std::vector<TPageBlock> kept;  // several live at once, so no mapping is reused early
+  for (const std::size_t size :
+       {std::size_t{1}, 256 * KiB - 1, 256 * KiB, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 5 * MiB}) {
+    TPageBlock block(size);
+    ASSERT_EQ(block.Size(), size);
+    ASSERT_NE(block.Data(), nullptr);
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(block.Data()[i], 0) << size << " at " << i;
+    for (std::size_t i = 0; i < size; ++i) block.Data()[i] = static_cast<uint8_t>(i * 7 + 1);
+    if (TPageBlock::MapsLargeBlocks && size >= 256 * KiB) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(block.Data()) % (2 * MiB), 0u) << size;
+    }
+    uint8_t* const data = block.Data();
+    TPageBlock moved = std::move(block);
+    EXPECT_EQ(moved.Data(), data);
+    EXPECT_EQ(block.Data(), nullptr);  // NOLINT(bugprone-use-after-move): moved-from is empty
+    EXPECT_EQ(block.Size(), 0u);
+    kept.push_back(std::move(moved));
+  }
+  for (const TPageBlock& b : kept)
+    for (std::size_t i = 0; i < b.Size(); i += 4093)
+      ASSERT_EQ(b.Data()[i], static_cast<uint8_t>(i * 7 + 1)) << "blocks overlap: " << b.Size();
+  TPageBlock target(3 * MiB);
+  target = std::move(kept.back());  // the old mapping is released, the new one taken
+  EXPECT_EQ(target.Size(), 5 * MiB);
+  EXPECT_EQ(target.Data()[5 * MiB - 1], static_cast<uint8_t>((5 * MiB - 1) * 7 + 1));
+  EXPECT_EQ(TPageBlock(0).Data(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "page_block.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::size_t HugePage = std::size_t{2} << 20;
+// Below this a huge page would be mostly waste, and a few small pages cost little.
+constexpr std::size_t LargeBlock = std::size_t{256} << 10;
+
+std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+}  // namespace
+
+TPageBlock::TPageBlock(std::size_t size) : size_(size) {
+  if (size == 0) return;
+  if (!MapsLargeBlocks || size < LargeBlock || size > SIZE_MAX - 2 * HugePage) {
+    data_ = static_cast<uint8_t*>(std::calloc(size, 1));
+    if (data_ == nullptr) throw std::bad_alloc();
+    return;
+  }
+  // Map a huge page more than needed, and give back what lies before the
+  // first 2 MiB boundary and after the block's last huge page.
+  const std::size_t length = RoundUp(size, HugePage);
+  void* const mapped =
+      mmap(nullptr, length + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  uint8_t* const start = static_cast<uint8_t*>(mapped);
+  const std::size_t head =
+      RoundUp(reinterpret_cast<uintptr_t>(start), HugePage) - reinterpret_cast<uintptr_t>(start);
+  if (head > 0) munmap(start, head);
+  munmap(start + head + length, HugePage - head);
+  data_ = start + head;
+  mapped_ = length;
+  // Only advice: without transparent huge pages the block stays in small pages.
+  madvise(data_, mapped_, MADV_HUGEPAGE);
+}
+
+TPageBlock::TPageBlock(TPageBlock&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+TPageBlock& TPageBlock::operator=(TPageBlock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+TPageBlock::~TPageBlock() { Release(); }
+
+void TPageBlock::Release() noexcept {
+  if (mapped_ > 0)
+    munmap(data_, mapped_);
+  else
+    std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = 0;
+}
+
+}  // namespace quorvane
