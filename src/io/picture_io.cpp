@@ -4,6 +4,7 @@
 
 #include <libdeflate.h>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -95,8 +96,17 @@ __attribute__((target("ssse3"))) void RowToRgbSsse3(const uint8_t* p, uint8_t* q
   RowToRgbBytewise(p + 3 * x, q + 3 * x, w - x);
 }
 
+// One CPUID, asked the first time a picture is written. (__builtin_cpu_supports
+// would bring in the compiler's start-up probe of every feature, a run of CPUIDs
+// before main; under a hypervisor each one traps, and together they took about
+// 0.09 ms of every run of the tools, even of --version.)
+bool HasSsse3() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_SSSE3) != 0;
+}
+
 void RowToRgb(const uint8_t* p, uint8_t* q, std::size_t w) {
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  static const bool ssse3 = HasSsse3();
   if (ssse3)
     RowToRgbSsse3(p, q, w);
   else
