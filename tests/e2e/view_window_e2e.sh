@@ -13,35 +13,9 @@ set -euo pipefail
 
 program="$1"
 render="$2"
-convert=/usr/bin/convert
-[[ -x "$convert" ]] || convert=convert
 
-work="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# An X server on a free display: Xvfb picks the number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+# The work folder, fail and an X server of its own.
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
 # The reference pictures, cropped to the 500 rows of the client area.
 crop() { "$convert" "$1" -crop 500x500+0+0 +repage "ppm:$2"; }
@@ -53,6 +27,7 @@ crop "$work/frames/frame-001.png" "$work/ref-pause.ppm"
 
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
+pids+=("$program_pid")
 
 find_window() {
   local id=""

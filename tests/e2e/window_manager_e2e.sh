@@ -14,42 +14,20 @@ set -euo pipefail
 
 program="$1"
 render="$2"
-convert=/usr/bin/convert
-[[ -x "$convert" ]] || convert=convert
 command -v openbox >/dev/null || {
   echo "FAIL: openbox is not installed (scripts/install-deps installs it)" >&2
   exit 1
 }
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -s "$work/program.log" ]] && sed 's/^/program: /' "$work/program.log" >&2
-  [[ -s "$work/openbox.log" ]] && sed "s/^/openbox: /" "$work/openbox.log" >&2
-  exit 1
-}
+# The work folder, fail and an X server of its own.
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+
 shot() { # NAME: the whole screen, kept when asked for
   import -window root "$work/$1.png"
   [[ -n "${QV_E2E_SHOTS:-}" ]] && mkdir -p "$QV_E2E_SHOTS" && cp "$work/$1.png" "$QV_E2E_SHOTS/"
   return 0
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  sleep 0.1
-done
-[[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR
 # A configuration of its own, so that no user's settings take part.
 mkdir -p "$work/home"
 HOME="$work/home" openbox --sm-disable >"$work/openbox.log" 2>&1 &

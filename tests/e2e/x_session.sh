@@ -1,28 +1,33 @@
 # Sourced by the end-to-end scripts: a work folder, fail, and an X server of
-# its own on a free display (DISPLAY exported); the program started later
-# goes in program_pid, and both are ended on exit.
+# its own on a free display (DISPLAY exported). Whatever a script starts in
+# the background goes in pids (the program's pid also in program_pid); all of
+# it is ended on exit, and the work folder removed.
 convert=/usr/bin/convert
 [[ -x "$convert" ]] || convert=convert
 
 work="$(mktemp -d)"
-xvfb_pid=""
+pids=()
 program_pid=""
 cleanup() {
-  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# The message, then the logs of what the script started, if they say anything.
 fail() {
   echo "FAIL: $*" >&2
+  local log
+  for log in program openbox; do
+    [[ -s "$work/$log.log" ]] && sed "s/^/$log: /" "$work/$log.log" >&2
+  done
   exit 1
 }
 
 # An X server on a free display: Xvfb picks the number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
+pids+=($!)
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
   sleep 0.1
