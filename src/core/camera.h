@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "geometry.h"
+#include "runtime.h"
 
 namespace quorvane {
 
@@ -28,5 +29,26 @@ class TCamera {
   // Picture-plane coordinates of a point of the plane.
   TPlanePoint Project(const TPoint3D& p) const;
 };
+
+// The projection is inline: the painting runs it for every corner it draws.
+
+inline TPoint3D TCamera::CentralToPlane(const TPoint3D& p) const {
+  const TPoint3D& e = Eye;
+  const TPoint3D& n = ViewNormal;
+  const double numerator = FSub(FSub(FMul(-n.x, e.x), FMul(n.y, e.y)), FMul(n.z, e.z));
+  const double dx = FSub(p.x, e.x);
+  const double dy = FSub(p.y, e.y);
+  const double dz = FSub(p.z, e.z);
+  const double denominator = FAdd(FAdd(FMul(dx, n.x), FMul(dy, n.y)), FMul(dz, n.z));
+  // Zero for a point in the plane through the eye parallel to the picture
+  // plane: the division faults.
+  const double t = FDiv(numerator, denominator);
+  return TPoint3D{FAdd(FMul(dx, t), e.x), FAdd(FMul(dy, t), e.y), FAdd(FMul(dz, t), e.z)};
+}
+
+inline TPlanePoint TCamera::Project(const TPoint3D& p) const {
+  return TPlanePoint{FAdd(FAdd(FMul(AxisX.u, p.x), FMul(AxisY.u, p.y)), FMul(AxisZ.u, p.z)),
+                     FAdd(FAdd(FMul(AxisX.v, p.x), FMul(AxisY.v, p.y)), FMul(AxisZ.v, p.z))};
+}
 
 }  // namespace quorvane

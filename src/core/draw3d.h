@@ -14,6 +14,13 @@
 
 namespace quorvane {
 
+// A corner of a facet carried into the picture: where it falls before the
+// rounding, and its pixel.
+struct TProjectedCorner {
+  TPicturePoint At;
+  TPixelPoint Pixel;
+};
+
 class TDraw3D : public TRaster, public TCamera {
  public:
   // Light angles (degrees) and the unit vector toward the light.
@@ -24,16 +31,14 @@ class TDraw3D : public TRaster, public TCamera {
   double R1 = 0.0, R2 = 0.0, RStep = 0.0;
   double S1 = 0.0, S2 = 0.0, SStep = 0.0;
 
-  // The pixels of the three corners projected from the eye; faults as the
-  // projection and the mapping do. When corners is given, it receives them
-  // in the picture before rounding.
-  std::array<TPixelPoint, 3> ProjectFacetTriangle(
-      const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3,
-      std::array<TPicturePoint, 3>* corners = nullptr) const;
-  // Projects the three corners from the eye and fills the triangle of their
-  // pixels. Returns what FillTriangle returned; corners as above.
-  bool DrawFacetTriangle(const TPoint3D& k1, const TPoint3D& k2, const TPoint3D& k3, TRgb colour,
-                         std::array<TPicturePoint, 3>* corners = nullptr);
+  // The three corners of a triangle projected from the eye: all three into
+  // the plane, then all three projected, then each corner's column and row,
+  // so a fault comes from the first of these steps that raises it.
+  std::array<TProjectedCorner, 3> ProjectTriangle(const TPoint3D& k1, const TPoint3D& k2,
+                                                  const TPoint3D& k3) const;
+  // One corner projected alone, its steps in the same order: for a
+  // triangle whose other corners have just been projected without a fault.
+  TProjectedCorner ProjectCorner(const TPoint3D& k) const;
 };
 
 }  // namespace quorvane

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime.h"
+
 namespace quorvane {
 
 // A point or a vector in space.
@@ -26,16 +28,37 @@ struct TPixelPoint {
 // y) and a vertical angle b (upward), both in degrees:
 // (cos a * cos b, sin a * cos b, sin b).
 TPoint3D AnglesToVector(double a, double b);
+// The operations below are inline: the shading and the projection call
+// them for every facet.
+
 // to - from: the vector from the point from to the point to.
-TPoint3D VecFromTo(const TPoint3D& from, const TPoint3D& to);
+inline TPoint3D VecFromTo(const TPoint3D& from, const TPoint3D& to) {
+  return TPoint3D{FSub(to.x, from.x), FSub(to.y, from.y), FSub(to.z, from.z)};
+}
 // a.x * b.x + a.y * b.y + a.z * b.z, summed in this order.
-double Dot(const TPoint3D& a, const TPoint3D& b);
+inline double Dot(const TPoint3D& a, const TPoint3D& b) {
+  return FAdd(FAdd(FMul(a.x, b.x), FMul(a.y, b.y)), FMul(a.z, b.z));
+}
 // a x b, the right-handed cross product.
-TPoint3D Cross(const TPoint3D& a, const TPoint3D& b);
+inline TPoint3D Cross(const TPoint3D& a, const TPoint3D& b) {
+  return TPoint3D{FSub(FMul(a.y, b.z), FMul(b.y, a.z)), FSub(FMul(b.x, a.z), FMul(a.x, b.z)),
+                  FSub(FMul(a.x, b.y), FMul(b.x, a.y))};
+}
 // sqrt(a.x^2 + a.y^2 + a.z^2).
-double VecLength(const TPoint3D& a);
+inline double VecLength(const TPoint3D& a) {
+  return FSqrt(FAdd(FAdd(FMul(a.x, a.x), FMul(a.y, a.y)), FMul(a.z, a.z)));
+}
 // The cosine of the angle between a and b; 0 when either is shorter than
 // 1e-25 (the length of b is not computed when a is short).
-double CosAngle(const TPoint3D& a, const TPoint3D& b);
+inline double CosAngle(const TPoint3D& a, const TPoint3D& b) {
+  // A facet collapsed to a line or a point has a normal of (almost) zero
+  // length: its cosine is 0 instead of a division by zero.
+  constexpr double kShort = 1e-25;
+  const double la = VecLength(a);
+  if (la < kShort) return 0.0;
+  const double lb = VecLength(b);
+  if (lb < kShort) return 0.0;
+  return FDiv(FDiv(Dot(a, b), la), lb);
+}
 
 }  // namespace quorvane

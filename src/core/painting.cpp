@@ -36,22 +36,28 @@ void PaintFacets(TDrawing& d, int32_t last) {
   ITriangleSink* const sink = d.Sink;
   if (sink) sink->BeginPainting(2 * (static_cast<int64_t>(last) + 1));
   TPaintedTriangle t;
-  auto* const corners = sink ? &t.Corners : nullptr;
-  auto filled = [&](bool painted) {
+  auto fill = [&](const TProjectedCorner& a, const TProjectedCorner& b, const TProjectedCorner& c) {
+    const bool painted = v.FillTriangle(a.Pixel, b.Pixel, c.Pixel, t.Colour);
     ++d.Stats.Triangles;
     d.Stats.Filled += painted ? 1 : 0;
     if (!sink) return;
+    t.Corners = {a.At, b.At, c.At};
     t.Filled = painted;
     sink->Painted(t);
   };
   // Far to near: after the sort the farthest facet is at index last.
   for (int32_t i = last; i >= 0; --i) {
     const TFacet& f = d.Facets[i];
-    const TRgb colour = ShadeFacet(v, f);
+    t.Colour = ShadeFacet(v, f);
     const auto& k = f.Corners;
-    t.Colour = colour;
-    filled(v.DrawFacetTriangle(k[0], k[1], k[2], colour, corners));
-    filled(v.DrawFacetTriangle(k[2], k[3], k[0], colour, corners));
+    // The triangles (K0, K1, K2) and (K2, K3, K0). The second shares two
+    // corners with the first, whose steps have just run without a fault and
+    // would give the same values again, so only K3 is projected for it: its
+    // first fault is the one the second triangle raises.
+    const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+    fill(c0, c1, c2);
+    const TProjectedCorner c3 = v.ProjectCorner(k[3]);
+    fill(c2, c3, c0);
   }
 }
 
@@ -68,10 +74,11 @@ int64_t TrianglesInPicture(TDrawing& d, int32_t first, int32_t last) {
     const TFacet& f = d.Facets[i];
     ShadeFacet(v, f);  // for the faults it raises; the colour is not needed
     const auto& k = f.Corners;
-    const auto [p1, p2, p3] = v.ProjectFacetTriangle(k[0], k[1], k[2]);
-    in_picture += v.TriangleInPicture(p1, p2, p3) ? 1 : 0;
-    const auto [q1, q2, q3] = v.ProjectFacetTriangle(k[2], k[3], k[0]);
-    in_picture += v.TriangleInPicture(q1, q2, q3) ? 1 : 0;
+    // The two triangles as PaintFacets projects them.
+    const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+    in_picture += v.TriangleInPicture(c0.Pixel, c1.Pixel, c2.Pixel) ? 1 : 0;
+    const TProjectedCorner c3 = v.ProjectCorner(k[3]);
+    in_picture += v.TriangleInPicture(c2.Pixel, c3.Pixel, c0.Pixel) ? 1 : 0;
   }
   return in_picture;
 }

@@ -129,14 +129,6 @@ void TRaster::SetWindow(double x1, double x2, double y1, double y2) {
   ShiftY = FMul(y2, ScaleY);
 }
 
-double TRaster::PictureX(double u) const { return FAdd(FMul(ScaleX, u), ShiftX); }
-
-double TRaster::PictureY(double v) const { return FSub(ShiftY, FMul(ScaleY, v)); }
-
-int32_t TRaster::PixelX(double u) const { return RoundToInt32(PictureX(u)); }
-
-int32_t TRaster::PixelY(double v) const { return RoundToInt32(PictureY(v)); }
-
 void TRaster::DrawLine(const TPixelPoint& p, const TPixelPoint& q, TRgb rgb) {
   const uint8_t red = rgb.red, green = rgb.green, blue = rgb.blue;
   const auto inside = [this](const TPixelPoint& a) {

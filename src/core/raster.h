@@ -6,6 +6,7 @@
 
 #include "geometry.h"
 #include "picture.h"
+#include "runtime.h"
 
 namespace quorvane {
 
@@ -26,12 +27,12 @@ class TRaster {
   void SetWindow(double x1, double x2, double y1, double y2);
   // The column of u and the row of v, rounded half to even; the invalid
   // operation fault when the result does not fit a 32-bit integer.
-  int32_t PixelX(double u) const;
-  int32_t PixelY(double v) const;
+  int32_t PixelX(double u) const { return RoundToInt32(PictureX(u)); }
+  int32_t PixelY(double v) const { return RoundToInt32(PictureY(v)); }
   // The same mapping before the rounding: ScaleX x u + ShiftX and
   // ShiftY - ScaleY x v.
-  double PictureX(double u) const;
-  double PictureY(double v) const;
+  double PictureX(double u) const { return FAdd(FMul(ScaleX, u), ShiftX); }
+  double PictureY(double v) const { return FSub(ShiftY, FMul(ScaleY, v)); }
   // A Bresenham line, drawn only when both ends lie in the picture.
   void DrawLine(const TPixelPoint& p, const TPixelPoint& q, TRgb colour);
   // Fills each row of the triangle from its leftmost to its rightmost outline

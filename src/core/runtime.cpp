@@ -31,20 +31,6 @@ void RaiseFault(FaultKind kind) { throw FloatFault(kind); }
 
 double Radians(double degrees) { return FMul(FMul(degrees, std::numbers::pi), 1.0 / 180.0); }
 
-int32_t RoundToInt32(double x) {
-  // nearbyint rounds in the current mode, which the program never changes
-  // from round-to-nearest-even.
-  const double r = std::nearbyint(x);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseFault(FaultKind::InvalidOperation);
-  return static_cast<int32_t>(r);
-}
-
-int32_t TruncToInt32(double x) {
-  const double r = std::trunc(x);
-  if (!(r >= -2147483648.0 && r <= 2147483647.0)) RaiseFault(FaultKind::InvalidOperation);
-  return static_cast<int32_t>(r);
-}
-
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -61,9 +61,26 @@ double Radians(double degrees);
 
 // Round to the nearest integer, an exact half to the even neighbour; a value
 // outside the signed 32-bit range, or NaN, is an invalid operation.
-int32_t RoundToInt32(double x);
+inline int32_t RoundToInt32(double x) {
+  // The values that round into the range: -2^31 - 0.5 goes to its even
+  // neighbour -2^31, 2^31 - 0.5 to 2^31. Both bounds are exact Doubles, and
+  // NaN fails both comparisons.
+  if (!(x >= -2147483648.5 && x < 2147483647.5)) [[unlikely]]
+    RaiseFault(FaultKind::InvalidOperation);
+  // Adding 1.5 * 2^52 brings x among the Doubles whose spacing is 1, so the
+  // sum is x rounded to an integer in the current mode, which the program
+  // never changes from round-to-nearest-even; taking the constant away again
+  // is exact. The same value as nearbyint, without a call into libm.
+  constexpr double kIntegerSpacing = 0x1.8p52;
+  return static_cast<int32_t>((x + kIntegerSpacing) - kIntegerSpacing);
+}
 // Truncate toward zero; outside the signed 32-bit range: invalid operation.
-int32_t TruncToInt32(double x);
+inline int32_t TruncToInt32(double x) {
+  // The values whose truncation lies in the range; NaN fails both.
+  if (!(x > -2147483649.0 && x < 2147483648.0)) [[unlikely]]
+    RaiseFault(FaultKind::InvalidOperation);
+  return static_cast<int32_t>(x);  // the conversion truncates
+}
 
 // The number in a field's text. Leading and trailing blanks are ignored; a
 // well-formed number ([+-] digits [. digits] [(E|e) [+-] digits], the point

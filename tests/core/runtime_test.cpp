@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "test_support.h"
 
@@ -121,6 +122,59 @@ TEST(IntegerConversions, RoundHalfEvenAndTruncateWithRangeFaults) {
   EXPECT_EQ(TruncToInt32(2147483647.9), 2147483647);
   EXPECT_EQ(FaultOf([] { TruncToInt32(2147483648.0); }), test::kInvalid);
   EXPECT_EQ(FaultOf([] { TruncToInt32(-2147483649.0); }), test::kInvalid);
+}
+
+// The conversions against libm's nearbyint and trunc with the range test on
+// the rounded value: the bounds and their neighbours, halves, signed zeros,
+// and a spread of magnitudes and fractions.
+TEST(IntegerConversions, SameAsRoundingInLibmThenTestingTheRange) {
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                -1.5,
+                                0.49999999999999994,
+                                -0.49999999999999994,
+                                2147483647.0,
+                                2147483647.5,
+                                2147483648.0,
+                                -2147483648.0,
+                                -2147483648.5,
+                                -2147483649.0,
+                                4503599627370496.0,
+                                6755399441055744.0,
+                                1e300,
+                                -1e300,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::denorm_min(),
+                                std::nan("")};
+  for (const double bound : {2147483647.5, -2147483648.5, 2147483648.0, -2147483649.0}) {
+    values.push_back(std::nextafter(bound, 0.0));
+    values.push_back(std::nextafter(bound, 2 * bound));
+  }
+  uint64_t state = 0x9E3779B97F4A7C15ULL;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double unit = static_cast<double>(state >> 11) * 0x1p-53;  // [0, 1)
+    const double magnitude = std::ldexp(1.0, static_cast<int>(state % 40) - 4);
+    values.push_back((unit - 0.5) * 2 * magnitude);
+    values.push_back(std::floor(values.back()) + 0.5);  // a half
+  }
+  const auto in_range = [](double r) { return r >= -2147483648.0 && r <= 2147483647.0; };
+  for (const double x : values) {
+    const double rounded = std::nearbyint(x);
+    if (in_range(rounded))
+      EXPECT_EQ(RoundToInt32(x), static_cast<int32_t>(rounded)) << x;
+    else
+      EXPECT_EQ(FaultOf([x] { RoundToInt32(x); }), test::kInvalid) << x;
+    const double truncated = std::trunc(x);
+    if (in_range(truncated))
+      EXPECT_EQ(TruncToInt32(x), static_cast<int32_t>(truncated)) << x;
+    else
+      EXPECT_EQ(FaultOf([x] { TruncToInt32(x); }), test::kInvalid) << x;
+  }
 }
 
 TEST(CheckedArithmetic, FaultsLikeAnUnmaskedFpu) {
