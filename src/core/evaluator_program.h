@@ -71,6 +71,8 @@ struct Op {
 inline constexpr uint32_t kRegInitial = 0;
 inline constexpr uint32_t kRegVariables = 1;
 inline constexpr uint32_t kVariableCount = 9;
+inline constexpr uint32_t kRegR = kRegVariables + 5;
+inline constexpr uint32_t kRegS = kRegVariables + 6;
 inline constexpr uint32_t kRegPi = kRegVariables + kVariableCount;
 inline constexpr uint32_t kFixedRegisters = kRegPi + 1;
 
@@ -104,6 +106,8 @@ class TFormulaProgram {
   uint32_t result_ = kRegInitial;
   End end_ = End::kValue;
   FaultKind fault_ = FaultKind::Overflow;
+  // Whether the operations read a letter other than R and S.
+  bool reads_other_letters_ = false;
 };
 
 // The function pass on a text already wrapped and upper-cased, in place.

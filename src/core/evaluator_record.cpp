@@ -377,6 +377,12 @@ void TFormulaProgram::Record(std::string_view formula) {
     end_ = End::kFault;
     fault_ = fault.Kind();
   }
+  const auto other_letter = [](uint32_t reg) {
+    return reg >= kRegVariables && reg < kRegVariables + kVariableCount && reg != kRegR &&
+           reg != kRegS;
+  };
+  reads_other_letters_ = other_letter(result_);
+  for (const Op& op : ops_) reads_other_letters_ |= other_letter(op.a) || other_letter(op.b);
 }
 
 }  // namespace quorvane::evaluator

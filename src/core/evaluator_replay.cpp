@@ -84,33 +84,9 @@ const char* CheckedFunction(unsigned char code, double x, double& v) {
   }
 }
 
-// The functions without a check, then the checked ones.
-inline const char* Function(uint8_t kind, double x, double& v) {
-  switch (kind) {
-    case FunctionOp(kSine):
-      v = std::sin(x);
-      return nullptr;
-    case FunctionOp(kCosine):
-      v = std::cos(x);
-      return nullptr;
-    case FunctionOp(kExp):
-      v = FExp(x);
-      return nullptr;
-    case FunctionOp(kArcTan):
-      v = std::atan(x);
-      return nullptr;
-    case FunctionOp(kSquare):
-      v = FMul(x, x);
-      return nullptr;
-    case FunctionOp(kAbs):
-      v = std::fabs(x);
-      return nullptr;
-    default:
-      return CheckedFunction(static_cast<unsigned char>(kind - kOpFunction + kSine), x, v);
-  }
-}
-
-// One operation; a failed check returns its message.
+// One operation; a failed check returns its message. The operators and the
+// functions without a check are cases of one switch, so an operation costs
+// one dispatch; the checked functions share the last case.
 inline const char* Run(const Op& op, const double* reg, double& v) {
   const double x = reg[op.a];
   switch (op.kind) {
@@ -133,8 +109,26 @@ inline const char* Run(const Op& op, const double* reg, double& v) {
     case kOpSubtract:
       v = FSub(x, reg[op.b]);
       return nullptr;
+    case FunctionOp(kSine):
+      v = std::sin(x);
+      return nullptr;
+    case FunctionOp(kCosine):
+      v = std::cos(x);
+      return nullptr;
+    case FunctionOp(kExp):
+      v = FExp(x);
+      return nullptr;
+    case FunctionOp(kArcTan):
+      v = std::atan(x);
+      return nullptr;
+    case FunctionOp(kSquare):
+      v = FMul(x, x);
+      return nullptr;
+    case FunctionOp(kAbs):
+      v = std::fabs(x);
+      return nullptr;
     default:
-      return Function(op.kind, x, v);
+      return CheckedFunction(static_cast<unsigned char>(op.kind - kOpFunction + kSine), x, v);
   }
 }
 
@@ -146,9 +140,13 @@ inline const char* Run(const Op& op, const double* reg, double& v) {
   // The letters are read now, as the operand pass would read them.
   double* reg = registers_.data();
   double* variable = reg + kRegVariables;
-  variable[0] = form.X, variable[1] = form.Y, variable[2] = form.Z, variable[3] = form.T;
-  variable[4] = form.J, variable[5] = form.R, variable[6] = form.S, variable[7] = form.C;
-  variable[8] = static_cast<double>(form.N);
+  // R and S move at every corner; the other letters stand still, and are
+  // copied only for a text whose operations read them.
+  reg[kRegR] = form.R, reg[kRegS] = form.S;
+  if (reads_other_letters_) [[unlikely]] {
+    variable[0] = form.X, variable[1] = form.Y, variable[2] = form.Z, variable[3] = form.T;
+    variable[4] = form.J, variable[7] = form.C, variable[8] = static_cast<double>(form.N);
+  }
   message.clear();
   double* out = reg + first_result_;
   for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++out) {
@@ -193,8 +191,17 @@ bool SameText(std::string_view a, std::string_view b) {
 class TFormulaPrograms {
  public:
   TFormulaProgram& Find(std::string_view formula) {
-    for (std::size_t i = 0; i < recorded_; ++i)
-      if (SameText(programs_[i].Text(), formula)) return programs_[i];
+    // The search starts after the text found last: a drawing asks for x, y
+    // and z in turn, so each is found at the first comparison.
+    std::size_t i = last_;
+    for (std::size_t tried = 0; tried < recorded_; ++tried) {
+      if (++i == recorded_) i = 0;
+      if (SameText(programs_[i].Text(), formula)) {
+        last_ = i;
+        return programs_[i];
+      }
+    }
+    last_ = next_;
     TFormulaProgram& program = programs_[next_];
     next_ = (next_ + 1) % programs_.size();
     if (recorded_ < programs_.size()) ++recorded_;
@@ -206,6 +213,7 @@ class TFormulaPrograms {
   std::array<TFormulaProgram, 4> programs_;
   std::size_t recorded_ = 0;  // programs_[0, recorded_) hold a recording
   std::size_t next_ = 0;      // the one to record the next new text
+  std::size_t last_ = 0;      // the one found or recorded last
 };
 
 }  // namespace quorvane::evaluator
