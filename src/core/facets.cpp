@@ -125,29 +125,63 @@ void BuildMesh(TDrawing& d) {
   }
 }
 
-void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
-  // Hoare's partition around the middle record's depth. The two parts are
-  // disjoint, so sorting the smaller one first by recursion and the larger
-  // one in the loop gives the same order as sorting left then right, with a
-  // stack depth of at most log2 of the count.
+namespace {
+
+// Hoare's partition around the middle key's depth, on keys lo to hi. The two
+// parts are disjoint, so sorting the smaller one first by recursion and the
+// larger one in the loop gives the same order as sorting left then right,
+// with a stack depth of at most log2 of the count.
+void SortKeys(TFacetSortKey* keys, int32_t lo, int32_t hi) {
   while (lo < hi) {
-    const double pivot = facets[(lo + hi) / 2].Depth;
+    const double pivot = keys[(lo + hi) / 2].Depth;
     int32_t i = lo, j = hi;
     do {
-      while (facets[i].Depth < pivot) ++i;
-      while (facets[j].Depth > pivot) --j;
+      while (keys[i].Depth < pivot) ++i;
+      while (keys[j].Depth > pivot) --j;
       if (i <= j) {
-        std::swap(facets[i], facets[j]);
+        std::swap(keys[i], keys[j]);
         ++i;
         --j;
       }
     } while (i <= j);
     if (j - lo < hi - i) {
-      if (lo < j) SortFacets(facets, lo, j);
+      if (lo < j) SortKeys(keys, lo, j);
       lo = i;
     } else {
-      if (i < hi) SortFacets(facets, i, hi);
+      if (i < hi) SortKeys(keys, i, hi);
       hi = j;
+    }
+  }
+}
+
+}  // namespace
+
+void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
+  if (lo >= hi) return;
+  // The comparisons and swaps of the quicksort depend on the depths alone,
+  // so running it on (depth, position) keys instead of the 104-byte facets
+  // gives the same arrangement: key k names the facet that ends at lo + k.
+  const int32_t n = hi - lo + 1;
+  auto& keys = facets.sort_keys_;
+  keys.resize(static_cast<std::size_t>(n));
+  for (int32_t k = 0; k < n; ++k) keys[k] = {facets[lo + k].Depth, k};
+  SortKeys(keys.data(), 0, n - 1);
+  // Each cycle of the arrangement is followed once with one facet held
+  // aside, so every facet is copied once; a placed key names itself.
+  TFacet* const f = &facets[lo];
+  for (int32_t start = 0; start < n; ++start) {
+    if (keys[start].From == start) continue;
+    const TFacet held = f[start];
+    int32_t to = start;
+    for (;;) {
+      const int32_t from = keys[to].From;
+      keys[to].From = to;
+      if (from == start) {
+        f[to] = held;
+        break;
+      }
+      f[to] = f[from];
+      to = from;
     }
   }
 }

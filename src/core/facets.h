@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "geometry.h"
 
@@ -16,6 +17,12 @@ class TDrawing;
 struct TFacet {
   std::array<TPoint3D, 4> Corners;
   double Depth = 0.0;
+};
+
+// What the depth sort orders: a facet's depth and where the facet stood.
+struct TFacetSortKey {
+  double Depth;
+  int32_t From;
 };
 
 // The store every drawing fills again from index 0. Its 5 MB come zeroed
@@ -31,10 +38,13 @@ class TFacetStore {
   const TFacet& operator[](int32_t i) const { return facets_.get()[i]; }
 
  private:
+  friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi);
   struct Free {
     void operator()(TFacet* p) const;
   };
   std::unique_ptr<TFacet, Free> facets_;
+  // The sort's keys, kept so that the sorts of a build-up allocate once.
+  std::vector<TFacetSortKey> sort_keys_;
 };
 
 // Squared distance from the eye to k: the x term plus the y term, then the z
@@ -60,6 +70,7 @@ void AddStrip(TDrawing& d);
 void BuildMesh(TDrawing& d);
 // Sorts facets lo to hi ascending by depth, with the exact steps of the
 // quicksort the painting order depends on. Stack depth is logarithmic.
+// The quicksort runs on the depths alone; each facet then moves once.
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi);
 
 }  // namespace quorvane

@@ -216,6 +216,28 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
       ASSERT_EQ(std::memcmp(&moved[k], &want, sizeof(TFacet)), 0) << "position " << k;
     }
   }
+  // A part of the store: the facets before lo and after hi stay where they
+  // are, those between are ordered as the reference orders them alone.
+  for (const auto& [lo, hi] : {std::pair{1, 2}, std::pair{5, 9}, std::pair{37, 400}}) {
+    const int n = 450;
+    std::vector<TFacet> before(n);
+    TFacetStore part;
+    for (int i = 0; i < n; ++i) {
+      TFacet& f = before[static_cast<std::size_t>(i)];
+      f.Depth = static_cast<double>(rng() % 11);
+      f.Corners[1].y = static_cast<double>(i);
+      part[i] = f;
+    }
+    std::vector<std::pair<double, int>> ref;
+    for (int i = lo; i <= hi; ++i) ref.push_back({before[static_cast<std::size_t>(i)].Depth, i});
+    ReferenceSort(ref, 0, hi - lo);
+    SortFacets(part, lo, hi);
+    for (int k = 0; k < n; ++k) {
+      const int want = k < lo || k > hi ? k : ref[static_cast<std::size_t>(k - lo)].second;
+      ASSERT_EQ(std::memcmp(&part[k], &before[static_cast<std::size_t>(want)], sizeof(TFacet)), 0)
+          << lo << ".." << hi << " position " << k;
+    }
+  }
   // A sorted run of the whole store: deep for a naive recursion.
   TFacetStore store;
   for (int32_t i = 0; i < TFacetStore::Capacity; ++i) store[i].Depth = i % 3 == 0 ? 1.0 : 2.0;
