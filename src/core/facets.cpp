@@ -1,5 +1,7 @@
 #include "facets.h"
 
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -154,6 +156,43 @@ void SortKeys(TFacetSortKey* keys, int32_t lo, int32_t hi) {
   }
 }
 
+// A Double's bits as an unsigned number that orders as the Doubles do: the
+// sign bit set for positive values, every bit flipped for negative ones
+// (-0 comes just before +0).
+uint64_t OrderedBits(double x) {
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+// Orders the keys ascending by depth with a radix sort of their ordered bits,
+// a byte a pass, skipping the bytes that all keys share. When no two depths
+// are equal the ascending order is the only one, and so the one the quicksort
+// makes, and the sort returns true. Facets of equal depth are ordered by the
+// quicksort's own steps: then it returns false, the keys left in some order.
+bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKey>& scratch) {
+  constexpr int kBytes = 8;
+  const std::size_t n = keys.size();
+  std::array<std::array<uint32_t, 256>, kBytes> counts{};
+  for (const TFacetSortKey& key : keys) {
+    const uint64_t bits = OrderedBits(key.Depth);
+    for (int b = 0; b < kBytes; ++b) ++counts[b][(bits >> (8 * b)) & 0xFF];
+  }
+  scratch.resize(n);
+  const uint64_t first = OrderedBits(keys[0].Depth);
+  for (int b = 0; b < kBytes; ++b) {
+    auto& count = counts[b];
+    if (count[(first >> (8 * b)) & 0xFF] == n) continue;  // every key has this byte
+    uint32_t start = 0;
+    for (uint32_t& c : count) start += std::exchange(c, start);  // each byte's first slot
+    for (const TFacetSortKey& key : keys)
+      scratch[count[(OrderedBits(key.Depth) >> (8 * b)) & 0xFF]++] = key;
+    keys.swap(scratch);
+  }
+  for (std::size_t k = 1; k < n; ++k)
+    if (!(keys[k - 1].Depth < keys[k].Depth)) return false;
+  return true;
+}
+
 }  // namespace
 
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
@@ -163,9 +202,19 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
   // gives the same arrangement: key k names the facet that ends at lo + k.
   const int32_t n = hi - lo + 1;
   auto& keys = facets.sort_keys_;
-  keys.resize(static_cast<std::size_t>(n));
-  for (int32_t k = 0; k < n; ++k) keys[k] = {facets[lo + k].Depth, k};
-  SortKeys(keys.data(), 0, n - 1);
+  const auto take_keys = [&] {
+    keys.resize(static_cast<std::size_t>(n));
+    for (int32_t k = 0; k < n; ++k) keys[k] = {facets[lo + k].Depth, k};
+  };
+  take_keys();
+  // A few hundred facets and more: linear passes instead of the quicksort's
+  // comparisons, whose branches the processor cannot foresee. With a tie,
+  // the quicksort itself runs on the keys as they came.
+  constexpr int32_t kRadixFrom = 256;
+  if (n < kRadixFrom || !SortDistinctKeys(keys, facets.sort_scratch_)) {
+    if (n >= kRadixFrom) take_keys();
+    SortKeys(keys.data(), 0, n - 1);
+  }
   // Each cycle of the arrangement is followed once with one facet held
   // aside, so every facet is copied once; a placed key names itself.
   TFacet* const f = &facets[lo];

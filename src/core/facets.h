@@ -43,8 +43,9 @@ class TFacetStore {
     void operator()(TFacet* p) const;
   };
   std::unique_ptr<TFacet, Free> facets_;
-  // The sort's keys, kept so that the sorts of a build-up allocate once.
-  std::vector<TFacetSortKey> sort_keys_;
+  // The sort's keys and their second buffer, kept so that the sorts of a
+  // build-up allocate once.
+  std::vector<TFacetSortKey> sort_keys_, sort_scratch_;
 };
 
 // Squared distance from the eye to k: the x term plus the y term, then the z
@@ -70,7 +71,8 @@ void AddStrip(TDrawing& d);
 void BuildMesh(TDrawing& d);
 // Sorts facets lo to hi ascending by depth, with the exact steps of the
 // quicksort the painting order depends on. Stack depth is logarithmic.
-// The quicksort runs on the depths alone; each facet then moves once.
+// The order is computed on (depth, position) keys; each facet then moves
+// once.
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi);
 
 }  // namespace quorvane

@@ -48,17 +48,42 @@ inline TPoint3D Cross(const TPoint3D& a, const TPoint3D& b) {
 inline double VecLength(const TPoint3D& a) {
   return FSqrt(FAdd(FAdd(FMul(a.x, a.x), FMul(a.y, a.y)), FMul(a.z, a.z)));
 }
+// A vector and its length, worked out when first asked for and kept: the
+// shading asks for a facet's normal's length twice, and for the light's at
+// every facet. A length whose working out faults is not kept, so asking
+// again raises the fault again.
+class TMeasuredVector {
+ public:
+  explicit TMeasuredVector(const TPoint3D& v) : v_(v) {}
+  const TPoint3D& Vector() const { return v_; }
+  double Length() {
+    if (!known_) {
+      length_ = VecLength(v_);
+      known_ = true;
+    }
+    return length_;
+  }
+
+ private:
+  TPoint3D v_;
+  double length_ = 0.0;
+  bool known_ = false;
+};
 // The cosine of the angle between a and b; 0 when either is shorter than
-// 1e-25 (the length of b is not computed when a is short).
-inline double CosAngle(const TPoint3D& a, const TPoint3D& b) {
+// 1e-25 (the length of b is not asked for when a is short).
+inline double CosAngle(TMeasuredVector& a, TMeasuredVector& b) {
   // A facet collapsed to a line or a point has a normal of (almost) zero
   // length: its cosine is 0 instead of a division by zero.
   constexpr double kShort = 1e-25;
-  const double la = VecLength(a);
+  const double la = a.Length();
   if (la < kShort) return 0.0;
-  const double lb = VecLength(b);
+  const double lb = b.Length();
   if (lb < kShort) return 0.0;
-  return FDiv(FDiv(Dot(a, b), la), lb);
+  return FDiv(FDiv(Dot(a.Vector(), b.Vector()), la), lb);
+}
+inline double CosAngle(const TPoint3D& a, const TPoint3D& b) {
+  TMeasuredVector ma(a), mb(b);
+  return CosAngle(ma, mb);
 }
 
 }  // namespace quorvane

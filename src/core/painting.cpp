@@ -9,16 +9,24 @@
 
 namespace quorvane {
 
-TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet) {
+TFacetShader::TFacetShader(const TDraw3D& draw3d) : draw3d_(draw3d), light_(draw3d.LightDir) {
+  try {
+    light_.Length();
+  } catch (const FloatFault&) {
+    // Left to each facet, in its place among the facet's steps.
+  }
+}
+
+TRgb TFacetShader::Shade(const TFacet& facet) {
   const auto& k = facet.Corners;
   // The normal from corners 0, 1 and 2: (K2 - K1) x (K0 - K1).
   const TPoint3D u = VecFromTo(k[1], k[2]);
   const TPoint3D v = VecFromTo(k[1], k[0]);
-  const TPoint3D n = Cross(u, v);
-  const TPoint3D to_eye = VecFromTo(k[1], draw3d.Eye);
+  TMeasuredVector n(Cross(u, v));
+  TMeasuredVector to_eye(VecFromTo(k[1], draw3d_.Eye));
   const bool front = CosAngle(to_eye, n) > 0.0;  // a cosine of 0 counts as the back
   const TRgb colour = front ? FrontFaceColor : BackFaceColor;
-  const double cl = CosAngle(draw3d.LightDir, n);
+  const double cl = CosAngle(light_, n);
   if ((cl > 0.0 && front) || (cl < 0.0 && !front)) {
     // The light falls on the side the eye sees: scale by |cl|, truncated.
     const double a = std::fabs(cl);
@@ -28,6 +36,10 @@ TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet) {
     return TRgb{red, green, blue};
   }
   return TRgb{0, 0, 0};
+}
+
+TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet) {
+  return TFacetShader(draw3d).Shade(facet);
 }
 
 void PaintFacets(TDrawing& d, int32_t last) {
@@ -45,10 +57,11 @@ void PaintFacets(TDrawing& d, int32_t last) {
     t.Filled = painted;
     sink->Painted(t);
   };
+  TFacetShader shader(v);
   // Far to near: after the sort the farthest facet is at index last.
   for (int32_t i = last; i >= 0; --i) {
     const TFacet& f = d.Facets[i];
-    t.Colour = ShadeFacet(v, f);
+    t.Colour = shader.Shade(f);
     const auto& k = f.Corners;
     // The triangles (K0, K1, K2) and (K2, K3, K0). The second shares two
     // corners with the first, whose steps have just run without a fault and
@@ -70,9 +83,10 @@ void RefillFacets(TDrawing& d, int32_t last) {
 int64_t TrianglesInPicture(TDrawing& d, int32_t first, int32_t last) {
   TDraw3D& v = d.Draw3D;
   int64_t in_picture = 0;
+  TFacetShader shader(v);
   for (int32_t i = first; i <= last; ++i) {
     const TFacet& f = d.Facets[i];
-    ShadeFacet(v, f);  // for the faults it raises; the colour is not needed
+    shader.Shade(f);  // for the faults it raises; the colour is not needed
     const auto& k = f.Corners;
     // The two triangles as PaintFacets projects them.
     const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);

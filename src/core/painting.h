@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "geometry.h"
 #include "picture.h"
 
 namespace quorvane {
@@ -18,6 +19,19 @@ inline constexpr TRgb BackFaceColor{255, 188, 112};
 // side the eye sees, scaled by the light's cosine when the light falls on
 // that side, black otherwise.
 TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet);
+
+// ShadeFacet for the facets of one painting in turn: the light's length,
+// the same for all of them, is worked out once (unless working it out
+// faults; then each facet raises the fault where ShadeFacet raises it).
+class TFacetShader {
+ public:
+  explicit TFacetShader(const TDraw3D& draw3d);
+  TRgb Shade(const TFacet& facet);
+
+ private:
+  const TDraw3D& draw3d_;
+  TMeasuredVector light_;
+};
 // Shades and paints facets last down to 0, each as the triangles
 // (K0, K1, K2) and (K2, K3, K0).
 void PaintFacets(TDrawing& d, int32_t last);

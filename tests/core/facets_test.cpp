@@ -183,17 +183,37 @@ void ReferenceSort(std::vector<std::pair<double, int>>& a, int lo, int hi) {
   if (i < hi) ReferenceSort(a, i, hi);
 }
 
+// Where the reference puts each former position.
+std::vector<int> ReferencePositions(const std::vector<double>& depths) {
+  std::vector<std::pair<double, int>> ref;
+  for (std::size_t i = 0; i < depths.size(); ++i) ref.push_back({depths[i], static_cast<int>(i)});
+  ReferenceSort(ref, 0, static_cast<int>(depths.size()) - 1);
+  std::vector<int> positions;
+  for (const auto& p : ref) positions.push_back(p.second);
+  return positions;
+}
+
 TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
   std::mt19937 rng(7);
   for (int n : {2, 3, 10, 100, 1722, 3402}) {
     std::vector<double> depths(static_cast<std::size_t>(n));
     for (auto& d : depths) d = static_cast<double>(rng() % 17);
-    std::vector<std::pair<double, int>> ref;
-    for (int i = 0; i < n; ++i) ref.push_back({depths[static_cast<std::size_t>(i)], i});
-    ReferenceSort(ref, 0, n - 1);
-    std::vector<int> expected;
-    for (const auto& p : ref) expected.push_back(p.second);
-    EXPECT_EQ(SortedPositions(depths), expected) << n;
+    EXPECT_EQ(SortedPositions(depths), ReferencePositions(depths)) << n;
+  }
+  // Depths that differ, as a drawing's mostly do, of both signs and many
+  // magnitudes; then the same with one tie, with +0 beside -0, and with a
+  // run of equal depths.
+  for (int n : {255, 256, 257, 1722, 5000}) {
+    std::vector<double> depths(static_cast<std::size_t>(n));
+    for (auto& d : depths)
+      d = std::ldexp(static_cast<double>(rng()) - 2147483648.0, static_cast<int>(rng() % 60) - 30);
+    const auto at = [&](uint32_t r) -> double& { return depths[r % static_cast<uint32_t>(n)]; };
+    std::vector<std::vector<double>> variants = {depths, depths, depths, depths};
+    variants[1][rng() % static_cast<uint32_t>(n)] = at(rng());
+    variants[2][3] = 0.0;
+    variants[2][n - 5] = -0.0;
+    for (int k = 0; k < 40; ++k) variants[3][rng() % static_cast<uint32_t>(n)] = 1.5;
+    for (const auto& v : variants) EXPECT_EQ(SortedPositions(v), ReferencePositions(v)) << n;
   }
   // Every record travels whole: its corners go with its depth.
   {

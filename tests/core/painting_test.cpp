@@ -54,6 +54,26 @@ TEST(Shading, DegenerateFacetIsBlack) {
   EXPECT_EQ(Shade(line, {10, 10, 10}, 60, 30), (TRgb{0, 0, 0}));
 }
 
+// The shader of a painting gives every facet ShadeFacet's colour, and a
+// light whose length overflows faults at every facet, not once.
+TEST(Shading, TheShaderOfAPaintingAsShadeFacet) {
+  TDraw3D v;
+  v.Eye = {3, -4, 10};
+  v.LightDir = AnglesToVector(60, 30);
+  TFacetShader shader(v);
+  TFacet f = FlatFacet();
+  for (int i = 0; i < 20; ++i) {
+    f.Corners[0].z = 0.25 * i - 2;
+    f.Corners[2].x = 1 - 0.1 * i;
+    EXPECT_EQ(shader.Shade(f), ShadeFacet(v, f)) << i;
+  }
+  v.LightDir = {1e200, 0, 0};
+  TFacetShader faulting(v);
+  EXPECT_EQ(test::FaultOf([&] { ShadeFacet(v, FlatFacet()); }), test::kOverflow);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(test::FaultOf([&] { faulting.Shade(FlatFacet()); }), test::kOverflow) << i;
+}
+
 TEST(Shading, DefaultSceneColours) {
   test::Fixture f;
   f.Redraw();
