@@ -2,6 +2,7 @@
 // onto it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "geometry.h"
@@ -31,24 +32,58 @@ class TCamera {
 };
 
 // The projection is inline: the painting runs it for every corner it draws.
+//
+// Each step is a checked operation in the order written. The steps are run
+// plain first: an infinity or a NaN carries through every sum, difference
+// and product, and through a division by a finite divisor other than zero,
+// and every value reaches the result or the divisor. So when the result and
+// the divisor are finite and the divisor is not zero, no step failed, and
+// the checked steps would give the same values without a fault. Otherwise
+// the checked steps run and raise the fault of the first step that fails.
 
-inline TPoint3D TCamera::CentralToPlane(const TPoint3D& p) const {
-  const TPoint3D& e = Eye;
-  const TPoint3D& n = ViewNormal;
-  const double numerator = FSub(FSub(FMul(-n.x, e.x), FMul(n.y, e.y)), FMul(n.z, e.z));
-  const double dx = FSub(p.x, e.x);
-  const double dy = FSub(p.y, e.y);
-  const double dz = FSub(p.z, e.z);
-  const double denominator = FAdd(FAdd(FMul(dx, n.x), FMul(dy, n.y)), FMul(dz, n.z));
+namespace camera_steps {
+
+template <class Steps>
+TPoint3D CentralToPlane(const TCamera& c, const TPoint3D& p, double& divisor) {
+  using S = Steps;
+  const TPoint3D& e = c.Eye;
+  const TPoint3D& n = c.ViewNormal;
+  const double numerator = S::Sub(S::Sub(S::Mul(-n.x, e.x), S::Mul(n.y, e.y)), S::Mul(n.z, e.z));
+  const double dx = S::Sub(p.x, e.x);
+  const double dy = S::Sub(p.y, e.y);
+  const double dz = S::Sub(p.z, e.z);
+  divisor = S::Add(S::Add(S::Mul(dx, n.x), S::Mul(dy, n.y)), S::Mul(dz, n.z));
   // Zero for a point in the plane through the eye parallel to the picture
   // plane: the division faults.
-  const double t = FDiv(numerator, denominator);
-  return TPoint3D{FAdd(FMul(dx, t), e.x), FAdd(FMul(dy, t), e.y), FAdd(FMul(dz, t), e.z)};
+  const double t = S::Div(numerator, divisor);
+  return TPoint3D{S::Add(S::Mul(dx, t), e.x), S::Add(S::Mul(dy, t), e.y),
+                  S::Add(S::Mul(dz, t), e.z)};
+}
+
+template <class Steps>
+TPlanePoint Project(const TCamera& c, const TPoint3D& p) {
+  using S = Steps;
+  return TPlanePoint{
+      S::Add(S::Add(S::Mul(c.AxisX.u, p.x), S::Mul(c.AxisY.u, p.y)), S::Mul(c.AxisZ.u, p.z)),
+      S::Add(S::Add(S::Mul(c.AxisX.v, p.x), S::Mul(c.AxisY.v, p.y)), S::Mul(c.AxisZ.v, p.z))};
+}
+
+}  // namespace camera_steps
+
+inline TPoint3D TCamera::CentralToPlane(const TPoint3D& p) const {
+  double divisor = 0.0;
+  const TPoint3D q = camera_steps::CentralToPlane<TPlainSteps>(*this, p, divisor);
+  if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(divisor) &&
+      divisor != 0.0) [[likely]]
+    return q;
+  return camera_steps::CentralToPlane<TCheckedSteps>(*this, p, divisor);
 }
 
 inline TPlanePoint TCamera::Project(const TPoint3D& p) const {
-  return TPlanePoint{FAdd(FAdd(FMul(AxisX.u, p.x), FMul(AxisY.u, p.y)), FMul(AxisZ.u, p.z)),
-                     FAdd(FAdd(FMul(AxisX.v, p.x), FMul(AxisY.v, p.y)), FMul(AxisZ.v, p.z))};
+  const TPlanePoint uv = camera_steps::Project<TPlainSteps>(*this, p);
+  if (std::isfinite(uv.u) && std::isfinite(uv.v)) [[likely]]
+    return uv;
+  return camera_steps::Project<TCheckedSteps>(*this, p);
 }
 
 }  // namespace quorvane

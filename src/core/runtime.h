@@ -56,6 +56,23 @@ inline double FSqrt(double a) {
 }
 inline double FExp(double a) { return Checked(std::exp(a)); }
 
+// The checked operations, and the same operations without the checks, under
+// one set of names: a computation written once as a template over them can
+// run plain first and checked only when its plain results show that a step
+// failed (see TCamera::CentralToPlane).
+struct TCheckedSteps {
+  static double Add(double a, double b) { return FAdd(a, b); }
+  static double Sub(double a, double b) { return FSub(a, b); }
+  static double Mul(double a, double b) { return FMul(a, b); }
+  static double Div(double a, double b) { return FDiv(a, b); }
+};
+struct TPlainSteps {
+  static double Add(double a, double b) { return a + b; }
+  static double Sub(double a, double b) { return a - b; }
+  static double Mul(double a, double b) { return a * b; }
+  static double Div(double a, double b) { return a / b; }
+};
+
 // Degrees to radians as w * pi * (1/180), multiplied in this order.
 double Radians(double degrees);
 

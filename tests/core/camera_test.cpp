@@ -2,8 +2,13 @@
 // projected points.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <random>
+#include <set>
+#include <string>
 
 #include "draw3d.h"
 #include "test_support.h"
@@ -146,6 +151,54 @@ TEST(Camera, FaultsOfTheCameraAndTheProjection) {
             }),
             test::kInvalid)
       << "0 / 0";
+}
+
+// The projection runs its steps plain and checks the results; it must give
+// the values and the fault of the steps checked one by one. Cameras, eyes
+// and points from tiny to near the Double range, with zeros, so that
+// products overflow, sums of infinities meet, and divisors vanish.
+TEST(Camera, ThePlainStepsAndTheirTestAsTheCheckedSteps) {
+  std::mt19937_64 rng(11);
+  const auto any = [&] {
+    switch (rng() % 8) {
+      case 0:
+        return 0.0;
+      case 1:
+        return static_cast<double>(static_cast<int>(rng() % 5) - 2);
+      default:
+        return std::ldexp(static_cast<double>(rng() % 2001) - 1000.0,
+                          static_cast<int>(rng() % 2040) - 1030);
+    }
+  };
+  const auto point = [&] { return TPoint3D{any(), any(), any()}; };
+  const auto same = [](double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  };
+  std::set<std::string> outcomes;  // the faults met, "" for none
+  for (int i = 0; i < 60000; ++i) {
+    TCamera c;
+    c.Eye = point();
+    c.ViewNormal = point();
+    c.AxisX = {any(), any()};
+    c.AxisY = {any(), any()};
+    c.AxisZ = {any(), any()};
+    const TPoint3D p = point();
+    double divisor = 0.0;
+    TPoint3D want{}, got{};
+    const std::string want_fault =
+        test::FaultOf([&] { want = camera_steps::CentralToPlane<TCheckedSteps>(c, p, divisor); });
+    ASSERT_EQ(test::FaultOf([&] { got = c.CentralToPlane(p); }), want_fault) << i;
+    ASSERT_TRUE(same(got.x, want.x) && same(got.y, want.y) && same(got.z, want.z)) << i;
+    TPlanePoint want_uv{}, got_uv{};
+    const std::string want_uv_fault =
+        test::FaultOf([&] { want_uv = camera_steps::Project<TCheckedSteps>(c, p); });
+    ASSERT_EQ(test::FaultOf([&] { got_uv = c.Project(p); }), want_uv_fault) << i;
+    ASSERT_TRUE(same(got_uv.u, want_uv.u) && same(got_uv.v, want_uv.v)) << i;
+    outcomes.insert(want_fault);
+    outcomes.insert(want_uv_fault);
+  }
+  EXPECT_EQ(outcomes, (std::set<std::string>{"", test::kOverflow, test::kDivZero, test::kInvalid}))
+      << "the inputs reach every fault";
 }
 
 }  // namespace
