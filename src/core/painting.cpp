@@ -1,5 +1,7 @@
 #include "painting.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "draw3d.h"
@@ -42,6 +44,38 @@ TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet) {
   return TFacetShader(draw3d).Shade(facet);
 }
 
+namespace {
+
+// A facet as its painting needs it: its colour and its corners in the
+// picture.
+struct TFacetInPicture {
+  TRgb Colour;
+  std::array<TProjectedCorner, 4> Corners;
+};
+
+// Shades and projects up to count facets from index from downward into out,
+// and returns how many; it stops before a facet at which a step faults.
+// Nothing of the drawing changes, so the facet that faulted can be painted
+// again step by step and fault at the same step.
+int32_t WorkOutFacets(TFacetShader& shader, const TDraw3D& v, const TFacetStore& facets,
+                      int32_t from, int32_t count, TFacetInPicture* out) {
+  int32_t done = 0;
+  try {
+    for (; done < count; ++done) {
+      const auto& k = facets[from - done].Corners;
+      TFacetInPicture& p = out[done];
+      p.Colour = shader.Shade(facets[from - done]);
+      const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+      p.Corners = {c0, c1, c2, v.ProjectCorner(k[3])};
+    }
+  } catch (const FloatFault&) {
+    // The caller paints this facet step by step.
+  }
+  return done;
+}
+
+}  // namespace
+
 void PaintFacets(TDrawing& d, int32_t last) {
   TDraw3D& v = d.Draw3D;
   ++d.Stats.Paintings;
@@ -58,19 +92,36 @@ void PaintFacets(TDrawing& d, int32_t last) {
     sink->Painted(t);
   };
   TFacetShader shader(v);
+  // Each facet gives the triangles (K0, K1, K2) and (K2, K3, K0). The second
+  // shares two corners with the first, whose steps have run without a fault
+  // and would give the same values again, so only K3 is projected for it:
+  // its first fault is the one the second triangle raises.
+  //
+  // Shading and projecting change nothing but their results, so a batch of
+  // facets is worked out before its triangles are filled; the processor then
+  // overlaps the facets' long chains of dependent steps. A facet whose steps
+  // fault is painted step by step after the fills before it, so its fault
+  // arises where it arises when every facet is painted in turn.
+  constexpr int32_t kBatch = 64;
+  std::array<TFacetInPicture, kBatch> batch;
   // Far to near: after the sort the farthest facet is at index last.
-  for (int32_t i = last; i >= 0; --i) {
-    const TFacet& f = d.Facets[i];
-    t.Colour = shader.Shade(f);
-    const auto& k = f.Corners;
-    // The triangles (K0, K1, K2) and (K2, K3, K0). The second shares two
-    // corners with the first, whose steps have just run without a fault and
-    // would give the same values again, so only K3 is projected for it: its
-    // first fault is the one the second triangle raises.
+  for (int32_t i = last; i >= 0;) {
+    const int32_t count = std::min(kBatch, i + 1);
+    const int32_t done = WorkOutFacets(shader, v, d.Facets, i, count, batch.data());
+    for (int32_t b = 0; b < done; ++b) {
+      const auto& c = batch[b].Corners;
+      t.Colour = batch[b].Colour;
+      fill(c[0], c[1], c[2]);
+      fill(c[2], c[3], c[0]);
+    }
+    i -= done;
+    if (done == count) continue;
+    const auto& k = d.Facets[i].Corners;
+    t.Colour = shader.Shade(d.Facets[i]);
     const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
     fill(c0, c1, c2);
-    const TProjectedCorner c3 = v.ProjectCorner(k[3]);
-    fill(c2, c3, c0);
+    fill(c2, v.ProjectCorner(k[3]), c0);
+    --i;  // not reached: the facet faults
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "draw3d.h"
+#include "drawing.h"
 #include "test_support.h"
 
 namespace quorvane {
@@ -110,6 +111,58 @@ TEST(Shading, SurfaceOnTheZAxisIsPaintedBlack) {
       ASSERT_TRUE(c == Background || c == (TRgb{61, 101, 110}) || c == (TRgb{0, 0, 0}))
           << x << "," << y;
     }
+}
+
+// The painting works facets out in batches before it fills their triangles.
+// A fault must still come after the fills of the facets before it, and after
+// the facet's first triangle when only its K3 faults: the same picture, the
+// same counts and the same fault as the facets painted one by one.
+TEST(Painting, AFaultComesAfterTheFillsBeforeIt) {
+  const struct {
+    int32_t facet;
+    int corner;
+    bool huge;  // a far corner that overflows the shading; else the eye itself
+    const char* why;
+  } cases[] = {
+      {1000, 3, false, "K3 at the eye: the second triangle's division by zero"},
+      {1000, 1, false, "K1 at the eye: the first triangle's"},
+      {1721, 0, false, "the first facet painted"},
+      {0, 3, false, "the last facet painted"},
+      {1658, 3, false, "the first facet of the second batch"},
+      {1657, 2, false, "the last facet of the first batch"},
+      {800, 2, true, "the shading overflows"},
+  };
+  for (const auto& c : cases) {
+    test::Fixture f;
+    f.Redraw();
+    TDrawing& d = f.drawing;
+    const int32_t last = d.FacetCount - 1;
+    d.Facets[c.facet].Corners[c.corner] = c.huge ? TPoint3D{1e200, -1e200, 1e200} : d.Draw3D.Eye;
+
+    TDraw3D one_by_one = d.Draw3D;
+    one_by_one.ClearPicture(Background);
+    int64_t triangles = 0, filled = 0;
+    const std::string want = test::FaultOf([&] {
+      for (int32_t i = last; i >= 0; --i) {
+        const auto& k = d.Facets[i].Corners;
+        const TRgb colour = ShadeFacet(one_by_one, d.Facets[i]);
+        const auto [c0, c1, c2] = one_by_one.ProjectTriangle(k[0], k[1], k[2]);
+        filled += one_by_one.FillTriangle(c0.Pixel, c1.Pixel, c2.Pixel, colour) ? 1 : 0;
+        ++triangles;
+        const TProjectedCorner c3 = one_by_one.ProjectCorner(k[3]);
+        filled += one_by_one.FillTriangle(c2.Pixel, c3.Pixel, c0.Pixel, colour) ? 1 : 0;
+        ++triangles;
+      }
+    });
+    ASSERT_NE(want, "") << c.why;
+
+    d.Draw3D.ClearPicture(Background);
+    d.Stats = TDrawStats{};
+    EXPECT_EQ(test::FaultOf([&] { PaintFacets(d, last); }), want) << c.why;
+    EXPECT_EQ(d.Stats.Triangles, triangles) << c.why;
+    EXPECT_EQ(d.Stats.Filled, filled) << c.why;
+    EXPECT_TRUE(d.Draw3D.Picture == one_by_one.Picture) << c.why;
+  }
 }
 
 }  // namespace
