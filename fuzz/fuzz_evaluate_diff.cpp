@@ -5,7 +5,8 @@
 // evaluation of a text records it, the others replay the recording. Any
 // difference in the value's bits, the message's bytes or the fault is a
 // finding; an input whose whole exponent lies past the reference's Power is
-// not compared.
+// not compared. Both the form's evaluation and a drawing's (a TFormula that
+// takes each new text) are compared.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,8 @@
 
 namespace {
 
-void Compare(quorvane::TCalculForm& form, std::string_view formula, double r, double s) {
+template <class Evaluator>
+void Compare(Evaluator& form, std::string_view formula, double r, double s) {
   quorvane::test::ReferenceEvaluator reference;
   const auto fast = quorvane::test::RunEvaluator(form, formula, r, s);
   const auto slow = quorvane::test::RunEvaluator(reference, formula, r, s);
@@ -36,10 +38,14 @@ void Compare(quorvane::TCalculForm& form, std::string_view formula, double r, do
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static quorvane::TCalculForm form;  // reused, as the mesh reuses CalculForm
+  // And as a drawing evaluates, with a recording that takes each new text.
+  static quorvane::test::FormulaOfADrawing drawing;
   const quorvane::fuzz::FormulaInput in = quorvane::fuzz::SplitFormulaInput(data, size);
-  Compare(form, in.formula, in.r, in.s);
-  Compare(form, in.formula, in.s, in.r);
   const double r3 = in.r + 0.5;  // finite: R is finite and at most the largest Double
-  Compare(form, in.formula, std::isfinite(r3) ? r3 : 0.0, -in.s);
+  const double at[3][2] = {{in.r, in.s}, {in.s, in.r}, {std::isfinite(r3) ? r3 : 0.0, -in.s}};
+  for (const auto& p : at) {
+    Compare(form, in.formula, p[0], p[1]);
+    Compare(drawing, in.formula, p[0], p[1]);
+  }
   return 0;
 }

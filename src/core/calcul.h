@@ -10,8 +10,9 @@
 namespace quorvane {
 
 namespace evaluator {
+class TFormulaProgram;
 class TFormulaPrograms;
-}
+}  // namespace evaluator
 
 // The value Evaluate gives, with a message, when a domain error stops it.
 inline constexpr double FailureValue = 1e20;
@@ -51,6 +52,27 @@ class TCalculForm {
 
  private:
   std::unique_ptr<evaluator::TFormulaPrograms> programs_;
+};
+
+// One formula text and its recording, for an owner that evaluates the text
+// many times and knows when it changes: a drawing keeps one for each of x, y
+// and z, and so skips the form's search of its recordings at every corner.
+class TFormula {
+ public:
+  TFormula();
+  ~TFormula();
+  TFormula(const TFormula&) = delete;
+  TFormula& operator=(const TFormula&) = delete;
+
+  // Takes the text, recording it when it is not the one held.
+  void SetText(std::string_view text);
+  // What form.Evaluate(text, value, message) gives for the text held, with
+  // the form's variables.
+  void Evaluate(const TCalculForm& form, double& value, std::string& message);
+
+ private:
+  std::unique_ptr<evaluator::TFormulaProgram> program_;
+  bool recorded_ = false;
 };
 
 }  // namespace quorvane

@@ -74,6 +74,9 @@ class TDrawing {
   // What the panel gave the drawing: the formula texts (Windows-1250) and
   // the viewing angles in degrees.
   std::string FormulaX, FormulaY, FormulaZ;
+  // Their recordings, which every strip brings up to date with them before
+  // it evaluates.
+  std::array<TFormula, 3> Formulas;
   double Alfa = 0.0, Beta = 0.0;
   // The message text of every evaluation; the drawing never reads it.
   std::string Message;

@@ -245,4 +245,17 @@ void TCalculForm::Evaluate(std::string_view formula, double& value, std::string&
   programs_->Find(formula).Replay(*this, value, message);
 }
 
+TFormula::TFormula() : program_(std::make_unique<evaluator::TFormulaProgram>()) {}
+TFormula::~TFormula() = default;
+
+void TFormula::SetText(std::string_view text) {
+  if (recorded_ && evaluator::SameText(program_->Text(), text)) return;
+  program_->Record(text);
+  recorded_ = true;
+}
+
+void TFormula::Evaluate(const TCalculForm& form, double& value, std::string& message) {
+  program_->Replay(form, value, message);
+}
+
 }  // namespace quorvane

@@ -59,11 +59,12 @@ void AddAxisRibbon(TDrawing& d) {
 
 namespace {
 
-// Evaluates one formula at the current R and S, remembering the first
-// message it gives in this drawing.
-double EvaluateAt(TDrawing& d, const std::string& formula, TFormulaReport& report) {
+// Evaluates formula i (x, y, z) at the current R and S, remembering the
+// first message it gives in this drawing.
+double EvaluateAt(TDrawing& d, std::size_t i) {
+  TFormulaReport& report = d.Reports[i];
   double value = 0.0;
-  d.CalculForm.Evaluate(formula, value, d.Message);
+  d.Formulas[i].Evaluate(d.CalculForm, value, d.Message);
   if (!d.Message.empty() && !report.Failed) [[unlikely]] {
     report.Failed = true;
     report.Message = d.Message;
@@ -74,9 +75,9 @@ double EvaluateAt(TDrawing& d, const std::string& formula, TFormulaReport& repor
 }
 
 void EvaluateCorner(TDrawing& d, TPoint3D& corner) {
-  corner.x = EvaluateAt(d, d.FormulaX, d.Reports[0]);
-  corner.y = EvaluateAt(d, d.FormulaY, d.Reports[1]);
-  corner.z = EvaluateAt(d, d.FormulaZ, d.Reports[2]);
+  corner.x = EvaluateAt(d, 0);
+  corner.y = EvaluateAt(d, 1);
+  corner.z = EvaluateAt(d, 2);
 }
 
 // One mesh facet at index n around the parameter square (r, s), (r, s + ds),
@@ -101,6 +102,9 @@ void AddMeshFacet(TDrawing& d, int32_t n) {
 void AddStrip(TDrawing& d) {
   TCalculForm& c = d.CalculForm;
   const TDraw3D& v = d.Draw3D;
+  d.Formulas[0].SetText(d.FormulaX);
+  d.Formulas[1].SetText(d.FormulaY);
+  d.Formulas[2].SetText(d.FormulaZ);
   c.S = v.S1;
   ++d.Stats.Strips;
   while (d.FacetCount < TFacetStore::Capacity) {

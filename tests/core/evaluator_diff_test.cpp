@@ -19,6 +19,7 @@ namespace quorvane {
 namespace {
 
 using test::EvalOutcome;
+using test::FormulaOfADrawing;
 using test::ReferenceEvaluator;
 using test::RunEvaluator;
 using test::SameOutcome;
@@ -283,7 +284,8 @@ struct Tally {
 };
 
 // Compares one evaluation of formula at p; a difference is reported.
-void Compare(TCalculForm& form, ReferenceEvaluator& reference, const std::string& formula,
+template <class Evaluator>
+void Compare(Evaluator& form, ReferenceEvaluator& reference, const std::string& formula,
              const Parameters& p, Tally& tally) {
   const EvalOutcome fast = RunEvaluator(form, formula, p.r, p.s);
   const EvalOutcome slow = RunEvaluator(reference, formula, p.r, p.s);
@@ -309,13 +311,18 @@ void ExpectCovered(const Tally& tally, long long evaluations) {
 TEST(EvaluatorDiff, GeneratedFormulasAgreeWithTheReference) {
   FormulaGenerator generator(0x5eed'2024'0bad'f00dULL);
   TCalculForm form;
+  FormulaOfADrawing drawing;  // its text changes with every formula
   ReferenceEvaluator reference;
-  Tally tally;
-  for (int i = 0; i < 30000 && tally.differences < 20; ++i) {
+  Tally tally, drawing_tally;
+  for (int i = 0; i < 30000 && tally.differences + drawing_tally.differences < 20; ++i) {
     const std::string formula = generator.Next();
-    for (const Parameters& p : kParameters) Compare(form, reference, formula, p, tally);
+    for (const Parameters& p : kParameters) {
+      Compare(form, reference, formula, p, tally);
+      Compare(drawing, reference, formula, p, drawing_tally);
+    }
   }
   ExpectCovered(tally, 30000LL * static_cast<long long>(std::size(kParameters)));
+  ExpectCovered(drawing_tally, 30000LL * static_cast<long long>(std::size(kParameters)));
 }
 
 // Three formulas in turn at every parameter pair, as the mesh evaluates a
@@ -323,14 +330,19 @@ TEST(EvaluatorDiff, GeneratedFormulasAgreeWithTheReference) {
 TEST(EvaluatorDiff, ThreeFormulasInTurnAgreeWithTheReference) {
   FormulaGenerator generator(0x7a1e'55ed'c0de'0003ULL);
   TCalculForm form;
+  FormulaOfADrawing drawing[3];  // one for each of the three, as a drawing keeps them
   ReferenceEvaluator reference;
-  Tally tally;
-  for (int i = 0; i < 4000 && tally.differences < 20; ++i) {
+  Tally tally, drawing_tally;
+  for (int i = 0; i < 4000 && tally.differences + drawing_tally.differences < 20; ++i) {
     const std::string formulas[3] = {generator.Next(), generator.Next(), generator.Next()};
     for (const Parameters& p : kParameters)
-      for (const std::string& formula : formulas) Compare(form, reference, formula, p, tally);
+      for (int k = 0; k < 3; ++k) {
+        Compare(form, reference, formulas[k], p, tally);
+        Compare(drawing[k], reference, formulas[k], p, drawing_tally);
+      }
   }
   ExpectCovered(tally, 4000LL * 3 * static_cast<long long>(std::size(kParameters)));
+  ExpectCovered(drawing_tally, 4000LL * 3 * static_cast<long long>(std::size(kParameters)));
 }
 
 // The reference itself on the worked example and a few readings, so that an

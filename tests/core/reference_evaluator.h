@@ -433,6 +433,21 @@ EvalOutcome RunEvaluator(Evaluator& evaluator, std::string_view formula, double 
   return out;
 }
 
+// A drawing's way to evaluate: one TFormula that takes each text it is
+// given, replayed with a form's variables, under the interface RunEvaluator
+// expects.
+struct FormulaOfADrawing {
+  double R = 0.0, S = 0.0;
+  TCalculForm form;
+  TFormula formula;
+  void Evaluate(std::string_view text, double& value, std::string& message) {
+    form.R = R;
+    form.S = S;
+    formula.SetText(text);
+    formula.Evaluate(form, value, message);
+  }
+};
+
 // Same bits of the value, same message bytes, same fault.
 inline bool SameOutcome(const EvalOutcome& a, const EvalOutcome& b) {
   return std::memcmp(&a.value, &b.value, sizeof(double)) == 0 && a.message == b.message &&
