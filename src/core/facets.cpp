@@ -60,8 +60,9 @@ void AddAxisRibbon(TDrawing& d) {
 namespace {
 
 // Evaluates formula i (x, y, z) at the current R and S, remembering the
-// first message it gives in this drawing.
-double EvaluateAt(TDrawing& d, std::size_t i) {
+// first message it gives in this drawing. Inline in the corner's
+// evaluation: it runs 12 times a facet.
+[[gnu::always_inline]] inline double EvaluateAt(TDrawing& d, std::size_t i) {
   TFormulaReport& report = d.Reports[i];
   double value = 0.0;
   d.Formulas[i].Evaluate(d.CalculForm, value, d.Message);
