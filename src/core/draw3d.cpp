@@ -10,7 +10,8 @@ namespace {
 
 // PixelX and PixelY step by step, keeping each value before its rounding:
 // the same checked operations in the same order, so the same fault.
-TProjectedCorner ToPicture(const TRaster& raster, const TPlanePoint& uv) {
+[[gnu::always_inline]] inline TProjectedCorner ToPicture(const TRaster& raster,
+                                                         const TPlanePoint& uv) {
   TProjectedCorner c;
   c.At.x = raster.PictureX(uv.u);
   c.Pixel.x = RoundToInt32(c.At.x);

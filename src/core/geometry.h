@@ -71,7 +71,7 @@ class TMeasuredVector {
 };
 // The cosine of the angle between a and b; 0 when either is shorter than
 // 1e-25 (the length of b is not asked for when a is short).
-inline double CosAngle(TMeasuredVector& a, TMeasuredVector& b) {
+[[gnu::always_inline]] inline double CosAngle(TMeasuredVector& a, TMeasuredVector& b) {
   // A facet collapsed to a line or a point has a normal of (almost) zero
   // length: its cosine is 0 instead of a division by zero.
   constexpr double kShort = 1e-25;
