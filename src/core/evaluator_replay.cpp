@@ -191,17 +191,8 @@ bool SameText(std::string_view a, std::string_view b) {
 class TFormulaPrograms {
  public:
   TFormulaProgram& Find(std::string_view formula) {
-    // The search starts after the text found last: a drawing asks for x, y
-    // and z in turn, so each is found at the first comparison.
-    std::size_t i = last_;
-    for (std::size_t tried = 0; tried < recorded_; ++tried) {
-      if (++i == recorded_) i = 0;
-      if (SameText(programs_[i].Text(), formula)) {
-        last_ = i;
-        return programs_[i];
-      }
-    }
-    last_ = next_;
+    for (std::size_t i = 0; i < recorded_; ++i)
+      if (SameText(programs_[i].Text(), formula)) return programs_[i];
     TFormulaProgram& program = programs_[next_];
     next_ = (next_ + 1) % programs_.size();
     if (recorded_ < programs_.size()) ++recorded_;
@@ -213,7 +204,6 @@ class TFormulaPrograms {
   std::array<TFormulaProgram, 4> programs_;
   std::size_t recorded_ = 0;  // programs_[0, recorded_) hold a recording
   std::size_t next_ = 0;      // the one to record the next new text
-  std::size_t last_ = 0;      // the one found or recorded last
 };
 
 }  // namespace quorvane::evaluator
