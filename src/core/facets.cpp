@@ -208,7 +208,10 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
   const int32_t n = hi - lo + 1;
   auto& keys = facets.sort_keys_;
   const auto take_keys = [&] {
+    // Both buffers grow together, whichever sort runs, so that the store's
+    // memory depends on the largest sort alone.
     keys.resize(static_cast<std::size_t>(n));
+    facets.sort_scratch_.resize(static_cast<std::size_t>(n));
     for (int32_t k = 0; k < n; ++k) keys[k] = {facets[lo + k].Depth, k};
   };
   take_keys();
@@ -216,9 +219,15 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
   // comparisons, whose branches the processor cannot foresee. With a tie,
   // the quicksort itself runs on the keys as they came.
   constexpr int32_t kRadixFrom = 256;
-  if (n < kRadixFrom || !SortDistinctKeys(keys, facets.sort_scratch_)) {
-    if (n >= kRadixFrom) take_keys();
+  const bool try_radix = n >= kRadixFrom && !facets.last_sort_had_ties_;
+  if (try_radix && SortDistinctKeys(keys, facets.sort_scratch_)) {
+    facets.last_sort_had_ties_ = false;
+  } else {
+    if (try_radix) take_keys();
     SortKeys(keys.data(), 0, n - 1);
+    bool ties = false;
+    for (int32_t k = 1; k < n && !ties; ++k) ties = !(keys[k - 1].Depth < keys[k].Depth);
+    facets.last_sort_had_ties_ = ties;
   }
   // Each cycle of the arrangement is followed once with one facet held
   // aside, so every facet is copied once; a placed key names itself.

@@ -46,6 +46,10 @@ class TFacetStore {
   // The sort's keys and their second buffer, kept so that the sorts of a
   // build-up allocate once.
   std::vector<TFacetSortKey> sort_keys_, sort_scratch_;
+  // Whether the last sort met two facets of equal depth. A build-up makes
+  // the strip at each frame's start again, so every sort of it meets ties,
+  // and trying the radix sort first would only add to the quicksort.
+  bool last_sort_had_ties_ = false;
 };
 
 // Squared distance from the eye to k: the x term plus the y term, then the z

@@ -214,6 +214,19 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
     variants[2][n - 5] = -0.0;
     for (int k = 0; k < 40; ++k) variants[3][rng() % static_cast<uint32_t>(n)] = 1.5;
     for (const auto& v : variants) EXPECT_EQ(SortedPositions(v), ReferencePositions(v)) << n;
+    // One store sorted again and again, as a build-up sorts it: a sort
+    // after one that met ties, and after one that did not.
+    TFacetStore store;
+    for (const std::size_t pick : {1u, 0u, 3u, 3u, 0u, 0u, 2u}) {
+      for (int i = 0; i < n; ++i) {
+        store[i].Depth = variants[pick][static_cast<std::size_t>(i)];
+        store[i].Corners[0].x = static_cast<double>(i);
+      }
+      SortFacets(store, 0, n - 1);
+      std::vector<int> positions;
+      for (int i = 0; i < n; ++i) positions.push_back(static_cast<int>(store[i].Corners[0].x));
+      EXPECT_EQ(positions, ReferencePositions(variants[pick])) << n << " variant " << pick;
+    }
   }
   // Every record travels whole: its corners go with its depth.
   {
