@@ -16,20 +16,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 "$render" --scene "$scene" -o "$work/scene.ppm"
 "$convert" "$work/scene.ppm" -crop 500x500+0+0 +repage "ppm:$work/reference.ppm"
 
-"$program" "$scene" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+start_program "$scene"
 
-find_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
-    [[ -n "$id" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$id" ]] || fail "no window captioned '$1'"
-  echo "$id"
-}
 view="$(find_window Quorvane)"
 panel="$(find_window "Control Panel")"
 # The control panel overlaps the view window as designed; move it away so

@@ -25,20 +25,8 @@ crop "$work/redraw.ppm" "$work/ref-redraw.ppm"
 crop "$work/build-up.ppm" "$work/ref-final.ppm"
 crop "$work/frames/frame-001.png" "$work/ref-pause.ppm"
 
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+start_program
 
-find_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
-    [[ -n "$id" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$id" ]] || fail "no window captioned '$1'"
-  echo "$id"
-}
 view="$(find_window Quorvane)"
 panel="$(find_window "Control Panel")"
 

@@ -52,20 +52,8 @@ kill "$probe" 2>/dev/null || true
 uncovered=430x500+70+0
 "$convert" "$work/near.ppm" -crop "$uncovered" +repage "ppm:$work/ref-near.ppm"
 
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=("$program_pid")
+start_program
 
-find_window() {
-  local id=""
-  for _ in $(seq 100); do
-    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
-    [[ -n "$id" ]] && break
-    sleep 0.1
-  done
-  [[ -n "$id" ]] || fail "no window captioned '$1' among: $(for w in $(xdotool search --name .); do echo "$(xdotool getwindowname $w) $(xwininfo -id $w | grep -E 'Map State|geometry')"; done)"
-  echo "$id"
-}
 view="$(find_window Quorvane)"
 panel="$(find_window "Control Panel")"
 sleep 1 # the frames are drawn

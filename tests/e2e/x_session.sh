@@ -1,7 +1,7 @@
-# Sourced by the end-to-end scripts: a work folder, fail, and an X server of
-# its own on a free display (DISPLAY exported). Whatever a script starts in
-# the background goes in pids (the program's pid also in program_pid); all of
-# it is ended on exit, and the work folder removed.
+# Sourced by the end-to-end scripts: a work folder, fail, an X server of its
+# own on a free display (DISPLAY exported), start_program and find_window.
+# Whatever a script starts in the background goes in pids (the program's pid
+# also in program_pid); all of it is ended on exit, and the work folder removed.
 convert=/usr/bin/convert
 [[ -x "$convert" ]] || convert=convert
 
@@ -35,3 +35,26 @@ done
 [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+
+# Starts the program ($program) with the given arguments in the background,
+# its output in program.log.
+start_program() {
+  "$program" "$@" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+}
+
+# The id of the visible window captioned exactly $1, waiting up to 10 s for
+# it; if none shows, fails naming every window there is.
+find_window() {
+  local id="" w
+  for _ in $(seq 100); do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
+    [[ -n "$id" ]] && break
+    sleep 0.1
+  done
+  [[ -n "$id" ]] || fail "no window captioned '$1' among: $(for w in $(xdotool search --name .); do
+    echo "$(xdotool getwindowname "$w") $(xwininfo -id "$w" | grep -E 'Map State|geometry')"
+  done)"
+  echo "$id"
+}
