@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "roads.h"
+#include "core/view_window.h"
 
 namespace quorvane::bench {
 

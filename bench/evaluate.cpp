@@ -13,7 +13,7 @@
 #include <ctime>
 #include <string>
 
-#include "calcul.h"
+#include "core/evaluator/calcul.h"
 
 namespace {
 

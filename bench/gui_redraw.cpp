@@ -12,13 +12,13 @@
 #include <QTest>
 
 #include "bench_support.h"
-#include "control_panel.h"
-#include "drawing.h"
-#include "platform.h"
-#include "program.h"
-#include "settings.h"
-#include "spin_edit.h"
-#include "view_window.h"
+#include "core/drawing.h"
+#include "core/settings.h"
+#include "gui/control_panel.h"
+#include "gui/platform.h"
+#include "gui/program.h"
+#include "gui/spin_edit.h"
+#include "gui/view_window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Writing the picture: the PNG encoder (libdeflate) side by side with libpng
 // at zlib's level 1 without filters, the writer the project used before,
 // kept here only as the yardstick; and each format's whole write to a file.
-#include "picture_io.h"
+#include "io/picture_io.h"
 
 #include <png.h>
 #include <unistd.h>

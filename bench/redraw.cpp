@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "drawing.h"
-#include "painting.h"
-#include "picture.h"
-#include "triangle_sink.h"
+#include "core/drawing.h"
+#include "core/painting.h"
+#include "core/picture.h"
+#include "core/triangle_sink.h"
 
 namespace {
 

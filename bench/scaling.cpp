@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calcul.h"
+#include "core/evaluator/calcul.h"
 
 namespace {
 

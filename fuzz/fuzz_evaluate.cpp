@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "calcul.h"
+#include "core/checked.h"
+#include "core/evaluator/calcul.h"
 #include "fuzz_input.h"
-#include "runtime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static quorvane::TCalculForm form;  // reused, as the mesh reuses CalculForm

@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "../tests/core/reference_evaluator.h"
-#include "calcul.h"
+#include "core/evaluator/calcul.h"
 #include "fuzz_input.h"
 
 namespace {

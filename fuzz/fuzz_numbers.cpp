@@ -20,8 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime.h"
-#include "settings.h"
+#include "core/checked.h"
+#include "core/number_text.h"
+#include "core/settings.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include <string>
 #include <string_view>
 
-#include "drawing.h"
-#include "panel_fields.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/drawing.h"
+#include "core/panel_fields.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "panel_fields.h"
-#include "scene_file.h"
+#include "core/panel_fields.h"
+#include "io/scene_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

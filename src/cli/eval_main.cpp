@@ -10,10 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "calcul.h"
-#include "cli_args.h"
-#include "runtime.h"
-#include "tool_output.h"
+#include "cli/cli_args.h"
+#include "cli/tool_output.h"
+#include "core/checked.h"
+#include "core/evaluator/calcul.h"
+#include "core/number_text.h"
+#include "core/text_encoding.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render_exports.h"
+#include "cli/render_exports.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "cli_args.h"
+#include "cli/cli_args.h"
 
 namespace quorvane::cli {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "exporter.h"
-#include "picture.h"
-#include "picture_io.h"
-#include "triangle_sink.h"
+#include "core/picture.h"
+#include "core/triangle_sink.h"
+#include "export/exporter.h"
+#include "io/picture_io.h"
 
 namespace quorvane::cli {
 

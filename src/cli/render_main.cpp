@@ -9,17 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "cli_args.h"
-#include "drawing.h"
-#include "icon.h"
-#include "mesh_io.h"
-#include "panel_fields.h"
-#include "picture_io.h"
-#include "render_exports.h"
-#include "runtime.h"
-#include "scene_file.h"
-#include "settings.h"
-#include "tool_output.h"
+#include "cli/cli_args.h"
+#include "cli/render_exports.h"
+#include "cli/tool_output.h"
+#include "core/checked.h"
+#include "core/drawing.h"
+#include "core/panel_fields.h"
+#include "core/settings.h"
+#include "core/text_encoding.h"
+#include "io/icon.h"
+#include "io/mesh_io.h"
+#include "io/picture_io.h"
+#include "io/scene_file.h"
 
 namespace {
 

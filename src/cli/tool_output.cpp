@@ -1,4 +1,4 @@
-#include "tool_output.h"
+#include "cli/tool_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
 // The camera and the central projection: the eye from two angles and a
 // distance, and the images of the unit axes in the picture plane.
-#include "camera.h"
+#include "core/camera.h"
 
 #include <cmath>
 
-#include "runtime.h"
+#include "core/checked.h"
 
 namespace quorvane {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "geometry.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/geometry.h"
 
 namespace quorvane {
 

@@ -1,8 +1,8 @@
 // A facet's corners carried from space into the picture: the camera's
 // projection, then the raster's mapping.
-#include "draw3d.h"
+#include "core/draw3d.h"
 
-#include "runtime.h"
+#include "core/checked.h"
 
 namespace quorvane {
 

@@ -6,11 +6,11 @@
 
 #include <array>
 
-#include "camera.h"
-#include "geometry.h"
-#include "picture.h"
-#include "raster.h"
-#include "triangle_sink.h"
+#include "core/camera.h"
+#include "core/geometry.h"
+#include "core/picture.h"
+#include "core/raster.h"
+#include "core/triangle_sink.h"
 
 namespace quorvane {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "calcul.h"
-#include "draw3d.h"
-#include "facets.h"
-#include "panel_fields.h"
-#include "roads.h"
+#include "core/draw3d.h"
+#include "core/evaluator/calcul.h"
+#include "core/facets.h"
+#include "core/panel_fields.h"
+#include "core/view_window.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "facets.h"
+#include "core/facets.h"
 
 #include <array>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "drawing.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/drawing.h"
 
 namespace quorvane {
 

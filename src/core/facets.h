@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "geometry.h"
+#include "core/geometry.h"
 
 namespace quorvane {
 

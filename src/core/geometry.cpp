@@ -1,8 +1,8 @@
-#include "geometry.h"
+#include "core/geometry.h"
 
 #include <cmath>
 
-#include "runtime.h"
+#include "core/checked.h"
 
 namespace quorvane {
 

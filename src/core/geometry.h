@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime.h"
+#include "core/checked.h"
 
 namespace quorvane {
 
@@ -17,6 +17,12 @@ struct TPoint3D {
 // A point of the picture plane: u to the right, v upward.
 struct TPlanePoint {
   double u = 0.0, v = 0.0;
+};
+
+// A point of the picture before rounding: x = ScaleX * u + ShiftX and
+// y = ShiftY - ScaleY * v, in pixels (column to the right, row downward).
+struct TPicturePoint {
+  double x = 0.0, y = 0.0;
 };
 
 // A pixel: x the column (0 at the left), y the row (0 at the top).

@@ -1,4 +1,4 @@
-#include "page_block.h"
+#include "core/page_block.h"
 
 #include <sys/mman.h>
 

@@ -1,13 +1,13 @@
-#include "painting.h"
+#include "core/painting.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "draw3d.h"
-#include "drawing.h"
-#include "runtime.h"
-#include "triangle_sink.h"
+#include "core/checked.h"
+#include "core/draw3d.h"
+#include "core/drawing.h"
+#include "core/triangle_sink.h"
 
 namespace quorvane {
 

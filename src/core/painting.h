@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "geometry.h"
-#include "picture.h"
+#include "core/geometry.h"
+#include "core/picture.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "panel_fields.h"
+#include "core/panel_fields.h"
 
 namespace quorvane {
 

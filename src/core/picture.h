@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "page_block.h"
+#include "core/page_block.h"
 
 namespace quorvane {
 

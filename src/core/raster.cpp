@@ -1,12 +1,12 @@
 // Sizing and clearing the picture, the world-to-pixel mapping, and lines and
 // filled triangles written byte by byte into the picture's rows.
-#include "raster.h"
+#include "core/raster.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime.h"
+#include "core/checked.h"
 
 namespace quorvane {
 

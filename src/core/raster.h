@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "geometry.h"
-#include "picture.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/geometry.h"
+#include "core/picture.h"
 
 namespace quorvane {
 

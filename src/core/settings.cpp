@@ -1,8 +1,9 @@
-#include "settings.h"
+#include "core/settings.h"
 
-#include "draw3d.h"
-#include "drawing.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/draw3d.h"
+#include "core/drawing.h"
+#include "core/number_text.h"
 
 namespace quorvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "panel_fields.h"
+#include "core/panel_fields.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "triangle_sink.h"
+#include "core/triangle_sink.h"
 
 namespace quorvane {
 

@@ -7,15 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture.h"
+#include "core/geometry.h"
+#include "core/picture.h"
 
 namespace quorvane {
-
-// A point of the picture before rounding: x = ScaleX * u + ShiftX and
-// y = ShiftY - ScaleY * v, in pixels (column to the right, row downward).
-struct TPicturePoint {
-  double x = 0.0, y = 0.0;
-};
 
 // One triangle as the painter filled it.
 struct TPaintedTriangle {

@@ -1,7 +1,7 @@
 // The export module: the painted triangles drawn with cairo as SVG, PDF or
 // an anti-aliased raster, and frames encoded as a lossless animated WebP.
 // Built as a shared module and loaded only when one of these exports runs.
-#include "export_module.h"
+#include "export/export_module.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>

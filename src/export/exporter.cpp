@@ -1,4 +1,4 @@
-#include "exporter.h"
+#include "export/exporter.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "atomic_file.h"
-#include "export_module.h"
-#include "picture_io.h"
+#include "export/export_module.h"
+#include "io/atomic_file.h"
+#include "io/picture_io.h"
 
 namespace quorvane {
 

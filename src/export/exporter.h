@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "picture.h"
-#include "triangle_sink.h"
+#include "core/picture.h"
+#include "core/triangle_sink.h"
 
 struct QvExportApi;
 struct QvWebpAnimation;

@@ -1,9 +1,9 @@
-#include "application.h"
+#include "gui/application.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 
-#include "program_identity.h"
+#include "gui/program_identity.h"
 
 TApplication::TApplication() {
   QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,4 @@
-#include "control_panel.h"
+#include "gui/control_panel.h"
 
 #include <QFocusEvent>
 #include <QLabel>
@@ -11,16 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "application.h"
-#include "error_box.h"
-#include "exit_event.h"
-#include "fonts.h"
-#include "messages.h"
-#include "picture_widget.h"
-#include "runtime.h"
-#include "settings.h"
-#include "spin_edit.h"
-#include "view_window.h"
+#include "core/checked.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/settings.h"
+#include "core/text_encoding.h"
+#include "gui/application.h"
+#include "gui/error_box.h"
+#include "gui/exit_event.h"
+#include "gui/fonts.h"
+#include "gui/picture_widget.h"
+#include "gui/spin_edit.h"
+#include "gui/view_window.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-#include "drawing.h"
+#include "core/drawing.h"
 
 class IPlatform;
 class QLabel;

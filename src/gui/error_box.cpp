@@ -1,8 +1,8 @@
-#include "error_box.h"
+#include "gui/error_box.h"
 
 #include <QMessageBox>
 
-#include "message_box.h"
+#include "gui/message_box.h"
 
 void ShowModalErrorBox(const QString& message) {
   // Each line of the message stays whole (a path is never broken at its

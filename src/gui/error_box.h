@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform.h"
+#include "gui/platform.h"
 
 // The caption of the error box.
 inline constexpr const char* ErrorBoxCaption = "Quorvane";

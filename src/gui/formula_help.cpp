@@ -1,12 +1,12 @@
-#include "formula_help.h"
+#include "gui/formula_help.h"
 
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "message_box.h"
-#include "messages.h"
-#include "runtime.h"
+#include "core/messages.h"
+#include "core/text_encoding.h"
+#include "gui/message_box.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform.h"
-#include "program.h"
-#include "scene_actions.h"
+#include "gui/platform.h"
+#include "gui/program.h"
+#include "gui/scene_actions.h"
 
 namespace {
 

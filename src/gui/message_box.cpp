@@ -1,10 +1,10 @@
-#include "message_box.h"
+#include "gui/message_box.h"
 
 #include <QAbstractButton>
 #include <QIcon>
 #include <QMessageBox>
 
-#include "fonts.h"
+#include "gui/fonts.h"
 
 void PlainBoxButtons(QMessageBox& box) {
   box.setFont(DesignFont(10));

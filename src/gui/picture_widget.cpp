@@ -1,10 +1,10 @@
-#include "picture_widget.h"
+#include "gui/picture_widget.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "picture.h"
-#include "wheel_notches.h"
+#include "core/picture.h"
+#include "gui/wheel_notches.h"
 
 TPictureWidget::TPictureWidget(const quorvane::TPicture& picture, QWidget* parent)
     : QWidget(parent), picture_(picture) {

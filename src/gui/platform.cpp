@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "gui/platform.h"
 
 #include <QFileDialog>
 #include <chrono>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "error_box.h"
+#include "gui/error_box.h"
 
 void TDesktopPlatform::Sleep(int32_t milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -1,7 +1,7 @@
-#include "program.h"
+#include "gui/program.h"
 
-#include "control_panel.h"
-#include "scene_actions.h"
+#include "gui/control_panel.h"
+#include "gui/scene_actions.h"
 
 TProgram::TProgram(IPlatform& platform)
     : Control_Panel(Application.CreateForm<TControl_Panel>(Application, drawing_, platform)),

@@ -4,8 +4,8 @@
 // instance of each lives until the program ends.
 #pragma once
 
-#include "application.h"
-#include "drawing.h"
+#include "core/drawing.h"
+#include "gui/application.h"
 
 class IPlatform;
 class TControl_Panel;

@@ -1,4 +1,4 @@
-#include "program_identity.h"
+#include "gui/program_identity.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "scene_actions.h"
+#include "gui/scene_actions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,11 +16,11 @@
 #include <QUrl>
 #include <string>
 
-#include "control_panel.h"
-#include "error_box.h"
-#include "panel_fields.h"
-#include "spin_edit.h"
-#include "view_window.h"
+#include "core/panel_fields.h"
+#include "gui/control_panel.h"
+#include "gui/error_box.h"
+#include "gui/spin_edit.h"
+#include "gui/view_window.h"
 
 namespace {
 

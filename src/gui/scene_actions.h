@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-#include "scene_file.h"
+#include "io/scene_file.h"
 
 class QAction;
 class QMenu;

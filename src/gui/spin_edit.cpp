@@ -1,4 +1,4 @@
-#include "spin_edit.h"
+#include "gui/spin_edit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "exit_event.h"
-#include "runtime.h"
-#include "settings.h"
-#include "wheel_notches.h"
+#include "core/settings.h"
+#include "core/text_encoding.h"
+#include "gui/exit_event.h"
+#include "gui/wheel_notches.h"
 
 // The field part of the spin edit: the arrow keys step the value, and a
 // focus-out that leaves the control corrects it.

@@ -1,4 +1,4 @@
-#include "view_window.h"
+#include "gui/view_window.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -9,11 +9,11 @@
 #include <QMenu>
 #include <string>
 
-#include "error_box.h"
-#include "exporter.h"
-#include "formula_help.h"
-#include "picture_io.h"
-#include "picture_widget.h"
+#include "export/exporter.h"
+#include "gui/error_box.h"
+#include "gui/formula_help.h"
+#include "gui/picture_widget.h"
+#include "io/picture_io.h"
 
 TViewWindow::TViewWindow(quorvane::TDraw3D& view, IPlatform& platform, QWidget* parent)
     : QWidget(parent),

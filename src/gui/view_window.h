@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "draw3d.h"
-#include "roads.h"
-#include "triangle_sink.h"
+#include "core/draw3d.h"
+#include "core/triangle_sink.h"
+#include "core/view_window.h"
 
 class IPlatform;
 class QAction;

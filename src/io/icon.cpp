@@ -1,4 +1,4 @@
-#include "icon.h"
+#include "io/icon.h"
 
 #include <algorithm>
 

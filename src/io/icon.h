@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "picture.h"
+#include "core/picture.h"
 
 namespace quorvane {
 

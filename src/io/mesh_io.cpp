@@ -1,4 +1,4 @@
-#include "mesh_io.h"
+#include "io/mesh_io.h"
 
 #include <array>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "atomic_file.h"
-#include "drawing.h"
+#include "core/drawing.h"
+#include "io/atomic_file.h"
 
 namespace quorvane {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "facets.h"
+#include "core/facets.h"
 
 namespace quorvane {
 

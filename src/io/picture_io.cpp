@@ -1,6 +1,6 @@
 // The picture files. The picture's rows are blue, green, red bytes, top row
 // first; each format is written from and read into exactly that layout.
-#include "picture_io.h"
+#include "io/picture_io.h"
 
 #include <libdeflate.h>
 #if defined(__x86_64__)
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "atomic_file.h"
+#include "io/atomic_file.h"
 
 namespace quorvane {
 

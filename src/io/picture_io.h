@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "core/picture.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "scene_file.h"
+#include "io/scene_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "atomic_file.h"
-#include "panel_fields.h"
+#include "core/panel_fields.h"
+#include "io/atomic_file.h"
 
 namespace quorvane {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "panel_fields.h"
+#include "core/panel_fields.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 // may write there, and what can happen during the write, in one table. Each
 // write runs in a child process, so that a row may give up root or be ended
 // by a signal, and the parent then looks at what was left on disk.
-#include "atomic_file.h"
+#include "io/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,9 +9,9 @@
 #include <iterator>
 #include <sstream>
 
-#include "picture_io.h"
+#include "core/checked.h"
+#include "io/picture_io.h"
 #include "picture_read.h"
-#include "runtime.h"
 
 extern char** environ;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "drawing.h"
-#include "picture.h"
+#include "core/drawing.h"
+#include "core/picture.h"
 
 namespace quorvane::testing {
 

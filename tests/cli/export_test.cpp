@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "calcul.h"
 #include "cli_support.h"
-#include "mesh_io.h"
+#include "core/evaluator/calcul.h"
+#include "io/mesh_io.h"
+#include "io/picture_io.h"
 #include "mesh_read.h"
-#include "picture_io.h"
 #include "picture_read.h"
 
 namespace quorvane::testing {

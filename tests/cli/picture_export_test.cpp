@@ -21,7 +21,7 @@
 #include "cli_support.h"
 #include "common/eye_plane_lines.h"
 #include "common/picture_agreement.h"
-#include "picture_io.h"
+#include "io/picture_io.h"
 
 namespace quorvane::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The picture files: every format reads back to the same pixels, BMP and PPM
 // have their documented layouts, and a failed write leaves the old file.
-#include "picture_io.h"
+#include "io/picture_io.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "cli_support.h"
-#include "icon.h"
+#include "io/icon.h"
 #include "picture_read.h"
 
 namespace quorvane::testing {

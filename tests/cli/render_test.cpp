@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli_support.h"
-#include "picture_io.h"
+#include "io/picture_io.h"
 
 namespace quorvane::testing {
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "cli_support.h"
-#include "panel_fields.h"
-#include "picture_io.h"
-#include "runtime.h"
+#include "core/panel_fields.h"
+#include "core/text_encoding.h"
+#include "io/picture_io.h"
+#include "io/scene_file.h"
 #include "scene_cases.h"
-#include "scene_file.h"
 
 namespace quorvane::testing {
 namespace {

@@ -4,7 +4,7 @@
 // and 25, distance 40), where the projection leaves the integer range.
 #pragma once
 
-#include "panel_fields.h"
+#include "core/panel_fields.h"
 
 namespace quorvane::fault_lines {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "picture.h"
+#include "core/picture.h"
 
 namespace quorvane::agreement {
 

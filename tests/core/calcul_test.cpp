@@ -1,7 +1,7 @@
 // The formula evaluator: preparation (upper-casing, function codes, operand
 // markers), the reduction with its precedence and positional readings, the
 // power and the factorial, the Czech messages and the arithmetic faults.
-#include "calcul.h"
+#include "core/evaluator/calcul.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <numbers>
 #include <string>
 
-#include "runtime.h"
+#include "core/text_encoding.h"
 #include "test_support.h"
 
 namespace quorvane {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "draw3d.h"
+#include "core/draw3d.h"
 #include "test_support.h"
 
 namespace quorvane {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "calcul.h"
+#include "core/evaluator/calcul.h"
 #include "reference_evaluator.h"
 
 namespace quorvane {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "calcul.h"
+#include "core/checked.h"
+#include "core/evaluator/calcul.h"
 #include "reference_evaluator.h"
-#include "runtime.h"
 
 namespace quorvane {
 namespace {

@@ -1,6 +1,6 @@
 // The ribbon, the mesh with its chain of stored sums, the facet counts, the
 // bounds on every loop, and the exact order of the depth sort.
-#include "facets.h"
+#include "core/facets.h"
 
 #include <gtest/gtest.h>
 

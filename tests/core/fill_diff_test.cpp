@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "draw3d.h"
+#include "core/draw3d.h"
 #include "reference_raster.h"
 
 namespace quorvane {

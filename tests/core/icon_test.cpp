@@ -1,5 +1,5 @@
 // The icon: the top-left square of the picture, box-filtered down.
-#include "icon.h"
+#include "io/icon.h"
 
 #include <gtest/gtest.h>
 

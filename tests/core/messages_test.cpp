@@ -1,13 +1,13 @@
 // The English meanings of the evaluator's messages: every message a formula
 // can make has one, and the table holds nothing the evaluator never says.
-#include "messages.h"
+#include "core/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "calcul.h"
+#include "core/evaluator/calcul.h"
 
 namespace quorvane {
 namespace {

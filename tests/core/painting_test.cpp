@@ -1,11 +1,11 @@
 // Flat shading: front and back colours, the light's scaling, the black
 // cases, and the colours of the default scene.
-#include "painting.h"
+#include "core/painting.h"
 
 #include <gtest/gtest.h>
 
-#include "draw3d.h"
-#include "drawing.h"
+#include "core/draw3d.h"
+#include "core/drawing.h"
 #include "test_support.h"
 
 namespace quorvane {

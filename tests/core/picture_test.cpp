@@ -1,5 +1,5 @@
 // The picture's storage: sizing, copies and moves, and the page blocks under it.
-#include "picture.h"
+#include "core/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "page_block.h"
+#include "core/page_block.h"
 
 namespace quorvane {
 namespace {

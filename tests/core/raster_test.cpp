@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "draw3d.h"
+#include "core/draw3d.h"
 #include "test_support.h"
 
 namespace quorvane {

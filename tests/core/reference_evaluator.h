@@ -18,8 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "calcul.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/evaluator/calcul.h"
+#include "core/number_text.h"
 
 namespace quorvane::test {
 

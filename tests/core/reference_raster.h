@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "draw3d.h"
-#include "picture.h"
+#include "core/draw3d.h"
+#include "core/picture.h"
 
 namespace quorvane::test {
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "core/number_text.h"
+#include "core/text_encoding.h"
 #include "test_support.h"
 
 namespace quorvane {
@@ -59,7 +61,7 @@ struct Finding {
 TEST(FuzzFindings, EachStaysFixed) {
   const Finding findings[] = {
       {"fuzz_numbers: the 40-bit rounding compared the magnitude with 2^-128 before rounding, "
-       "so a value just below it that rounds up to 2^-128 gave 0 (runtime.cpp)",
+       "so a value just below it that rounds up to 2^-128 gave 0 (number_text.cpp)",
        [] { return Outcome([] { return RoundTo40Bits(TextToReal("2.9387358770556352e-39")); }); },
        "0x1p-128"},
       {"fuzz_evaluate at max_len 100000: an unclosed \"(\" run followed by a tail of blanks "

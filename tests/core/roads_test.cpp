@@ -8,8 +8,8 @@
 #include <numbers>
 #include <tuple>
 
-#include "painting.h"
-#include "picture_io.h"
+#include "core/painting.h"
+#include "io/picture_io.h"
 #include "picture_read.h"
 #include "test_support.h"
 

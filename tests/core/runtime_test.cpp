@@ -1,8 +1,6 @@
 // The run-time conversions: number texts, the 40-bit rounding, the
 // two-decimal text, rounding and truncation to 32-bit integers, checked
 // arithmetic, Windows-1250.
-#include "runtime.h"
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -11,6 +9,9 @@
 #include <limits>
 #include <vector>
 
+#include "core/checked.h"
+#include "core/number_text.h"
+#include "core/text_encoding.h"
 #include "test_support.h"
 
 namespace quorvane {

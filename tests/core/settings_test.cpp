@@ -1,10 +1,11 @@
 // From the panel's texts to the view state.
-#include "settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "draw3d.h"
-#include "drawing.h"
+#include "core/draw3d.h"
+#include "core/drawing.h"
+#include "core/number_text.h"
 #include "test_support.h"
 
 namespace quorvane {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime.h"
+#include "core/checked.h"
 
 namespace quorvane::test {
 
@@ -30,8 +30,8 @@ inline constexpr const char* kInvalid = "Invalid floating point operation";
 #include <string>
 #include <vector>
 
-#include "drawing.h"
-#include "settings.h"
+#include "core/drawing.h"
+#include "core/settings.h"
 
 namespace quorvane::test {
 

@@ -2,7 +2,7 @@
 // exact picture when filled again at its rounded corners, in every case the
 // raster meets (rejected triangles, the build-up's repaintings, a fault in
 // the middle of a painting), and attaching a sink changes no pixel.
-#include "triangle_sink.h"
+#include "core/triangle_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "../common/eye_plane_lines.h"
-#include "raster.h"
+#include "core/raster.h"
 #include "test_support.h"
 
 namespace quorvane {

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "calcul.h"
-#include "draw3d.h"
-#include "facets.h"
-#include "roads.h"
-#include "settings.h"
+#include "core/draw3d.h"
+#include "core/evaluator/calcul.h"
+#include "core/facets.h"
+#include "core/settings.h"
+#include "core/view_window.h"
 #include "test_support.h"
 
 namespace quorvane {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform.h"
+#include "gui/platform.h"
 
 namespace guitest {
 

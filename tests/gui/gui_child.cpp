@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control_panel.h"
-#include "platform.h"
-#include "program.h"
-#include "view_window.h"
+#include "gui/control_panel.h"
+#include "gui/platform.h"
+#include "gui/program.h"
+#include "gui/view_window.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "control_panel.h"
-#include "drawing.h"
-#include "error_box.h"
+#include "core/checked.h"
+#include "core/drawing.h"
+#include "core/panel_fields.h"
+#include "core/picture.h"
+#include "core/settings.h"
 #include "fake_platform.h"
-#include "panel_fields.h"
-#include "picture.h"
-#include "picture_widget.h"
-#include "program.h"
-#include "runtime.h"
-#include "settings.h"
-#include "spin_edit.h"
-#include "view_window.h"
+#include "gui/control_panel.h"
+#include "gui/error_box.h"
+#include "gui/picture_widget.h"
+#include "gui/program.h"
+#include "gui/spin_edit.h"
+#include "gui/view_window.h"
 
 namespace guitest {
 

@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include "formula_help.h"
+#include "core/messages.h"
+#include "core/number_text.h"
+#include "core/text_encoding.h"
+#include "gui/formula_help.h"
 #include "gui_support.h"
-#include "messages.h"
 
 using namespace guitest;
 

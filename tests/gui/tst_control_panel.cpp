@@ -13,9 +13,10 @@
 #include <QTimer>
 #include <limits>
 
-#include "fonts.h"
+#include "core/number_text.h"
+#include "gui/fonts.h"
+#include "gui/program_identity.h"
 #include "gui_support.h"
-#include "program_identity.h"
 
 using namespace guitest;
 

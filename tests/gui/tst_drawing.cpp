@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <charconv>
 
+#include "core/text_encoding.h"
 #include "gui_support.h"
 
 using namespace guitest;

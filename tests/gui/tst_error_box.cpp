@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "error_box.h"
+#include "core/checked.h"
 #include "fake_platform.h"
-#include "runtime.h"
+#include "gui/error_box.h"
 
 class TestErrorBox : public QObject {
   Q_OBJECT

@@ -14,10 +14,10 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "gui/scene_actions.h"
 #include "gui_support.h"
-#include "scene_actions.h"
+#include "io/scene_file.h"
 #include "scene_cases.h"
-#include "scene_file.h"
 
 using namespace guitest;
 

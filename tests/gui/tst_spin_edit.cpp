@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "spin_edit.h"
+#include "gui/spin_edit.h"
 
 class TestSpinEdit : public QObject {
   Q_OBJECT

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "gui_support.h"
-#include "picture_io.h"
+#include "io/picture_io.h"
 #include "picture_read.h"
 
 using namespace guitest;

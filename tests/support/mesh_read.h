@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry.h"
+#include "core/geometry.h"
 
 namespace quorvane {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "picture.h"
+#include "core/picture.h"
 
 namespace quorvane {
 

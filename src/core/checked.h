@@ -1,14 +1,11 @@
-// The run-time the drawing rests on: the floating-point fault with its three
-// messages, checked arithmetic that raises it the way an FPU with unmasked
-// exceptions does, the number-text conversion, the six-byte real's 40-bit
-// rounding, the two-decimal text and the conversions to 32-bit integers.
+// The arithmetic the drawing rests on: the floating-point fault with its
+// three messages, checked operations that raise it the way an FPU with
+// unmasked exceptions does, and the conversions to 32-bit integers.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <string>
-#include <string_view>
 
 namespace quorvane {
 
@@ -98,35 +95,5 @@ inline int32_t TruncToInt32(double x) {
     RaiseFault(FaultKind::InvalidOperation);
   return static_cast<int32_t>(x);  // the conversion truncates
 }
-
-// The number in a field's text. Leading and trailing blanks are ignored; a
-// well-formed number ([+-] digits [. digits] [(E|e) [+-] digits], the point
-// being the only decimal separator) is converted to the nearest Double. A text
-// that is not well formed yields the value of its longest well-formed prefix,
-// and 0 when there is none. Never depends on the process locale. A value beyond
-// the Double range is the overflow fault; one too small for it gives 0 or a
-// subnormal, as the nearest Double.
-double TextToReal(std::string_view text);
-
-// The value held to the precision and range of a six-byte real: rounded to 40
-// significant bits (an exact half away from zero), 0 below 2^-128, the
-// overflow fault at 2^127 or more.
-double RoundTo40Bits(double x);
-
-// Fixed-point text with exactly two decimals, rounded at the second decimal
-// of the exact binary value, an exact half away from zero: 0.125 -> "0.13",
-// 8 -> "8.00", -2.5 -> "-2.50". A value that rounds to zero is "0.00".
-std::string FormatFixed2(double x);
-
-// The value of a decimal numeral of digits with at most one point (either
-// side may be empty; a point alone is 0), to the nearest Double. The text must
-// hold only digits and at most one point. Beyond the Double range: overflow.
-double NumeralValue(std::string_view digits);
-
-// Windows-1250 at the edges of the system: texts inside the core are 8-bit
-// Windows-1250 strings. A character that Windows-1250 lacks, or a byte
-// sequence that is not UTF-8, becomes "?".
-std::string Utf8ToWindows1250(std::string_view utf8);
-std::string Windows1250ToUtf8(std::string_view cp1250);
 
 }  // namespace quorvane

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "calcul.h"
-#include "evaluator_program.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/evaluator/calcul.h"
+#include "core/evaluator/evaluator_program.h"
 
 namespace quorvane::evaluator {
 

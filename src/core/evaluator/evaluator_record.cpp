@@ -19,8 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "evaluator_program.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/evaluator/evaluator_program.h"
+#include "core/number_text.h"
 
 namespace quorvane::evaluator {
 

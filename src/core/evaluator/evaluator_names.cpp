@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluator_program.h"
+#include "core/evaluator/evaluator_program.h"
 
 namespace quorvane::evaluator {
 

@@ -2,7 +2,7 @@
 // want them alone, and the power and the factorial that the recorded
 // operations call. Evaluate, with the form's recorded formulas, is in
 // evaluator_replay.cpp.
-#include "calcul.h"
+#include "core/evaluator/calcul.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <limits>
 
-#include "evaluator_program.h"
-#include "runtime.h"
+#include "core/checked.h"
+#include "core/evaluator/evaluator_program.h"
 
 namespace quorvane {
 

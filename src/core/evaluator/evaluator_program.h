@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime.h"
+#include "core/checked.h"
 
 namespace quorvane {
 class TCalculForm;
