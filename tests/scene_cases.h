@@ -14,6 +14,7 @@ struct MalformedScene {
 };
 
 inline std::vector<MalformedScene> MalformedScenes() {
+  using namespace std::string_literals;
   return {
       {"not JSON", "quorvane-scene = 1\n",
        "1:1: syntax error while parsing value - invalid literal; last read: 'q'"},
@@ -60,7 +61,21 @@ inline std::vector<MalformedScene> MalformedScenes() {
       {"a title that is not a text", "{\"quorvane-scene\": 1, \"title\": null}",
        "1:23: \"title\" must be a text in quotes, not null"},
       {"text after the object", "{\"quorvane-scene\": 1} {}",
-       "1:23: syntax error while parsing value - unexpected '{'; expected end of input"},
+       "1:23: text after the end of the scene"},
+      {"a word after the object, on a line of its own", "{\"quorvane-scene\": 1}\n\n  junk",
+       "3:3: text after the end of the scene"},
+      // nlohmann takes a NUL for the end of the input: what came after one
+      // was never read, and a NUL inside the object was the end of the file.
+      {"a NUL after the object, and anything after it",
+       "{\"quorvane-scene\": 1, \"x\": \"r\"}\n\0{[\xff"s,
+       "2:1: a NUL byte, which a scene never holds"},
+      {"a NUL inside the object", "{\"quorvane-scene\": 1,\n \"x\": \"r\0\"}"s,
+       "2:9: a NUL byte, which a scene never holds"},
+      {"a NUL first", "\0"s, "1:1: a NUL byte, which a scene never holds"},
+      {"a fault before a NUL is the one told", "{\"quorvane-scene\": 1, \"colour\": \"\0\"}"s,
+       "1:23: unknown key \"colour\""},
+      {"text after the object before a NUL", "{\"quorvane-scene\": 1} x\0"s,
+       "1:23: text after the end of the scene"},
       {"cut short", "{\"quorvane-scene\": 1, \"x\": \"sin(r)",
        "1:35: syntax error while parsing value - invalid string: missing closing quote; last "
        "read: '\"sin(r)'"},

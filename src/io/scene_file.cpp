@@ -174,6 +174,10 @@ class SceneReader : public nlohmann::json_sax<Json> {
   std::string error;
   bool has_version = false;
   std::size_t object_start = 0;
+  // Just past the object's closing brace once it has been read, else 0.
+  std::size_t object_end = 0;
+  // Where the parser stopped on an error (the offending byte), else npos.
+  std::size_t error_at = std::string_view::npos;
 
   bool null() override { return Value(Json::value_t::null); }
   bool boolean(bool) override { return Value(Json::value_t::boolean); }
@@ -197,6 +201,7 @@ class SceneReader : public nlohmann::json_sax<Json> {
   }
   bool end_object() override {
     depth_ = 0;
+    object_end = ReadTo();
     if (!has_version)
       return Fail(object_start, "not a Quorvane scene: the key \"" + std::string(SceneFormatKey) +
                                     "\" is missing");
@@ -218,8 +223,15 @@ class SceneReader : public nlohmann::json_sax<Json> {
   bool parse_error(std::size_t position, const std::string& last_token,
                    const nlohmann::detail::exception& ex) override {
     // position counts the bytes read, the offending one included.
-    error =
-        Place(text_, position > 0 ? position - 1 : 0) + ": " + SyntaxReason(ex.what(), last_token);
+    error_at = position > 0 ? position - 1 : 0;
+    // Whatever follows the object but blanks is refused where it starts, be it
+    // a token or not.
+    if (object_end > 0) {
+      std::size_t at = object_end;
+      while (at < text_.size() && IsBlank(text_[at])) ++at;
+      return Fail(at, "text after the end of the scene");
+    }
+    error = Place(text_, error_at) + ": " + SyntaxReason(ex.what(), last_token);
     return false;
   }
 
@@ -227,6 +239,7 @@ class SceneReader : public nlohmann::json_sax<Json> {
   std::size_t ReadTo() const { return static_cast<std::size_t>(*read_to_ - text_.data()); }
 
   bool Fail(std::size_t offset, const std::string& reason) {
+    error_at = offset;
     error = Place(text_, offset) + ": " + reason;
     return false;
   }
@@ -289,10 +302,18 @@ bool ParseScene(std::string_view text, std::string_view name, TScene& scene, std
     error = std::string(name) + ":1:1: the file is empty; a scene is a JSON object {...}";
     return false;
   }
+  // nlohmann takes a NUL byte for the end of its input, so the parser is given
+  // only what comes before the first one, and the NUL is the fault unless the
+  // parser found one before it.
+  const std::size_t nul = std::min(text.find('\0'), text.size());
   const char* read_to = text.data();
   SceneReader reader(text, &read_to);
   const bool ok = Json::sax_parse(TrackingIterator(text.data(), &read_to),
-                                  TrackingIterator(text.data() + text.size(), &read_to), &reader);
+                                  TrackingIterator(text.data() + nul, &read_to), &reader);
+  if (nul < text.size() && (ok || reader.error_at >= nul)) {
+    error = std::string(name) + ":" + Place(text, nul) + ": a NUL byte, which a scene never holds";
+    return false;
+  }
   if (!ok || !reader.error.empty()) {
     error = std::string(name) + ":" +
             (reader.error.empty() ? std::string("1:1: not a scene") : reader.error);
