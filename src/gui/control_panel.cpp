@@ -17,10 +17,10 @@
 #include "core/settings.h"
 #include "core/text_encoding.h"
 #include "gui/application.h"
-#include "gui/error_box.h"
 #include "gui/exit_event.h"
 #include "gui/fonts.h"
 #include "gui/picture_widget.h"
+#include "gui/run_handler.h"
 #include "gui/spin_edit.h"
 #include "gui/view_window.h"
 

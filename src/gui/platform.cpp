@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "gui/error_box.h"
+#include "gui/message_box.h"
 
 void TDesktopPlatform::Sleep(int32_t milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

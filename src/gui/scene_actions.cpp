@@ -18,7 +18,7 @@
 
 #include "core/panel_fields.h"
 #include "gui/control_panel.h"
-#include "gui/error_box.h"
+#include "gui/platform.h"
 #include "gui/spin_edit.h"
 #include "gui/view_window.h"
 

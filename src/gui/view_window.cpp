@@ -10,9 +10,9 @@
 #include <string>
 
 #include "export/exporter.h"
-#include "gui/error_box.h"
 #include "gui/formula_help.h"
 #include "gui/picture_widget.h"
+#include "gui/platform.h"
 #include "io/picture_io.h"
 
 TViewWindow::TViewWindow(quorvane::TDraw3D& view, IPlatform& platform, QWidget* parent)

@@ -12,7 +12,8 @@
 
 #include "core/checked.h"
 #include "fake_platform.h"
-#include "gui/error_box.h"
+#include "gui/platform.h"
+#include "gui/run_handler.h"
 
 class TestErrorBox : public QObject {
   Q_OBJECT

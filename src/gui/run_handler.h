@@ -1,6 +1,6 @@
-// The application's standard error box, and the guard that runs an event
-// handler so that a floating-point fault ends the handler where it arose and
-// is shown in that box; no exception ever reaches Qt's event loop.
+// The guard that runs an event handler so that a floating-point fault ends
+// the handler where it arose and is shown in the platform's error box; no
+// exception ever reaches Qt's event loop.
 #pragma once
 
 #include <QString>
@@ -8,13 +8,6 @@
 #include <utility>
 
 #include "gui/platform.h"
-
-// The caption of the error box.
-inline constexpr const char* ErrorBoxCaption = "Quorvane";
-
-// The modal message box: captioned "Quorvane", an error icon, the message
-// with each of its lines kept whole, an OK button; returns once it is closed.
-void ShowModalErrorBox(const QString& message);
 
 // Runs one event handler. A fault (quorvane::FloatFault, or any other
 // exception) ends it at the point where it was thrown; its message goes to
