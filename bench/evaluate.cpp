@@ -35,14 +35,11 @@ struct Parameters {
 void BM_Evaluate(benchmark::State& state, const char* formula) {
   quorvane::TCalculForm form;
   Parameters p;
-  double value = 0.0;
-  std::string message;
   const std::string text = formula;
   for (auto _ : state) {
     form.R = p.r;
     form.S = p.s;
-    form.Evaluate(text, value, message);
-    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(form.Evaluate(text));
     p.Next();
   }
 }
@@ -73,13 +70,10 @@ constexpr int kBlock = 4096;
 [[gnu::noinline]] void EvaluateBlock(quorvane::TCalculForm& form, const std::string& text,
                                      Parameters& walk) {
   Parameters p = walk;
-  double value = 0.0;
-  std::string message;
   for (int i = 0; i < kBlock; ++i) {
     form.R = p.r;
     form.S = p.s;
-    form.Evaluate(text, value, message);
-    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(form.Evaluate(text));
     p.Next();
   }
   walk = p;

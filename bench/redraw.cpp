@@ -122,7 +122,6 @@ void BM_DefaultRedrawEvaluations(benchmark::State& state) {
   TCalculForm form;
   const TPanelTexts panel;
   const std::array<std::string, 3> formulas = {panel.EditRovX, panel.EditRovY, panel.EditRovZ};
-  std::string message;
   int64_t evaluations = 0;
   for (auto _ : state) {
     for (int32_t strip = 0; strip < kStrips; ++strip) {
@@ -131,9 +130,7 @@ void BM_DefaultRedrawEvaluations(benchmark::State& state) {
           form.R = c.r;
           form.S = c.s;
           for (const std::string& formula : formulas) {
-            double value = 0.0;
-            form.Evaluate(formula, value, message);
-            benchmark::DoNotOptimize(value);
+            benchmark::DoNotOptimize(form.Evaluate(formula));
             ++evaluations;
           }
         }

@@ -71,14 +71,11 @@ void Report(benchmark::State& state, std::size_t length) {
 
 void BM_First(benchmark::State& state, int shape) {
   const std::string formula = Shape(shape, static_cast<std::size_t>(state.range(0)));
-  double value = 0.0;
-  std::string message;
   for (auto _ : state) {
     quorvane::TCalculForm form;
     form.R = 0.7;
     form.S = 0.3;
-    form.Evaluate(formula, value, message);
-    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(form.Evaluate(formula));
   }
   Report(state, formula.size());
 }
@@ -88,13 +85,10 @@ void BM_Again(benchmark::State& state, int shape) {
   quorvane::TCalculForm form;
   form.R = 0.7;
   form.S = 0.3;
-  double value = 0.0;
-  std::string message;
-  form.Evaluate(formula, value, message);
+  form.Evaluate(formula);
   for (auto _ : state) {
     form.R += 1e-9;
-    form.Evaluate(formula, value, message);
-    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(form.Evaluate(formula));
   }
   Report(state, formula.size());
 }

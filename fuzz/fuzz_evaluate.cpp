@@ -19,14 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   form.R = in.r;
   form.S = in.s;
   const std::string_view formula = in.formula;
-  double value = 0.0;
-  std::string message;
+  quorvane::TEvaluation e{};
   try {
-    form.Evaluate(formula, value, message);
+    e = form.Evaluate(formula);
   } catch (const quorvane::FloatFault&) {
     return 0;
   }
-  if (!std::isfinite(value)) __builtin_trap();
-  if (!message.empty() && value != quorvane::FailureValue) __builtin_trap();
+  if (!std::isfinite(e.Value)) __builtin_trap();
+  if (e.Message != nullptr && e.Value != quorvane::FailureValue) __builtin_trap();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "cli/tool_output.h"
 #include "core/checked.h"
 #include "core/evaluator/calcul.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/text_encoding.h"
 
@@ -69,14 +70,13 @@ class Evaluator {
       : form_(form), out_(out) {}
 
   void Evaluate(std::string_view utf8) {
-    double value = 0.0;
     try {
-      form_.Evaluate(quorvane::Utf8ToWindows1250(utf8), value, message_);
+      const quorvane::TEvaluation e = form_.Evaluate(quorvane::Utf8ToWindows1250(utf8));
       char buf[64];
-      const auto result = std::to_chars(buf, buf + sizeof buf, value);
+      const auto result = std::to_chars(buf, buf + sizeof buf, e.Value);
       line_.assign(buf, result.ptr);
       line_ += '\t';
-      line_ += quorvane::Windows1250ToUtf8(message_);
+      if (e.Message != nullptr) line_ += quorvane::Windows1250ToUtf8(e.Message->Czech);
       line_ += '\n';
     } catch (const quorvane::FloatFault& f) {
       line_ = "fault: ";
@@ -123,7 +123,7 @@ class Evaluator {
 
   quorvane::TCalculForm& form_;
   quorvane::cli::StandardOutput& out_;
-  std::string message_, line_;
+  std::string line_;
   bool faulted_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "core/draw3d.h"
 #include "core/evaluator/calcul.h"
 #include "core/facets.h"
+#include "core/messages.h"
 #include "core/panel_fields.h"
 #include "core/view_window.h"
 
@@ -35,7 +36,7 @@ struct TDrawStats {
 // The first domain error that a formula met at a corner in one drawing.
 struct TFormulaReport {
   bool Failed = false;
-  std::string Message;  // Windows-1250
+  const TMessageMeaning* Message = nullptr;  // an entry of MessageMeanings()
   double R = 0.0, S = 0.0;
 };
 
@@ -78,8 +79,6 @@ class TDrawing {
   // it evaluates.
   std::array<TFormula, 3> Formulas;
   double Alfa = 0.0, Beta = 0.0;
-  // The message text of every evaluation; the drawing never reads it.
-  std::string Message;
 
   // What the last road left. FacetCount is the one count of the store's
   // facets: where the next facet goes.

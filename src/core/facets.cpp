@@ -64,15 +64,14 @@ namespace {
 // evaluation: it runs 12 times a facet.
 [[gnu::always_inline]] inline double EvaluateAt(TDrawing& d, std::size_t i) {
   TFormulaReport& report = d.Reports[i];
-  double value = 0.0;
-  d.Formulas[i].Evaluate(d.CalculForm, value, d.Message);
-  if (!d.Message.empty() && !report.Failed) [[unlikely]] {
+  const TEvaluation e = d.Formulas[i].Evaluate(d.CalculForm);
+  if (e.Message != nullptr && !report.Failed) [[unlikely]] {
     report.Failed = true;
-    report.Message = d.Message;
+    report.Message = e.Message;
     report.R = d.CalculForm.R;
     report.S = d.CalculForm.S;
   }
-  return value;
+  return e.Value;
 }
 
 void EvaluateCorner(TDrawing& d, TPoint3D& corner) {

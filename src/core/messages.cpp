@@ -14,15 +14,12 @@ constexpr TMessageMeaning Meanings[] = {
     {"D\xECleni nulou", "division by zero"},
     {"Chybn\xFD z\xE1pis vzorce", "malformed formula"},
 };
+static_assert(std::size(Meanings) == static_cast<std::size_t>(TMessageId::MalformedFormula) + 1);
 
 }  // namespace
 
 std::span<const TMessageMeaning> MessageMeanings() { return Meanings; }
 
-const char* EnglishMeaning(std::string_view czech) {
-  for (const TMessageMeaning& m : Meanings)
-    if (czech == m.Czech) return m.English;
-  return nullptr;
-}
+const TMessageMeaning* MessageOf(TMessageId id) { return &Meanings[static_cast<std::size_t>(id)]; }
 
 }  // namespace quorvane

@@ -48,9 +48,9 @@ QString ShortestText(double x) {
 // "message: meaning (at r = R, s = S)": the evaluator's Czech message, what it
 // means in English, and the corner where it was first given.
 QString FormulaFeedback(const quorvane::TFormulaReport& report) {
-  QString text = QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message).c_str());
-  if (const char* english = quorvane::EnglishMeaning(report.Message))
-    text += QStringLiteral(": ") + QString::fromLatin1(english);
+  const QString text =
+      QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message->Czech).c_str()) +
+      QStringLiteral(": ") + QString::fromLatin1(report.Message->English);
   return QStringLiteral("%1 (at r = %2, s = %3)")
       .arg(text, ShortestText(report.R), ShortestText(report.S));
 }

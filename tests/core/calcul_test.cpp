@@ -39,10 +39,8 @@ struct Outcome {
 Outcome EvaluateAt(TCalculForm& form, const std::string& formula, double r, double s) {
   form.R = r;
   form.S = s;
-  Outcome out{0.0, "left over"};
-  form.Evaluate(formula, out.value, out.message);
-  out.message = Windows1250ToUtf8(out.message);
-  return out;
+  const TEvaluation e = form.Evaluate(formula);
+  return {e.Value, Windows1250ToUtf8(test::MessageText(e))};
 }
 
 // arcsin as the evaluator defines it inside (-1, 1).
@@ -219,17 +217,10 @@ TEST(Evaluate, ArithmeticFaultsAreRaised) {
   for (const FaultRow& row : rows) {
     SCOPED_TRACE(row.formula);
     form.R = row.r;
-    double value = -1;
-    std::string message;
-    const std::string fault = FaultOf([&] { form.Evaluate(row.formula, value, message); });
-    EXPECT_EQ(fault, row.fault);
-    EXPECT_EQ(value, -1);  // no value is written
+    EXPECT_EQ(FaultOf([&] { form.Evaluate(row.formula); }), row.fault);
   }
   // A numeral beyond the Double range.
-  double value = 0;
-  std::string message;
-  EXPECT_EQ(FaultOf([&] { form.Evaluate("1" + std::string(400, '0'), value, message); }),
-            kOverflow);
+  EXPECT_EQ(FaultOf([&] { form.Evaluate("1" + std::string(400, '0')); }), kOverflow);
 }
 
 // The exact decimal expansion of a Double.
@@ -261,14 +252,9 @@ TEST(Evaluate, ThresholdsActAsExactDecimals) {
 
 TEST(Evaluate, MessagesAreWindows1250) {
   TCalculForm form;
-  double value = 0;
-  std::string message;
-  form.Evaluate("1/0", value, message);
-  EXPECT_EQ(message, "D\xECleni nulou");
-  form.Evaluate("LN(0)", value, message);
-  EXPECT_EQ(message, "Z\xE1porn\xFD argument logaritmu");
-  form.Evaluate("R", value, message);  // emptied by the next call
-  EXPECT_EQ(message, "");
+  EXPECT_EQ(test::MessageText(form.Evaluate("1/0")), "D\xECleni nulou");
+  EXPECT_EQ(test::MessageText(form.Evaluate("LN(0)")), "Z\xE1porn\xFD argument logaritmu");
+  EXPECT_EQ(form.Evaluate("R").Message, nullptr);
 }
 
 TEST(Evaluate, LongTextsAndReusedBuffers) {

@@ -20,6 +20,7 @@
 
 #include "core/checked.h"
 #include "core/evaluator/calcul.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 
 namespace quorvane::test {
@@ -33,8 +34,9 @@ class ReferenceEvaluator {
   double X = 0.0, Y = 0.0, Z = 0.0, T = 0.0, J = 0.0, R = 0.0, S = 0.0, C = 0.0;
   int32_t N = 0;
 
-  // Same contract as TCalculForm::Evaluate: value written only at the end,
-  // message emptied after the preparation, faults raised as FloatFault.
+  // TCalculForm::Evaluate with the results in out-parameters: value written
+  // only at the end, message emptied after the preparation, faults raised as
+  // FloatFault.
   void Evaluate(std::string_view formula, double& value, std::string& message) {
     text_ = EncodeFunctions("(" + std::string(formula) + ")");
     EncodeOperands();
@@ -423,7 +425,13 @@ EvalOutcome RunEvaluator(Evaluator& evaluator, std::string_view formula, double 
   evaluator.S = s;
   EvalOutcome out{-12345.0, "left over", std::nullopt};
   try {
-    evaluator.Evaluate(formula, out.value, out.message);
+    if constexpr (requires { evaluator.Evaluate(formula).Message; }) {
+      const TEvaluation e = evaluator.Evaluate(formula);
+      out.value = e.Value;
+      out.message = e.Message != nullptr ? e.Message->Czech : "";
+    } else {
+      evaluator.Evaluate(formula, out.value, out.message);
+    }
   } catch (const FloatFault& fault) {
     out.fault = fault.Kind();
   } catch (const BeyondReach&) {
@@ -441,19 +449,23 @@ struct FormulaOfADrawing {
   double R = 0.0, S = 0.0;
   TCalculForm form;
   TFormula formula;
-  void Evaluate(std::string_view text, double& value, std::string& message) {
+  TEvaluation Evaluate(std::string_view text) {
     form.R = R;
     form.S = S;
     formula.SetText(text);
-    formula.Evaluate(form, value, message);
+    return formula.Evaluate(form);
   }
 };
 
-// Same bits of the value, same message bytes, same fault.
+// Same fault, or else the same bits of the value and the same message bytes.
+// A fault returns nothing from the evaluator, so what the reference left in
+// its value and message then is not compared.
 inline bool SameOutcome(const EvalOutcome& a, const EvalOutcome& b) {
-  return std::memcmp(&a.value, &b.value, sizeof(double)) == 0 && a.message == b.message &&
-         a.fault == b.fault && !a.other_exception && !b.other_exception && !a.beyond_reach &&
-         !b.beyond_reach;
+  const bool same_result =
+      a.fault.has_value() ||
+      (std::memcmp(&a.value, &b.value, sizeof(double)) == 0 && a.message == b.message);
+  return same_result && a.fault == b.fault && !a.other_exception && !b.other_exception &&
+         !a.beyond_reach && !b.beyond_reach;
 }
 
 }  // namespace quorvane::test

@@ -32,16 +32,15 @@ std::string Evaluation(const std::string& formula, double r, double s) {
   TCalculForm form;
   form.R = r;
   form.S = s;
-  double value = 0.0;
-  std::string message;
+  TEvaluation e{};
   try {
-    form.Evaluate(formula, value, message);
-  } catch (const FloatFault& e) {
-    return e.what();
+    e = form.Evaluate(formula);
+  } catch (const FloatFault& fault) {
+    return fault.what();
   }
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%a", value);
-  return message.empty() ? buf : std::string(buf) + " " + Windows1250ToUtf8(message);
+  std::snprintf(buf, sizeof buf, "%a", e.Value);
+  return e.Message == nullptr ? buf : std::string(buf) + " " + Windows1250ToUtf8(e.Message->Czech);
 }
 
 // Blocks S^(b+1) N^b for b from top down to 1, then A: every scan of the

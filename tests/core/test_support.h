@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/checked.h"
+#include "core/evaluator/calcul.h"
+#include "core/messages.h"
 
 namespace quorvane::test {
 
@@ -18,6 +20,11 @@ inline std::string FaultOf(const std::function<void()>& f) {
     return e.what();
   }
   return "";
+}
+
+// The message of an evaluation (Windows-1250), "" when it gives none.
+inline std::string MessageText(const TEvaluation& e) {
+  return e.Message != nullptr ? e.Message->Czech : "";
 }
 
 inline constexpr const char* kOverflow = "Floating point overflow";

@@ -323,7 +323,7 @@ class TestDrawing : public QObject {
       }
       QVERIFY2(field->styleSheet().contains("red"), qPrintable(field->objectName()));
       const QString message =
-          QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message).c_str());
+          QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message->Czech).c_str());
       QVERIFY(!message.isEmpty());
       QVERIFY2(field->toolTip().startsWith(message), qPrintable(field->toolTip()));
       QVERIFY2(field->toolTip().contains(QStringLiteral("r = %1,").arg(Shortest(report.R))),

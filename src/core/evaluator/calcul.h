@@ -9,6 +9,8 @@
 
 namespace quorvane {
 
+struct TMessageMeaning;
+
 namespace evaluator {
 class TFormulaProgram;
 class TFormulaPrograms;
@@ -16,6 +18,14 @@ class TFormulaPrograms;
 
 // The value Evaluate gives, with a message, when a domain error stops it.
 inline constexpr double FailureValue = 1e20;
+
+// What one evaluation gives: the value, and the message of a domain error or
+// of a malformed text (an entry of MessageMeanings(), see core/messages.h),
+// nullptr when there is none. With a message the value is FailureValue.
+struct TEvaluation {
+  double Value;
+  const TMessageMeaning* Message;
+};
 
 // The evaluator's form: the variables of a formula and Evaluate.
 class TCalculForm {
@@ -31,13 +41,11 @@ class TCalculForm {
   TCalculForm(const TCalculForm& other);
   TCalculForm& operator=(const TCalculForm& other);
 
-  // Evaluates the formula for the current variables. value receives the
-  // result, or FailureValue when a domain error sets message (Czech,
-  // Windows-1250); message is emptied first and set only by such an error.
+  // Evaluates the formula (Windows-1250) for the current variables.
   // Arithmetic faults are raised as FloatFault and not caught here. The form
   // keeps what it has worked out of the last few formula texts, so a text
   // evaluated again costs no preparation; nothing of a value is kept.
-  void Evaluate(std::string_view formula, double& value, std::string& message);
+  TEvaluation Evaluate(std::string_view formula);
 
   // A copy of the text with a to z in capitals; every other byte unchanged.
   static std::string UpperText(std::string_view text);
@@ -66,9 +74,9 @@ class TFormula {
 
   // Takes the text, recording it when it is not the one held.
   void SetText(std::string_view text);
-  // What form.Evaluate(text, value, message) gives for the text held, with
-  // the form's variables.
-  void Evaluate(const TCalculForm& form, double& value, std::string& message);
+  // What form.Evaluate(text) gives for the text held, with the form's
+  // variables.
+  TEvaluation Evaluate(const TCalculForm& form);
 
  private:
   std::unique_ptr<evaluator::TFormulaProgram> program_;

@@ -15,10 +15,7 @@
 #include <vector>
 
 #include "core/checked.h"
-
-namespace quorvane {
-class TCalculForm;
-}
+#include "core/evaluator/calcul.h"
 
 namespace quorvane::evaluator {
 
@@ -90,7 +87,7 @@ class TFormulaProgram {
 
   // Evaluates the recorded formula for the variables of form, with the
   // contract of TCalculForm::Evaluate.
-  void Replay(const TCalculForm& form, double& value, std::string& message);
+  TEvaluation Replay(const TCalculForm& form);
 
   // The text the program was recorded from.
   const std::string& Text() const { return text_; }

@@ -15,6 +15,7 @@
 #include "core/checked.h"
 #include "core/evaluator/calcul.h"
 #include "core/evaluator/evaluator_program.h"
+#include "core/messages.h"
 
 namespace quorvane::evaluator {
 
@@ -22,18 +23,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kHalfPi = std::numbers::pi / 2.0;  // halving is exact
-
-// The domain errors' messages, Windows-1250.
-constexpr const char* kMsgLog = "Z\xE1porn\xFD argument logaritmu";
-constexpr const char* kMsgTan = "Nedefinovan\xFD tangens";
-constexpr const char* kMsgSqrt = "Z\xE1porn\xFD argument odmocniny";
-constexpr const char* kMsgArcSin = "Nep\xF8\xEDpustn\xFD argument arcsin";
-constexpr const char* kMsgArcCos = "Nep\xF8\xEDpustn\xFD argument arccos";
-constexpr const char* kMsgFactorial = "Nep\xF8\xEDpustn\xFD argument faktori\xE1lu";
-constexpr const char* kMsgDivision = "D\xECleni nulou";
-// A text whose parentheses do not balance, or that the passes cannot bring
-// down to one marker.
-constexpr const char* kMsgMalformed = "Chybn\xFD z\xE1pis vzorce";
 
 // The thresholds act as the exact decimals 10^-10 and 10^-12. The Double
 // nearest to 1e-10 lies above 10^-10 and its predecessor below, so
@@ -51,34 +40,34 @@ double ArcSine(double x) {
 
 // The checked functions: the message of a failed check, or nullptr with the
 // value in v.
-const char* CheckedFunction(unsigned char code, double x, double& v) {
+const TMessageMeaning* CheckedFunction(unsigned char code, double x, double& v) {
   switch (code) {
     case kLn:
-      if (x < kLogLimit) return kMsgLog;
+      if (x < kLogLimit) return MessageOf(TMessageId::NegativeLogarithm);
       v = std::log(x);
       return nullptr;
     case kTangent: {
       const double cosine = std::cos(x);
-      if (!(std::fabs(cosine) > 0.0)) return kMsgTan;
+      if (!(std::fabs(cosine) > 0.0)) return MessageOf(TMessageId::UndefinedTangent);
       v = FDiv(std::sin(x), cosine);
       return nullptr;
     }
     case kSqrt:
-      if (x < 0.0) return kMsgSqrt;
+      if (x < 0.0) return MessageOf(TMessageId::NegativeSquareRoot);
       v = FSqrt(x);
       return nullptr;
     case kArcSin:
-      if (std::fabs(x) > 1.0) return kMsgArcSin;
+      if (std::fabs(x) > 1.0) return MessageOf(TMessageId::ArcSinRange);
       v = ArcSine(x);
       return nullptr;
     case kArcCos:
-      if (std::fabs(x) > 1.0) return kMsgArcCos;
+      if (std::fabs(x) > 1.0) return MessageOf(TMessageId::ArcCosRange);
       v = x == -1.0 ? kPi : x == 1.0 ? 0.0 : FSub(kHalfPi, ArcSine(x));
       return nullptr;
     default:  // kFactorial
       // A positive operand is truncated before the test of wholeness, so one
       // from 2^31 upward is the invalid-operation fault.
-      if (x <= 0.0 || TruncToInt32(x) != x) return kMsgFactorial;
+      if (x <= 0.0 || TruncToInt32(x) != x) return MessageOf(TMessageId::FactorialArgument);
       v = TCalculForm::Factorial(x);
       return nullptr;
   }
@@ -87,7 +76,7 @@ const char* CheckedFunction(unsigned char code, double x, double& v) {
 // One operation; a failed check returns its message. The operators and the
 // functions without a check are cases of one switch, so an operation costs
 // one dispatch; the checked functions share the last case.
-inline const char* Run(const Op& op, const double* reg, double& v) {
+inline const TMessageMeaning* Run(const Op& op, const double* reg, double& v) {
   const double x = reg[op.a];
   switch (op.kind) {
     case kOpPower:
@@ -97,7 +86,7 @@ inline const char* Run(const Op& op, const double* reg, double& v) {
       v = FMul(x, reg[op.b]);
       return nullptr;
     case kOpDivide:
-      if (std::fabs(reg[op.b]) <= kDivisionLimit) return kMsgDivision;
+      if (std::fabs(reg[op.b]) <= kDivisionLimit) return MessageOf(TMessageId::DivisionByZero);
       v = FDiv(x, reg[op.b]);
       return nullptr;
     case kOpNegate:
@@ -134,8 +123,7 @@ inline const char* Run(const Op& op, const double* reg, double& v) {
 
 }  // namespace
 
-[[gnu::always_inline]] inline void TFormulaProgram::Replay(const TCalculForm& form, double& value,
-                                                           std::string& message) {
+[[gnu::always_inline]] inline TEvaluation TFormulaProgram::Replay(const TCalculForm& form) {
   if (end_ == End::kFault) RaiseFault(fault_);
   // The letters are read now, as the operand pass would read them.
   double* reg = registers_.data();
@@ -147,21 +135,13 @@ inline const char* Run(const Op& op, const double* reg, double& v) {
     variable[0] = form.X, variable[1] = form.Y, variable[2] = form.Z, variable[3] = form.T;
     variable[4] = form.J, variable[7] = form.C, variable[8] = static_cast<double>(form.N);
   }
-  message.clear();
   double* out = reg + first_result_;
-  for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++out) {
-    if (const char* error = Run(*op, reg, *out)) {
-      message = error;
-      value = FailureValue;
-      return;
-    }
-  }
-  if (end_ == End::kMalformed) {
-    message = kMsgMalformed;
-    value = FailureValue;
-    return;
-  }
-  value = reg[result_];
+  for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++out)
+    if (const TMessageMeaning* error = Run(*op, reg, *out)) return {FailureValue, error};
+  // A text whose parentheses do not balance, or that the passes cannot bring
+  // down to one marker.
+  if (end_ == End::kMalformed) return {FailureValue, MessageOf(TMessageId::MalformedFormula)};
+  return {reg[result_], nullptr};
 }
 
 namespace {
@@ -231,8 +211,8 @@ TCalculForm& TCalculForm::operator=(const TCalculForm& other) {
   return *this;
 }
 
-void TCalculForm::Evaluate(std::string_view formula, double& value, std::string& message) {
-  programs_->Find(formula).Replay(*this, value, message);
+TEvaluation TCalculForm::Evaluate(std::string_view formula) {
+  return programs_->Find(formula).Replay(*this);
 }
 
 TFormula::TFormula() : program_(std::make_unique<evaluator::TFormulaProgram>()) {}
@@ -244,8 +224,6 @@ void TFormula::SetText(std::string_view text) {
   recorded_ = true;
 }
 
-void TFormula::Evaluate(const TCalculForm& form, double& value, std::string& message) {
-  program_->Replay(form, value, message);
-}
+TEvaluation TFormula::Evaluate(const TCalculForm& form) { return program_->Replay(form); }
 
 }  // namespace quorvane
