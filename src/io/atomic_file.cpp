@@ -30,10 +30,27 @@ std::string Reason(int err) { return std::strerror(err); }
 // A signal handler can only reach process-wide state, so the temporary files
 // being written are kept in a fixed table: a directory descriptor and a name
 // per slot, the name written before the descriptor is published. unlinkat,
-// sigaction and raise are async-signal-safe.
+// sigaction, sigprocmask and raise are async-signal-safe.
 
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::size_t SignalCount = std::size(HandledSignals);
+// Every signal whose default action ends the process, but SIGKILL, which
+// cannot be caught, and the real-time ones, which are added from SIGRTMIN
+// (the C library keeps the first few for itself) to SIGRTMAX.
+constexpr int FatalSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,
+                                SIGBUS,  SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,
+                                SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                                SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+
+// The set of them, once.
+const sigset_t& HandledSignals() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    for (const int sig : FatalSignals) sigaddset(&s, sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&s, sig);
+    return s;
+  }();
+  return set;
+}
 
 struct TemporarySlot {
   std::atomic<int> dirfd{-1};
@@ -42,12 +59,20 @@ struct TemporarySlot {
 static_assert(std::atomic<int>::is_always_lock_free);
 
 TemporarySlot g_slots[16];
-struct sigaction g_previous[SignalCount];
-bool g_installed[SignalCount] = {};
+struct sigaction g_previous[NSIG];
+bool g_installed[NSIG] = {};
 std::mutex g_mutex;  // guards installing the handlers and claiming slots
 int g_writes = 0;    // writes under way, for installing and restoring
 
-extern "C" void RemoveTemporaryFiles(int sig) {
+// A fault of the instruction itself (a bad address, a division by zero)
+// comes again when the handler returns, to whatever handled it before; any
+// other signal has to be sent again.
+bool ComesAgain(int sig, const siginfo_t* info) {
+  return (sig == SIGSEGV || sig == SIGBUS || sig == SIGILL || sig == SIGFPE) && info &&
+         info->si_code > 0;
+}
+
+extern "C" void RemoveTemporaryFiles(int sig, siginfo_t* info, void*) {
   const int saved_errno = errno;
   for (TemporarySlot& slot : g_slots) {
     const int dirfd = slot.dirfd.load(std::memory_order_acquire);
@@ -56,9 +81,8 @@ extern "C" void RemoveTemporaryFiles(int sig) {
   // Then end as the signal would have ended the process without us: the
   // signal is blocked while its handler runs, so it is delivered again, to
   // the earlier action, as soon as this handler returns.
-  for (std::size_t k = 0; k < SignalCount; ++k)
-    if (HandledSignals[k] == sig) sigaction(sig, &g_previous[k], nullptr);
-  raise(sig);
+  if (sig > 0 && sig < NSIG) sigaction(sig, &g_previous[sig], nullptr);
+  if (!ComesAgain(sig, info)) raise(sig);
   errno = saved_errno;
 }
 
@@ -67,43 +91,40 @@ extern "C" void RemoveTemporaryFiles(int sig) {
 void BeginWrite() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_writes++ > 0) return;
-  for (std::size_t k = 0; k < SignalCount; ++k) {
+  const sigset_t& handled = HandledSignals();
+  for (int sig = 1; sig < NSIG; ++sig) {
+    g_installed[sig] = false;
+    if (sigismember(&handled, sig) != 1) continue;
     struct sigaction old {};
-    sigaction(HandledSignals[k], nullptr, &old);
-    g_installed[k] = old.sa_handler != SIG_IGN;
-    if (!g_installed[k]) continue;
-    g_previous[k] = old;
+    if (sigaction(sig, nullptr, &old) != 0) continue;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    g_installed[sig] = true;
+    g_previous[sig] = old;
     struct sigaction ours {};
-    ours.sa_handler = RemoveTemporaryFiles;
-    sigemptyset(&ours.sa_mask);
-    for (const int s : HandledSignals) sigaddset(&ours.sa_mask, s);
-    ours.sa_flags = SA_RESTART;
-    sigaction(HandledSignals[k], &ours, nullptr);
+    ours.sa_sigaction = RemoveTemporaryFiles;
+    ours.sa_mask = handled;
+    ours.sa_flags = SA_RESTART | SA_SIGINFO;
+    sigaction(sig, &ours, nullptr);
   }
 }
 
 void EndWrite() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (--g_writes > 0) return;
-  for (std::size_t k = 0; k < SignalCount; ++k) {
-    if (!g_installed[k]) continue;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!g_installed[sig]) continue;
     struct sigaction current {};
-    sigaction(HandledSignals[k], nullptr, &current);
-    if (current.sa_handler == RemoveTemporaryFiles)
-      sigaction(HandledSignals[k], &g_previous[k], nullptr);
+    sigaction(sig, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == RemoveTemporaryFiles)
+      sigaction(sig, &g_previous[sig], nullptr);
   }
 }
 
-// Holds SIGINT, SIGTERM and SIGHUP back in this thread for a few system
-// calls, so that a file is never created or renamed unknown to the table.
+// Holds the handled signals back in this thread for a few system calls, so
+// that a file is never created or renamed unknown to the table.
 class SignalsHeld {
  public:
-  SignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int s : HandledSignals) sigaddset(&set, s);
-    pthread_sigmask(SIG_BLOCK, &set, &old_);
-  }
+  SignalsHeld() { pthread_sigmask(SIG_BLOCK, &HandledSignals(), &old_); }
   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
   SignalsHeld(const SignalsHeld&) = delete;
   SignalsHeld& operator=(const SignalsHeld&) = delete;

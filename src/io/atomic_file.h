@@ -18,9 +18,11 @@ namespace quorvane {
 // which gets the old file's mode (and its owner and group where the process
 // may set them) and is renamed over the old name only when write returned
 // true and every byte reached the file system. A new file gets the usual
-// permissions (0666 less the umask). SIGINT, SIGTERM and SIGHUP during the
-// write remove the temporary file before the process ends as the signal
-// says. An existing file that this process may not write is refused.
+// permissions (0666 less the umask). Any signal that ends the process during
+// the write (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ for a file larger than
+// the limit, and every other one whose default action ends it, but SIGKILL)
+// removes the temporary file before the process ends as the signal says. An
+// existing file that this process may not write is refused.
 //
 // Where the directory may not be written but the file may, the whole content
 // is made first and then written over the old file in place; that is not

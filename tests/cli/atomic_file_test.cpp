@@ -5,6 +5,7 @@
 #include "io/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,10 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the writer does once it has written half of the content.
-enum class Then { Finish, Fail, Signal, IgnoredSignal };
+enum class Then { Finish, Fail, Signal, IgnoredSignal, BadAddress };
 
 struct Outcome {
-  int signal = 0;  // the signal that ended the child, or 0
+  int signal = 0;   // the signal that ended the child, or 0
+  int status = -1;  // its exit status when it exited
   bool ok = false;
   std::string error, notice;
 };
@@ -51,6 +53,8 @@ Outcome WriteInChild(const std::string& path, Then then, int sig, bool unprivile
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    const rlimit no_core{0, 0};  // the rows that end by a signal leave no core behind
+    setrlimit(RLIMIT_CORE, &no_core);
     if (unprivileged && !DropPrivileges()) _exit(126);
     if (then == Then::IgnoredSignal) std::signal(sig, SIG_IGN);
     const std::string content = Content();
@@ -66,6 +70,11 @@ Outcome WriteInChild(const std::string& path, Then then, int sig, bool unprivile
             return false;
           }
           if (then == Then::Signal || then == Then::IgnoredSignal) raise(sig);
+          // A fault of the writer itself, which the kernel signals.
+          if (then == Then::BadAddress) {
+            volatile uintptr_t address = 8;
+            *reinterpret_cast<volatile int*>(address) = 1;
+          }
           return std::fwrite(content.data() + half, 1, content.size() - half, file) ==
                  content.size() - half;
         },
@@ -86,7 +95,7 @@ Outcome WriteInChild(const std::string& path, Then then, int sig, bool unprivile
     outcome.signal = WTERMSIG(wstatus);
     return outcome;
   }
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << "the child could not write";
+  if (WIFEXITED(wstatus)) outcome.status = WEXITSTATUS(wstatus);
   const std::size_t nul = report.find('\0');
   if (report.empty() || nul == std::string::npos) return outcome;
   outcome.ok = report[0] == '1';
@@ -137,6 +146,14 @@ struct Row {
   std::function<void(Files&)> check = {};
 };
 
+// Whether sig has its default action here, as in a child forked from here: a
+// sanitizer catches some faults itself and ends the process in its own way.
+bool DefaultAction(int sig) {
+  struct sigaction action {};
+  sigaction(sig, nullptr, &action);
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
+}
+
 // Whether a file stands at path, through links; a loop of links is none.
 bool Exists(const std::string& path) {
   std::error_code ec;
@@ -156,7 +173,7 @@ TEST_F(AtomicFileTest, ReplacingFiles) {
   umask(umask_now);
   const bool root = geteuid() == 0;
   const std::string long_name = std::string(251, 'n') + ".png";  // 255 bytes, the longest
-  const std::vector<Row> rows = {
+  std::vector<Row> rows = {
       {"a new file gets the usual mode", [](Files&) {}, "new.bin", "", Expect::Replaced, "",
        Then::Finish, 0, false,
        [&](Files& f) { EXPECT_EQ(ModeOf(f.Path("new.bin")), 0666 & ~umask_now); }},
@@ -245,15 +262,9 @@ TEST_F(AtomicFileTest, ReplacingFiles) {
        "open/f.bin", "", Expect::Refused, "Permission denied", Then::Finish, 0, true},
       {"a failed write keeps the old file", [](Files& f) { f.File("keep.bin", 0644); }, "keep.bin",
        "", Expect::Refused, "stopped by the test", Then::Fail},
-      {"SIGINT during the write removes the temporary file",
-       [](Files& f) { f.File("int.bin", 0644); }, "int.bin", "", Expect::Killed, "", Then::Signal,
-       SIGINT},
-      {"SIGTERM during the write removes the temporary file",
-       [](Files& f) { f.File("term.bin", 0644); }, "term.bin", "", Expect::Killed, "", Then::Signal,
-       SIGTERM},
-      {"SIGHUP during the write removes the temporary file",
-       [](Files& f) { f.File("hup.bin", 0644); }, "hup.bin", "", Expect::Killed, "", Then::Signal,
-       SIGHUP},
+      {"a bad address in the writer: the fault comes again and ends the process",
+       [](Files& f) { f.File("segv.bin", 0644); }, "segv.bin", "", Expect::Killed, "",
+       Then::BadAddress, SIGSEGV},
       {"SIGTERM while a new file is written leaves nothing", [](Files&) {}, "fresh.bin", "",
        Expect::Killed, "", Then::Signal, SIGTERM, false,
        [](Files& f) { EXPECT_FALSE(fs::exists(f.Path("fresh.bin"))); }},
@@ -273,6 +284,21 @@ TEST_F(AtomicFileTest, ReplacingFiles) {
          EXPECT_EQ(fs::hard_link_count(f.Path("one.bin")), 1u);
        }},
   };
+
+  // Every signal whose default action ends the process (SIGKILL cannot be
+  // caught): the temporary file goes, and the process ends by the signal.
+  for (const int sig :
+       {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,  SIGABRT,      SIGBUS,  SIGFPE,  SIGUSR1,
+        SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,  SIGSTKFLT,    SIGXCPU, SIGXFSZ, SIGVTALRM,
+        SIGPROF, SIGIO,   SIGPWR,  SIGSYS,  SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
+    const std::string name = "sig" + std::to_string(sig) + ".bin";
+    const char* abbreviation = sigabbrev_np(sig);  // none for the real-time signals
+    rows.push_back({(abbreviation ? std::string("SIG") + abbreviation
+                                  : "real-time signal " + std::to_string(sig)) +
+                        " during the write",
+                    [name](Files& f) { f.File(name, 0644); }, name, "", Expect::Killed, "",
+                    Then::Signal, sig});
+  }
 
   const std::string content = Content();
   for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -295,6 +321,7 @@ TEST_F(AtomicFileTest, ReplacingFiles) {
     switch (row.expect) {
       case Expect::Replaced:
       case Expect::InPlace:
+        EXPECT_EQ(got.status, 0) << "the child could not write";
         EXPECT_TRUE(got.ok) << got.error;
         EXPECT_TRUE(FileBytes(receiver) == content);
         if (row.expect == Expect::InPlace)
@@ -304,12 +331,16 @@ TEST_F(AtomicFileTest, ReplacingFiles) {
           EXPECT_EQ(got.notice, "");
         break;
       case Expect::Refused:
+        EXPECT_EQ(got.status, 0) << "the child could not write";
         EXPECT_FALSE(got.ok);
         EXPECT_EQ(got.error.rfind(target + ": ", 0), 0u) << got.error;
         EXPECT_NE(got.error.find(row.reason), std::string::npos) << got.error;
         break;
       case Expect::Killed:
-        EXPECT_EQ(got.signal, row.sig);
+        if (DefaultAction(row.sig))
+          EXPECT_EQ(got.signal, row.sig);
+        else
+          EXPECT_TRUE(got.signal != 0 || got.status > 0) << "the child went on";
         break;
     }
     if (row.expect == Expect::Refused || row.expect == Expect::Killed) {

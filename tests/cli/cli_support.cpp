@@ -80,12 +80,22 @@ ToolRun RunTool(const std::string& executable, const std::vector<std::string>& a
          O_WRONLY | O_CREAT | O_TRUNC);
     to(err_path.c_str(), 2, O_WRONLY | O_CREAT | O_TRUNC);
     if (setup.unprivileged && !DropPrivileges()) _exit(127);
+    auto limit = [](int resource, std::optional<rlim_t> bytes) {
+      if (!bytes) return;
+      const rlimit none{0, 0}, given{*bytes, *bytes};
+      if (setrlimit(RLIMIT_CORE, &none) != 0 || setrlimit(resource, &given) != 0) _exit(127);
+    };
+    limit(RLIMIT_FSIZE, setup.file_size_limit);
+    limit(RLIMIT_AS, setup.memory_limit);
     execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   if (pid > 0) {
     int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+    if (waitpid(pid, &wstatus, 0) == pid) {
+      if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+      if (WIFSIGNALED(wstatus)) run.signal = WTERMSIG(wstatus);
+    }
   }
   run.out = Slurp(out_path);
   run.err = Slurp(err_path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace quorvane::testing {
 
 struct ToolRun {
   int status = -1;  // the exit status; -1 when the tool did not exit normally
+  int signal = 0;   // the signal that ended the tool, or 0
   std::string out, err;
 };
 
@@ -28,6 +30,10 @@ struct ToolSetup {
   bool output_closed = false;        // standard output not open at all
   std::vector<std::string> env;      // NAME=VALUE added to the environment
   bool unprivileged = false;         // run as Unprivileged() when the tests run as root
+  // Limits of the process (setrlimit) in bytes: of a file it writes
+  // (RLIMIT_FSIZE) and of its address space (RLIMIT_AS). With either, the
+  // tool dumps no core.
+  std::optional<rlim_t> file_size_limit, memory_limit;
 };
 
 // Runs the executable with the arguments exactly as given (no shell).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -200,6 +201,45 @@ TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheRunWithStatus3) {
   const ToolRun run = RunTool(Render, {"--build-up", "--frames", Path("plain-file")});
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.err.find(Path("plain-file")), std::string::npos) << run.err;
+}
+
+// A file beyond the limit of the file size (ulimit -f) ends the tool by
+// SIGXFSZ in the middle of its write: whatever the output, the old file stays
+// and no temporary file is left beside it.
+TEST_F(ExportTest, EveryOutputBeyondTheFileSizeLimitKeepsTheOldFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string file;  // the output the signal stops, which exists before
+  };
+  const std::vector<Case> cases = {
+      {"PNG", {"-o", "old.png"}, "old.png"},
+      {"scaled PNG", {"--scale", "2", "-o", "old.png"}, "old.png"},
+      {"WebP", {"--build-up", "-o", "old.webp"}, "old.webp"},
+      {"frames", {"--build-up", "--frames", "frames"}, "frames/frame-001.png"},
+      {"mesh", {"--mesh", "old.obj"}, "old.obj"},
+      {"scene", {"--save-scene", "old.quorvane"}, "old.quorvane"},
+  };
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    const std::string dir = Path("case" + std::to_string(k));
+    std::filesystem::create_directories(dir + "/frames");
+    std::ofstream(dir + "/" + c.file) << "old";
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args)
+      if (a.find('.') != std::string::npos || a == "frames") a = dir + "/" + a;
+    ToolSetup setup;
+    setup.file_size_limit = 64;  // bytes: less than any output's first write
+    const ToolRun run = RunTool(Render, args, setup);
+    EXPECT_EQ(run.signal, SIGXFSZ) << run.status << " " << run.err;
+    std::ifstream in(dir + "/" + c.file);
+    std::string old;
+    std::getline(in, old);
+    EXPECT_EQ(old, "old");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+      EXPECT_NE(entry.path().filename().string().rfind(".qv", 0), 0u) << entry.path();
+  }
 }
 
 }  // namespace
