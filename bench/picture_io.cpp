@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "picture_read.h"
+#include "support/picture_read.h"
 
 namespace {
 

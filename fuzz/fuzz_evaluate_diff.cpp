@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "../tests/core/reference_evaluator.h"
 #include "core/evaluator/calcul.h"
 #include "fuzz_input.h"
+#include "support/reference_evaluator.h"
 
 namespace {
 

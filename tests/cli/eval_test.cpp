@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_support.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace quorvane::testing {
 namespace {

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "cli_support.h"
 #include "core/evaluator/calcul.h"
 #include "io/mesh_io.h"
 #include "io/picture_io.h"
-#include "mesh_read.h"
-#include "picture_read.h"
+#include "support/core_drawing.h"
+#include "support/mesh_read.h"
+#include "support/picture_read.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace quorvane::testing {
 namespace {

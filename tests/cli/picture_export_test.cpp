@@ -18,20 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "cli_support.h"
-#include "common/eye_plane_lines.h"
-#include "common/picture_agreement.h"
 #include "io/picture_io.h"
+#include "support/core_drawing.h"
+#include "support/eye_plane_lines.h"
+#include "support/picture_agreement.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace quorvane::testing {
 namespace {
 
 const std::string Render = QV_RENDER_TOOL;
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Any PNG as 8-bit BGR through libpng's simplified reader; transparency is
 // composed over black (the pictures here are opaque).

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli_support.h"
 #include "io/picture_io.h"
+#include "support/core_drawing.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace quorvane::testing {
 namespace {

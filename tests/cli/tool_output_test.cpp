@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_support.h"
+#include "support/core_drawing.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace quorvane::testing {
 namespace {

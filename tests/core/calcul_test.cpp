@@ -11,8 +11,8 @@
 #include <numbers>
 #include <string>
 
+#include "core/test_support.h"
 #include "core/text_encoding.h"
-#include "test_support.h"
 
 namespace quorvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/draw3d.h"
-#include "test_support.h"
+#include "core/test_support.h"
 
 namespace quorvane {
 namespace {

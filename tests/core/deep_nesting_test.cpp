@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/evaluator/calcul.h"
-#include "reference_evaluator.h"
+#include "support/reference_evaluator.h"
 
 namespace quorvane {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "core/checked.h"
 #include "core/evaluator/calcul.h"
-#include "reference_evaluator.h"
+#include "support/reference_evaluator.h"
 
 namespace quorvane {
 namespace {

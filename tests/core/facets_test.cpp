@@ -10,7 +10,7 @@
 #include <set>
 #include <tuple>
 
-#include "test_support.h"
+#include "core/test_support.h"
 
 namespace quorvane {
 namespace {

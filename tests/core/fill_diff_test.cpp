@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/draw3d.h"
-#include "reference_raster.h"
+#include "core/reference_raster.h"
 
 namespace quorvane {
 namespace {

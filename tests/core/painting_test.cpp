@@ -6,7 +6,7 @@
 
 #include "core/draw3d.h"
 #include "core/drawing.h"
-#include "test_support.h"
+#include "core/test_support.h"
 
 namespace quorvane {
 namespace {

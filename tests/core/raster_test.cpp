@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/draw3d.h"
-#include "test_support.h"
+#include "core/test_support.h"
 
 namespace quorvane {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/number_text.h"
+#include "core/test_support.h"
 #include "core/text_encoding.h"
-#include "test_support.h"
 
 namespace quorvane {
 namespace {

@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "core/painting.h"
+#include "core/test_support.h"
 #include "io/picture_io.h"
-#include "picture_read.h"
-#include "test_support.h"
+#include "support/picture_read.h"
 
 namespace quorvane {
 namespace {

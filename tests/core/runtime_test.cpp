@@ -11,8 +11,8 @@
 
 #include "core/checked.h"
 #include "core/number_text.h"
+#include "core/test_support.h"
 #include "core/text_encoding.h"
-#include "test_support.h"
 
 namespace quorvane {
 namespace {

@@ -15,7 +15,7 @@
 #include <random>
 #include <string>
 
-#include "test_support.h"
+#include "core/test_support.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <functional>
 
-#include "../common/eye_plane_lines.h"
 #include "core/raster.h"
-#include "test_support.h"
+#include "core/test_support.h"
+#include "support/eye_plane_lines.h"
 
 namespace quorvane {
 namespace {

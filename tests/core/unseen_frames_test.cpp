@@ -13,8 +13,8 @@
 #include "core/evaluator/calcul.h"
 #include "core/facets.h"
 #include "core/settings.h"
+#include "core/test_support.h"
 #include "core/view_window.h"
-#include "test_support.h"
 
 namespace quorvane {
 namespace {

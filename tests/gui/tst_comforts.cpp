@@ -17,7 +17,7 @@
 #include "core/number_text.h"
 #include "core/text_encoding.h"
 #include "gui/formula_help.h"
-#include "gui_support.h"
+#include "gui/gui_support.h"
 
 using namespace guitest;
 

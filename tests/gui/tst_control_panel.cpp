@@ -15,8 +15,8 @@
 
 #include "core/number_text.h"
 #include "gui/fonts.h"
+#include "gui/gui_support.h"
 #include "gui/program_identity.h"
-#include "gui_support.h"
 
 using namespace guitest;
 

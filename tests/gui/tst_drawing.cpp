@@ -9,7 +9,7 @@
 #include <charconv>
 
 #include "core/text_encoding.h"
-#include "gui_support.h"
+#include "gui/gui_support.h"
 
 using namespace guitest;
 

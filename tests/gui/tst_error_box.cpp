@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "core/checked.h"
-#include "fake_platform.h"
+#include "gui/fake_platform.h"
 #include "gui/platform.h"
 #include "gui/run_handler.h"
 

@@ -1,7 +1,7 @@
 // With QT_SCALE_FACTOR=2 (set for this test by the build): the control panel
 // keeps its layout in scaled pixels and the picture is shown with every
 // pixel as a crisp 2 x 2 block, no smoothing.
-#include "gui_support.h"
+#include "gui/gui_support.h"
 
 using namespace guitest;
 

@@ -4,7 +4,7 @@
 // what was typed, and the program draws normally afterwards.
 #include <QPushButton>
 
-#include "gui_support.h"
+#include "gui/gui_support.h"
 
 using namespace guitest;
 

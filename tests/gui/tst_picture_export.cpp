@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "../common/picture_agreement.h"
-#include "gui_support.h"
+#include "gui/gui_support.h"
+#include "support/picture_agreement.h"
 
 using namespace guitest;
 

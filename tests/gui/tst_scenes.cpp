@@ -14,10 +14,10 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "gui/gui_support.h"
 #include "gui/scene_actions.h"
-#include "gui_support.h"
 #include "io/scene_file.h"
-#include "scene_cases.h"
+#include "support/scene_cases.h"
 
 using namespace guitest;
 

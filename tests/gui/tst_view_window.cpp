@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "gui_support.h"
+#include "gui/gui_support.h"
 #include "io/picture_io.h"
-#include "picture_read.h"
+#include "support/picture_read.h"
 
 using namespace guitest;
 

@@ -1,5 +1,5 @@
 // Reading back the mesh files that WriteMesh writes, for the tests.
-#include "mesh_read.h"
+#include "support/mesh_read.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Reading the picture files back, for the tests. PNG is read through libpng,
 // so that the files are checked by a decoder other than the code that writes
 // them.
-#include "picture_read.h"
+#include "support/picture_read.h"
 
 #include <png.h>
 

@@ -1,19 +1,14 @@
-// What the command-line tests share: running a tool as a process, a scratch
-// directory per test, and the core's own drawing to compare a tool against.
+// Running a program as a process, as the tests of the tools and of the files
+// do: its arguments exactly as given, its standard streams caught, and the
+// user it runs as.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "core/drawing.h"
-#include "core/picture.h"
 
 namespace quorvane::testing {
 
@@ -50,34 +45,5 @@ Ids Unprivileged();
 
 // In a child process: gives up root for Unprivileged(); false on failure.
 bool DropPrivileges();
-
-// A fresh directory for one test, removed afterwards.
-class ScratchDirTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
-
-// One drawing, made as the program makes it, and what it left.
-struct CoreDrawing {
-  TDrawing drawing;
-  std::optional<std::string> error;  // the fault's message, if one ended it
-  std::vector<TPicture> repainted;   // the picture at every repaint
-};
-
-// Draws with the core directly: the full redraw, or the build-up without the
-// pause, after SetY2 for a client area when one is given. The window keeps a
-// copy of the picture at every repaint.
-std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel, bool build_up = false,
-                                          std::optional<std::pair<int, int>> sync_y2 = {});
-
-// Pictures equal byte for byte; on failure, says where they first differ.
-::testing::AssertionResult SamePicture(const TPicture& expected, const TPicture& actual);
-
-TPicture ReadBack(const std::string& path);
 
 }  // namespace quorvane::testing

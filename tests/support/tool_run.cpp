@@ -1,17 +1,13 @@
-#include "cli_support.h"
+#include "support/tool_run.h"
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
-
-#include "core/checked.h"
-#include "io/picture_io.h"
-#include "picture_read.h"
 
 extern char** environ;
 
@@ -23,17 +19,6 @@ std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-class RecordingWindow : public IViewWindow {
- public:
-  explicit RecordingWindow(CoreDrawing& core) : core_(core) {}
-  void Show() override {}
-  void Repaint() override { core_.repainted.push_back(core_.drawing.Draw3D.Picture); }
-  void Pause(int32_t) override {}
-
- private:
-  CoreDrawing& core_;
-};
 
 }  // namespace
 
@@ -103,68 +88,6 @@ ToolRun RunTool(const std::string& executable, const std::vector<std::string>& a
   unlink(out_path.c_str());
   unlink(err_path.c_str());
   return run;
-}
-
-void ScratchDirTest::SetUp() {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-  for (char& c : name)
-    if (c == '/') c = '-';
-  dir_ = std::filesystem::path(::testing::TempDir()) /
-         ("qv-cli-" + std::to_string(getpid()) + "-" + name);
-  std::filesystem::remove_all(dir_);
-  std::filesystem::create_directories(dir_);
-}
-
-void ScratchDirTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
-
-std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel_in, bool build_up,
-                                          std::optional<std::pair<int, int>> sync_y2) {
-  auto core = std::make_unique<CoreDrawing>();
-  TPanelTexts panel = panel_in;
-  RecordingWindow window(*core);
-  try {
-    if (sync_y2)
-      panel.EditY2 = core->drawing.SetY2(panel.EditX1, panel.EditX2, panel.EditY1, sync_y2->first,
-                                         sync_y2->second);
-    if (build_up)
-      core->drawing.Sroubuj(panel, window);
-    else
-      core->drawing.Plocha(panel, window);
-  } catch (const FloatFault& f) {
-    core->error = f.what();
-  }
-  return core;
-}
-
-::testing::AssertionResult SamePicture(const TPicture& expected, const TPicture& actual) {
-  if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
-    return ::testing::AssertionFailure()
-           << "size " << actual.Width() << " x " << actual.Height() << ", expected "
-           << expected.Width() << " x " << expected.Height();
-  int64_t differing = 0;
-  std::ostringstream first;
-  for (int32_t y = 0; y < expected.Height(); ++y)
-    for (int32_t x = 0; x < expected.Width(); ++x) {
-      const TRgb e = expected.Pixel(x, y), a = actual.Pixel(x, y);
-      if (e == a) continue;
-      if (differing++ == 0)
-        first << "first at (" << x << ", " << y << "): " << int(a.red) << "," << int(a.green) << ","
-              << int(a.blue) << " instead of " << int(e.red) << "," << int(e.green) << ","
-              << int(e.blue);
-    }
-  if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ; " << first.str();
-}
-
-TPicture ReadBack(const std::string& path) {
-  TPicture picture;
-  std::string error;
-  EXPECT_TRUE(ReadPicture(path, picture, error)) << error;
-  return picture;
 }
 
 }  // namespace quorvane::testing

@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "cli_support.h"
 #include "io/icon.h"
-#include "picture_read.h"
+#include "support/core_drawing.h"
+#include "support/picture_read.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace quorvane::testing {
 namespace {
@@ -28,11 +30,6 @@ TPicture Pattern() {
     for (int32_t x = 0; x < p.Width() * 3; ++x)
       p.ScanLine(y)[x] = static_cast<uint8_t>(37 * y + 11 * x + 1);
   return p;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(PictureFormat, FollowsTheExtension) {

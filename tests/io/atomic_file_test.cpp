@@ -19,7 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "cli_support.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
 
 namespace quorvane::testing {
 namespace {
@@ -40,11 +41,6 @@ std::string Content() {
   std::string bytes(200 * 1024, '\0');
   for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>('a' + k * 7 % 26);
   return bytes;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Outcome WriteInChild(const std::string& path, Then then, int sig, bool unprivileged) {
