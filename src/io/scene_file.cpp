@@ -109,22 +109,10 @@ std::string Cut(std::string_view text, std::size_t keep = 40) {
 
 std::string ShownKey(std::string_view key) { return "\"" + Cut(key) + "\""; }
 
-// nlohmann's message without its own prefix and place ("[json.exception.
-// parse_error.101] parse error at line 1, column 2: "), with the token it
-// quotes (last_token, after "last read: '" or "number overflow parsing '")
-// shortened to its end and its bytes outside printable ASCII written as \xNN:
-// the token of a long string or number would otherwise be copied whole.
-std::string SyntaxReason(const std::string& what, const std::string& last_token) {
-  std::string reason = what;
-  if (reason.rfind("[json.exception.", 0) == 0 && reason.find("] ") != std::string::npos)
-    reason.erase(0, reason.find("] ") + 2);
-  if (reason.rfind("parse error", 0) == 0 && reason.find(": ") != std::string::npos)
-    reason.erase(0, reason.find(": ") + 2);
-  // The token may hold anything, quotes and nlohmann's words too; the text
-  // before it is nlohmann's own and holds no quote.
-  const std::size_t at = reason.find("'" + last_token + "'");
-  if (at == std::string::npos) return Cut(reason, 200);
-  std::string_view token(reason.data() + at + 1, last_token.size());
+// A token the parser quotes, as a message shows it: its last characters
+// only (the token of a long string or number would otherwise be copied
+// whole), bytes outside printable ASCII as \xNN.
+std::string ShownToken(std::string_view token) {
   constexpr std::size_t Keep = 24;
   std::string shown = token.size() > Keep ? "..." : "";
   if (token.size() > Keep) token.remove_prefix(token.size() - Keep);
@@ -138,7 +126,105 @@ std::string SyntaxReason(const std::string& what, const std::string& last_token)
       shown += buffer;
     }
   }
-  return reason.substr(0, at + 1) + shown + reason.substr(at + 1 + last_token.size());
+  return shown;
+}
+
+std::string HexByte(unsigned char c) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%02X", c);
+  return buffer;
+}
+
+// The bytes that are not UTF-8 text when the parser stopped at offset at: a
+// byte that cannot start a character alone, or the sequence from its lead
+// byte to the byte that did not fit it.
+std::string NotUtf8(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return "the file ends inside a character that is not complete UTF-8 text";
+  std::size_t from = at;
+  const unsigned char last = static_cast<unsigned char>(text[at]);
+  if (last < 0x80 || (last & 0xC0) == 0x80) {
+    // Continuation bytes back to a lead byte (at most three in all).
+    std::size_t lead = at;
+    while (lead > 0 && at - lead < 3 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80)
+      --lead;
+    if (lead > 0 && at - lead < 3 && static_cast<unsigned char>(text[lead - 1]) >= 0xC2 &&
+        static_cast<unsigned char>(text[lead - 1]) <= 0xF4)
+      from = lead - 1;
+  }
+  std::string bytes;
+  for (std::size_t i = from; i <= at; ++i)
+    bytes += (bytes.empty() ? "" : " ") + HexByte(static_cast<unsigned char>(text[i]));
+  return (from == at ? "byte " + bytes + " is" : "the bytes " + bytes + " are") + " not UTF-8 text";
+}
+
+// One of nlohmann's token names ("string literal", "'{'") in plain words.
+std::string TokenWords(std::string_view name) {
+  if (name == "string literal") return "a text in quotes";
+  if (name == "number literal") return "a number";
+  if (name == "true literal") return "true";
+  if (name == "false literal") return "false";
+  if (name == "null literal") return "null";
+  if (name == "'[', '{', or a literal") return "a value";
+  if (name == "end of input") return "the end of the file";
+  return std::string(name);
+}
+
+// Why the parser stopped, in plain words, for the byte at offset at (the end
+// of the text when the file ends early); what is nlohmann's own message and
+// last_token the token it read last. The parser's words are kept only for a
+// complaint this does not know.
+std::string PlainReason(std::string_view text, std::size_t at, const std::string& what,
+                        const std::string& last_token, bool in_object) {
+  const auto has = [&](const char* words) { return what.find(words) != std::string::npos; };
+  if (has("number overflow")) return "the number " + ShownToken(last_token) + " is too large";
+  if (has("ill-formed UTF-8")) return NotUtf8(text, at);
+  if (has("missing closing quote"))
+    return "the file ends inside a text in quotes (its closing quote is missing)";
+  if (has("control character U+")) {
+    const std::size_t code = what.find("U+");
+    const std::string name = what.substr(code, 6);
+    return "the control character " + name + " must be written as \\u" + name.substr(2) +
+           " inside quotes";
+  }
+  if (has("must be followed by 4 hex digits")) return "\\u must be followed by four hex digits";
+  if (has("surrogate"))
+    return "a \\u escape gives only half of a character (a surrogate without its pair)";
+  if (has("forbidden character after backslash"))
+    return "a backslash inside quotes must be followed by one of \" \\ / b f n r t u";
+  if (has("invalid number; expected digit after '-'")) return "a digit must follow '-' in a number";
+  if (has("invalid number; expected digit after '.'")) return "a digit must follow '.' in a number";
+  if (has("invalid number; expected")) return "a digit must follow the exponent of a number";
+  if (has("invalid BOM")) return "the file begins with a broken byte order mark";
+  if (has("invalid literal")) {
+    // A PNG or other binary file fails here, at its first byte.
+    const unsigned char c = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
+    if (c >= 0x80 && (c < 0xC2 || c > 0xF4)) return NotUtf8(text, at);
+    const std::string shown = ShownToken(last_token);
+    return "'" + shown + "' is not a value (texts are written in double quotes)";
+  }
+  if (has("unexpected end of input"))
+    return in_object ? "the file ends inside an object" : "the file ends too early";
+  const std::size_t unexpected = what.find("unexpected ");
+  if (unexpected != std::string::npos) {
+    const std::size_t found_from = unexpected + 11;
+    const std::size_t expected = what.find("; expected ", found_from);
+    const std::string found =
+        "found " +
+        TokenWords(std::string_view(what).substr(
+            found_from, expected == std::string::npos ? std::string::npos : expected - found_from));
+    const std::string wanted = expected == std::string::npos ? "" : what.substr(expected + 11);
+    if (wanted == "end of input") return "text after the end of the scene";
+    if (wanted == "string literal") return found + " where a key in double quotes belongs";
+    if (wanted == "':'") return found + " where ':' belongs after the key";
+    if (wanted == "'}'") return found + " where ',' or '}' belongs after a value";
+    if (wanted == "']'") return found + " where ',' or ']' belongs";
+    if (!wanted.empty()) return found + " where " + TokenWords(wanted) + " belongs";
+    return found + " where a value belongs";
+  }
+  std::string reason = what;
+  if (reason.rfind("[json.exception.", 0) == 0 && reason.find("] ") != std::string::npos)
+    reason.erase(0, reason.find("] ") + 2);
+  return Cut(reason, 200);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -231,7 +317,8 @@ class SceneReader : public nlohmann::json_sax<Json> {
       while (at < text_.size() && IsBlank(text_[at])) ++at;
       return Fail(at, "text after the end of the scene");
     }
-    error = Place(text_, error_at) + ": " + SyntaxReason(ex.what(), last_token);
+    error = Place(text_, error_at) + ": " +
+            PlainReason(text_, error_at, ex.what(), last_token, depth_ > 0);
     return false;
   }
 

@@ -8,12 +8,31 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
 
 #include "core/checked.h"
 #include "gui/fake_platform.h"
 #include "gui/platform.h"
 #include "gui/run_handler.h"
+
+// Shows the message in the desktop platform's box, hands the box to read
+// once it is on the screen, and presses its OK button.
+void ShowAndRead(const QString& message, const std::function<void(QMessageBox&)>& read) {
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll.stop();
+    read(*box);
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  poll.start(10);
+  QTimer::singleShot(5000, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  TDesktopPlatform().ShowErrorBox(message);
+}
 
 class TestErrorBox : public QObject {
   Q_OBJECT
@@ -89,22 +108,12 @@ class TestErrorBox : public QObject {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool modal = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      poll.stop();
-      caption = box->windowTitle();
-      text = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
-      icon = box->icon();
-      modal = box->isModal();
-      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    ShowAndRead(QStringLiteral("Floating point overflow"), [&](QMessageBox& box) {
+      caption = box.windowTitle();
+      text = QTextDocumentFragment::fromHtml(box.text()).toPlainText();
+      icon = box.icon();
+      modal = box.isModal();
     });
-    poll.start(10);
-    QTimer::singleShot(5000, [] {
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-    });
-    TDesktopPlatform().ShowErrorBox(QStringLiteral("Floating point overflow"));
     QCOMPARE(caption, QStringLiteral("Quorvane"));
     QCOMPARE(text, QStringLiteral("Floating point overflow"));
     QCOMPARE(icon, QMessageBox::Critical);
@@ -123,33 +132,47 @@ class TestErrorBox : public QObject {
     int label_height = 0, line_spacing = 0, label_width = 0, longest = 0;
     bool icon = true;
     QString family, shown;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      poll.stop();
-      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+    ShowAndRead(message, [&](QMessageBox& box) {
+      auto* label = box.findChild<QLabel*>("qt_msgbox_label");
       const QFontMetrics m(label->font());
       label_height = label->height();
       label_width = label->width();
       line_spacing = m.lineSpacing();
       longest = m.horizontalAdvance("File: " + path);
-      shown = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
-      icon = !box->button(QMessageBox::Ok)->icon().isNull();
-      family = box->button(QMessageBox::Ok)->font().family();
-      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+      shown = QTextDocumentFragment::fromHtml(box.text()).toPlainText();
+      icon = !box.button(QMessageBox::Ok)->icon().isNull();
+      family = box.button(QMessageBox::Ok)->font().family();
     });
-    poll.start(10);
-    QTimer::singleShot(5000, [] {
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-    });
-    TDesktopPlatform().ShowErrorBox(message);
     QVERIFY2(label_width >= longest,
              qPrintable(QStringLiteral("%1 < %2").arg(label_width).arg(longest)));
     QVERIFY2(label_height < 4 * line_spacing, qPrintable(QString::number(label_height)));
     QVERIFY(!icon);
     QCOMPARE(family, QStringLiteral("MS Sans Serif"));
     QCOMPARE(shown, message);
+  }
+
+  // A long line of words (a scene's place and reason) is broken at its
+  // blanks into a box of ordinary width; its path and every word stay whole.
+  void modalBoxWrapsLongLines() {
+    const QString message = QStringLiteral(
+        "Could not open the scene: /home/someone/Documents/surfaces/broken.quorvane:1:100041: "
+        "the control character U+0001 must be written as \\u0001 inside quotes");
+    int label_width = 0, label_height = 0, line_spacing = 0, path_width = 0;
+    QString shown;
+    ShowAndRead(message, [&](QMessageBox& box) {
+      auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+      const QFontMetrics m(label->font());
+      label_width = label->width();
+      label_height = label->height();
+      line_spacing = m.lineSpacing();
+      path_width =
+          m.horizontalAdvance("/home/someone/Documents/surfaces/broken.quorvane:1:100041:");
+      shown = QTextDocumentFragment::fromHtml(box.text()).toPlainText();
+    });
+    QVERIFY2(label_width < 3 * path_width / 2, qPrintable(QString::number(label_width)));
+    QVERIFY2(label_height >= 2 * line_spacing, qPrintable(QString::number(label_height)));
+    QVERIFY(shown.contains("/home/someone/Documents/surfaces/broken.quorvane:1:100041:"));
+    QCOMPARE(shown.replace(QLatin1Char('\n'), QLatin1Char(' ')), message);
   }
 };
 

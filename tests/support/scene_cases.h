@@ -17,7 +17,7 @@ inline std::vector<MalformedScene> MalformedScenes() {
   using namespace std::string_literals;
   return {
       {"not JSON", "quorvane-scene = 1\n",
-       "1:1: syntax error while parsing value - invalid literal; last read: 'q'"},
+       "1:1: 'q' is not a value (texts are written in double quotes)"},
       {"an array", "[\"sin(r)\", \"cos(r)\"]", "1:1: a scene is a JSON object {...}, not an array"},
       {"a number where a text belongs", "{\n  \"quorvane-scene\": 1,\n  \"alpha\": 45\n}\n",
        "3:3: \"alpha\" must be a text in quotes, not a number"},
@@ -31,8 +31,7 @@ inline std::vector<MalformedScene> MalformedScenes() {
        "{\"quorvane-scene\": 1, \"x\": " + std::string(10 << 20, '{'),
        "1:23: \"x\" must be a text in quotes, not an object"},
       {"invalid UTF-8", "{\"quorvane-scene\": 1,\n \"x\": \"sin(r)\xff\"}",
-       "2:14: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last "
-       "read: '\"sin(r)\\xFF'"},
+       "2:14: byte 0xFF is not UTF-8 text"},
       {"a version from the future", "{\"quorvane-scene\": 2, \"x\": \"r\"}",
        "1:2: format 2 is from a newer Quorvane; this one reads format 1"},
       {"no version", "{\"x\": \"r\"}",
@@ -47,17 +46,14 @@ inline std::vector<MalformedScene> MalformedScenes() {
       // Found by fuzz_scene: a token holding "'; expected " was taken to end
       // there, and the rest of it was copied into the message whole.
       {"nlohmann's own words in a bad key", "{\"'; expected " + std::string(100, 'x') + "\x01\"}",
-       "1:115: syntax error while parsing object key - invalid string: control character U+0001 "
-       "(SOH) must be escaped to \\u0001; last read: '...xxxxxxxxxxxxxxxx<U+0001>'; expected "
-       "string literal"},
+       "1:115: the control character U+0001 must be written as \\u0001 inside quotes"},
       {"nlohmann's own words in a long bad text",
        "{\"quorvane-scene\": 1, \"x\": \"'; expected " + std::string(100000, 'x') + "\xff\"}",
-       "1:100041: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last "
-       "read: '...xxxxxxxxxxxxxxxxxxxxxxx\\xFF'"},
+       "1:100041: byte 0xFF is not UTF-8 text"},
       // Found by fuzz_scene: nlohmann's message for a number beyond a double
       // has another prefix and quoted the whole number.
       {"a number beyond a double", "{\"quorvane-scene\": 1, \"x\": " + std::string(400, '9') + "}",
-       "1:427: number overflow parsing '...999999999999999999999999'"},
+       "1:427: the number ...999999999999999999999999 is too large"},
       {"a title that is not a text", "{\"quorvane-scene\": 1, \"title\": null}",
        "1:23: \"title\" must be a text in quotes, not null"},
       {"text after the object", "{\"quorvane-scene\": 1} {}",
@@ -77,8 +73,28 @@ inline std::vector<MalformedScene> MalformedScenes() {
       {"text after the object before a NUL", "{\"quorvane-scene\": 1} x\0"s,
        "1:23: text after the end of the scene"},
       {"cut short", "{\"quorvane-scene\": 1, \"x\": \"sin(r)",
-       "1:35: syntax error while parsing value - invalid string: missing closing quote; last "
-       "read: '\"sin(r)'"},
+       "1:35: the file ends inside a text in quotes (its closing quote is missing)"},
+      // The parser's own words, in plain ones: each complaint of the JSON
+      // reader has its sentence.
+      {"ends inside the object", "{\"quorvane-scene\": 1,\n \"x\": \"r\"",
+       "2:10: the file ends inside an object"},
+      {"a lead byte without its continuation", "{\"quorvane-scene\": 1, \"x\": \"\xE2(\"}",
+       "1:30: the bytes 0xE2 0x28 are not UTF-8 text"},
+      {"a stray byte of a PNG", "\x89PNG\r\n", "1:1: byte 0x89 is not UTF-8 text"},
+      {"a missing colon", "{\"quorvane-scene\" 1}",
+       "1:19: found a number where ':' belongs after the key"},
+      {"a missing comma", "{\"quorvane-scene\": 1 \"x\": \"r\"}",
+       "1:24: found a text in quotes where ',' or '}' belongs after a value"},
+      {"a trailing comma", "{\"quorvane-scene\": 1,}",
+       "1:22: found '}' where a key in double quotes belongs"},
+      {"a bad escape", "{\"quorvane-scene\": 1, \"x\": \"\\q\"}",
+       "1:30: a backslash inside quotes must be followed by one of \" \\ / b f n r t u"},
+      {"a short \\u escape", "{\"quorvane-scene\": 1, \"x\": \"\\u12\"}",
+       "1:33: \\u must be followed by four hex digits"},
+      {"a lone surrogate", "{\"quorvane-scene\": 1, \"x\": \"\\uD800\"}",
+       "1:35: a \\u escape gives only half of a character (a surrogate without its pair)"},
+      {"a number cut short", "{\"quorvane-scene\": -}",
+       "1:21: a digit must follow '-' in a number"},
   };
 }
 
