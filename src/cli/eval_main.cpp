@@ -1,6 +1,7 @@
 // quorvane-eval: evaluates formulas with the program's own evaluator and
 // prints each value with the evaluator's message.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -168,13 +169,16 @@ int main(int argc, char** argv) {
   for (const std::string& name : files)
     if (name.empty()) return usage("--file needs a file name");
 
-  // Every file is opened before anything is evaluated, so that a missing one
-  // stops the tool before it has printed half of the results.
+  // Every file is opened, and checked to be no directory (which opens but
+  // cannot be read), before anything is evaluated, so that a bad one stops
+  // the tool before it has printed half of the results.
   // (The descriptors are closed when the tool exits.)
   std::vector<Source> sources;
   for (const std::string& name : files) {
     const int fd = name == "-" ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) errno = EISDIR;
+    if (fd < 0 || S_ISDIR(st.st_mode)) {
       quorvane::cli::PrintError(Tool, name + ": " + std::strerror(errno));
       return quorvane::cli::FinishOutput(out, Tool, 2);
     }

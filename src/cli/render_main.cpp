@@ -152,17 +152,21 @@ class SceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "WxH": two whole numbers, W and H, neither negative.
+// "WxH": two whole numbers, W and H, each at least 1: a client area of no
+// width or height has no aspect to follow.
 ClientArea ParseClientArea(const std::string& text) {
   ClientArea area;
   const char* const end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, area.width);
   if (ec == std::errc() && p != end && *p == 'x') {
     auto [q, ec2] = std::from_chars(p + 1, end, area.height);
-    if (ec2 == std::errc() && q == end && p + 1 != q && area.width >= 0 && area.height >= 0)
+    if (ec2 == std::errc() && q == end && p + 1 != q && area.width >= 1 && area.height >= 1)
       return area;
   }
-  throw UsageError("--sync-y2 wants WxH, two whole numbers such as 500x500, not \"" + text + "\"");
+  throw UsageError(
+      "--sync-y2 wants WxH, a width and a height of 1 to 2147483647 pixels such as 500x500, "
+      "not \"" +
+      text + "\"");
 }
 
 // An icon's side: a whole number from 1 to 4096.
@@ -179,7 +183,7 @@ Options ParseOptions(int argc, const char* const* argv) {
   Options o;
   for (const quorvane::cli::ParsedOption& opt : args.options) {
     if ((opt.name == "--output" || opt.name == "--mesh" || opt.name == "--frames" ||
-         opt.name == "--save-scene") &&
+         opt.name == "--save-scene" || opt.name == "--scene") &&
         opt.value.empty())
       throw UsageError(std::string(opt.name) + " needs a file name, not an empty text");
     if (opt.name == "--output")
@@ -324,6 +328,29 @@ std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::stri
          ", \"error\": " + (error ? JsonString(*error) : std::string("null")) + "}";
 }
 
+// The number fields whose text alone stops the reading of the settings (a
+// number beyond what the field holds, such as --x1 1e39), one line each as
+// "--x1 \"1e39\": ...": the fault's designed message does not say which.
+std::vector<std::string> FieldsThatFault(const quorvane::TPanelTexts& panel,
+                                         const quorvane::TPanelTexts& given) {
+  std::vector<std::string> lines;
+  quorvane::TDrawing scratch;
+  for (const quorvane::TPanelField& f : quorvane::PanelFields) {
+    if (f.Kind != quorvane::TFieldKind::Number) continue;
+    quorvane::TPanelTexts alone;
+    alone.*f.Text = panel.*f.Text;
+    try {
+      quorvane::ReadSettings(alone, scratch);
+    } catch (const quorvane::FloatFault&) {
+      std::string text = given.*f.Text;
+      if (text.size() > 40) text = text.substr(0, 40) + "...";
+      lines.push_back(std::string(f.Option) + " \"" + text +
+                      "\": the number is beyond the range of the field");
+    }
+  }
+  return lines;
+}
+
 // Nothing to draw when the scene is the only output.
 bool Draws(const Options& o) {
   return !o.output.empty() || o.stats || !o.mesh.empty() || !o.frames.empty();
@@ -387,6 +414,8 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
     }
   } catch (const quorvane::FloatFault& f) {
     report(f);
+    for (const std::string& line : FieldsThatFault(panel, o.scene.Texts))
+      quorvane::cli::PrintError(Tool, line);
   } catch (const FrameWriteError& e) {
     quorvane::cli::PrintError(Tool, e.what());
     status = 3;

@@ -130,13 +130,17 @@ TEST_F(EvalInputTest, AnInputThatCannotBeReadIsStatus2) {
   const std::vector<Case> cases = {
       {{"--file", Path("absent.txt"), "1"}, Path("absent.txt") + ": No such file or directory"},
       {{"--file", Path("")}, Path("") + ": Is a directory"},
+      // A directory opens like a file; its first results were printed before
+      // its read failed.
+      {{"--file", Path("one.txt"), "--file", Path("")}, Path("") + ": Is a directory"},
   };
+  std::ofstream(Path("one.txt")) << "1\n2\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
     const ToolRun run = RunTool(Eval, c.args);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "quorvane-eval: " + c.err + "\n");
-    // A missing file is found before anything is evaluated.
+    // A missing file or a directory is found before anything is evaluated.
     EXPECT_EQ(run.out, "");
   }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/panel_fields.h"
 #include "io/picture_io.h"
 #include "support/core_drawing.h"
 #include "support/scratch_dir.h"
@@ -152,27 +153,43 @@ TEST_F(RenderTest, BuildUpAndStatsReportTheCoreDrawing) {
 }
 
 // A floating-point fault ends the drawing: status 1, its message on standard
-// error and in the stats, and the picture as painted until then.
+// error and in the stats, and the picture as painted until then. A number
+// field's text that the reading of the fields cannot hold is named on a line
+// after the message.
 TEST_F(RenderTest, AFaultEndsTheDrawingAndStillWritesThePicture) {
   struct Case {
     std::vector<std::string> args;
     bool build_up;
     std::string message;
+    std::string field_line = {};  // after "quorvane-render: "
   };
   const std::vector<Case> cases = {
       {{"--z", "EXP(1000)"}, false, "Floating point overflow"},
       {{"--z", "EXP(1000)"}, true, "Floating point overflow"},
-      {{"--x1", "2e38"}, false, "Floating point overflow"},
-      {{"--sync-y2", "0x500"}, false, "Floating point division by zero"},
+      {{"--x1", "2e38"},
+       false,
+       "Floating point overflow",
+       "--x1 \"2e38\": the number is beyond the range of the field"},
+      {{"--x1", "1e39"},
+       true,
+       "Floating point overflow",
+       "--x1 \"1e39\": the number is beyond the range of the field"},
+      {{"--r2", "1e308"},
+       false,
+       "Floating point overflow",
+       "--r2 \"1e308\": the number is beyond the range of the field"},
+      {{"--distance", "1" + std::string(400, '0')},
+       false,
+       "Floating point overflow",
+       "--distance \"1" + std::string(39, '0') +
+           "...\": the number is beyond the range of the field"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     TPanelTexts panel;
-    std::optional<std::pair<int, int>> sync;
-    if (c.args[0] == "--z") panel.EditRovZ = c.args[1];
-    if (c.args[0] == "--x1") panel.EditX1 = c.args[1];
-    if (c.args[0] == "--sync-y2") sync = std::pair{0, 500};
-    const auto core = DrawWithCore(panel, c.build_up, sync);
+    for (const TPanelField& f : PanelFields)
+      if (c.args[0] == f.Option) panel.*f.Text = c.args[1];
+    const auto core = DrawWithCore(panel, c.build_up);
     ASSERT_EQ(core->error, c.message);
     const std::string out = Path("fault.bmp");
     std::vector<std::string> args = c.args;
@@ -180,15 +197,11 @@ TEST_F(RenderTest, AFaultEndsTheDrawingAndStillWritesThePicture) {
     if (c.build_up) args.push_back("--build-up");
     const ToolRun run = RunTool(Render, args);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "quorvane-render: " + c.message + "\n");
+    EXPECT_EQ(run.err, "quorvane-render: " + c.message + "\n" +
+                           (c.field_line.empty() ? "" : "quorvane-render: " + c.field_line + "\n"));
     EXPECT_NE(run.out.find("\"error\": \"" + c.message + "\"}"), std::string::npos) << run.out;
-    // A fault in SetY2 does not stop the drawing: it goes on with y2 = 10.
-    if (sync) {
-      EXPECT_TRUE(SamePicture(DrawWithCore(panel)->drawing.Draw3D.Picture, ReadBack(out)));
-    } else {
-      EXPECT_EQ(run.out, ExpectedStats(*core));
-      EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
-    }
+    EXPECT_EQ(run.out, ExpectedStats(*core));
+    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
   }
 }
 
@@ -207,6 +220,14 @@ TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
       {{"-o", "x.gif"}, "the output's extension must be .png, .bmp or .ppm: x.gif"},
       {{"--stats", "--sync-y2", "500"}, "--sync-y2 wants WxH"},
       {{"--stats", "--sync-y2", "500x-1"}, "--sync-y2 wants WxH"},
+      // A client area of no width or no height has no aspect: these were
+      // "Invalid floating point operation" and "Floating point division by zero".
+      {{"--stats", "--sync-y2", "0x0"},
+       "--sync-y2 wants WxH, a width and a height of 1 to 2147483647 pixels such as 500x500, not "
+       "\"0x0\""},
+      {{"--stats", "--sync-y2", "500x0"}, "--sync-y2 wants WxH, a width and a height of 1 to"},
+      {{"--stats", "--sync-y2", "0x500"}, "--sync-y2 wants WxH, a width and a height of 1 to"},
+      {{"--stats", "--scene", ""}, "--scene needs a file name, not an empty text"},
       {{"--stats", "extra"}, "unexpected argument extra"},
       // An empty file name is a mistake, not the absence of the option.
       {{"-o", ""}, "--output needs a file name, not an empty text"},
