@@ -48,9 +48,12 @@ std::string Shape(int shape, std::size_t length) {
       return std::string(half, '(') + "r" + std::string(half, ')');
     case 5:
       return Repeat("r+", length) + "s";
-    default:  // the default formulas, summed
+    case 6:  // the default formulas, summed
       return Repeat("sin(r)*(1+s)+cos(r)*(1+s)+0.8*r+2*sin(s)+2+", length) + "0";
+    case 7:  // constant powers, worked out once when the text is recorded
+      return Repeat("0.9999999^512*r+", length) + "0";
   }
+  return {};
 }
 
 constexpr const char* kShapeNames[] = {"unclosed_run_blank_tail",
@@ -59,7 +62,8 @@ constexpr const char* kShapeNames[] = {"unclosed_run_blank_tail",
                                        "blank_groups",
                                        "nest",
                                        "long_sum",
-                                       "default_formulas"};
+                                       "default_formulas",
+                                       "constant_powers"};
 
 // Seconds per character of the text (printed as e.g. 25n for 25 ns).
 void Report(benchmark::State& state, std::size_t length) {
@@ -94,7 +98,7 @@ void BM_Again(benchmark::State& state, int shape) {
 }
 
 void Register() {
-  for (int shape = 0; shape < 7; ++shape) {
+  for (int shape = 0; shape < static_cast<int>(std::size(kShapeNames)); ++shape) {
     const std::string name = kShapeNames[shape];
     benchmark::RegisterBenchmark(("BM_First/" + name).c_str(), BM_First, shape)
         ->RangeMultiplier(10)

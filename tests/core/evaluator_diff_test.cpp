@@ -345,6 +345,92 @@ TEST(EvaluatorDiff, ThreeFormulasInTurnAgreeWithTheReference) {
   ExpectCovered(drawing_tally, 4000LL * 3 * static_cast<long long>(std::size(kParameters)));
 }
 
+// Texts with parts that name neither R nor S, which the recording works out
+// once: parts that succeed, and parts that fail (a message or a fault) before,
+// after or among parts with R and S, so that the failure must come at its
+// place in every evaluation, after whatever comes before it.
+TEST(EvaluatorDiff, PartsWithoutRAndSAgreeWithTheReference) {
+  const std::string cases[] = {
+      "2*3*R",
+      "SIN(2)+COS(R)",
+      "SIN(PI)*R",
+      "X+Y*R-Z/N+T^J+C",
+      "-(2^10)+R",
+      "F!(5)*S",
+      // Messages of parts without R and S.
+      "R+LN(0)",
+      "LN(0)+R",
+      "LN(0)+SQRT(R)",
+      "SQRT(R)+LN(0)",
+      "SQRT(R)*(1/0)",
+      "(1/0)*SQRT(R)",
+      "LN(R)+ARCSIN(2)",
+      "ARCCOS(-2)^R",
+      "F!(0.5)+R",
+      "R/X",
+      "LN(X)*R",
+      "1/(2-2)+R",
+      "SQRT(-1)+LN(-1)+R",
+      "ARCSIN(R)+ARCSIN(2)+ARCCOS(2)",
+      // Faults of parts without R and S.
+      "EXP(1000)+R",
+      "R+EXP(1000)",
+      "LN(R)+EXP(1000)",
+      "EXP(1000)+LN(R)",
+      "SQRT(R)*10^400",
+      "0^(-1)*R",
+      "R*0^(-1)",
+      "F!(171)+SQRT(R)",
+      "F!(2147483648)+R",
+      "SQR(1E200)+LN(R)",
+      "(R/0)+EXP(1000)",
+      "EXP(1000)*(R/0)",
+      "LN(R)+EXP(1000)+LN(0)",
+      "LN(0)+EXP(1000)",
+      "EXP(1000)+LN(0)",
+      // Failing parts in a malformed text, and malformed texts of constants.
+      "LN(0)+(R",
+      "(EXP(1000)+R",
+      "R)+LN(0)",
+      "2+3)",
+      "(2*3",
+      "LN(0) R",
+  };
+  TCalculForm form;
+  FormulaOfADrawing drawing;
+  ReferenceEvaluator reference;
+  Tally tally, drawing_tally;
+  for (const std::string& formula : cases)
+    for (const Parameters& p : kParameters) {
+      Compare(form, reference, formula, p, tally);
+      Compare(drawing, reference, formula, p, drawing_tally);
+    }
+  // The 10 kB text of 625 constant powers, which took minutes to draw while
+  // every corner worked them out anew; the reference takes long on it, so at
+  // two parameter pairs only.
+  std::string powers;
+  for (int i = 0; i < 624; ++i) powers += "0.9999999^65536+";
+  powers += "0.9999999^65536";
+  for (const std::string& formula : {powers, powers + "*R"})
+    for (const Parameters& p : {kParameters[1], kParameters[2]}) {
+      Compare(form, reference, formula, p, tally);
+      Compare(drawing, reference, formula, p, drawing_tally);
+    }
+  const long long evaluations =
+      static_cast<long long>(std::size(cases)) * static_cast<long long>(std::size(kParameters)) + 4;
+  ExpectCovered(tally, evaluations);
+  ExpectCovered(drawing_tally, evaluations);
+  // The failures above are of every kind: a constant part's message at some
+  // parameters, its fault at others, and an earlier part's message first.
+  TCalculForm check;
+  EXPECT_EQ(test::RunEvaluator(check, "LN(R)+EXP(1000)", -1, 0).message,
+            ReferenceEvaluator::kMsgLog);
+  EXPECT_EQ(test::RunEvaluator(check, "LN(R)+EXP(1000)", 1, 0).fault, FaultKind::Overflow);
+  EXPECT_EQ(test::RunEvaluator(check, "SQRT(R)+LN(0)", -1, 0).message,
+            ReferenceEvaluator::kMsgSqrt);
+  EXPECT_EQ(test::RunEvaluator(check, "SQRT(R)+LN(0)", 1, 0).message, ReferenceEvaluator::kMsgLog);
+}
+
 // The reference itself on the worked example and a few readings, so that an
 // agreement of the two is not an agreement on a wrong answer.
 TEST(EvaluatorDiff, ReferenceOnKnownFormulas) {

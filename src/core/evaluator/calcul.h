@@ -31,9 +31,11 @@ struct TEvaluation {
 class TCalculForm {
  public:
   // The variables X, Y, Z, T, J, R, S, C and N of a formula. Only R and S are
-  // ever written (by the mesh); the others stand for 0.
-  double X = 0.0, Y = 0.0, Z = 0.0, T = 0.0, J = 0.0, R = 0.0, S = 0.0, C = 0.0;
-  int32_t N = 0;
+  // ever written (by the mesh); the others stand for 0, so a part of a text
+  // that names neither R nor S is worked out once, when the text is recorded.
+  double R = 0.0, S = 0.0;
+  const double X = 0.0, Y = 0.0, Z = 0.0, T = 0.0, J = 0.0, C = 0.0;
+  const int32_t N = 0;
 
   TCalculForm();
   ~TCalculForm();

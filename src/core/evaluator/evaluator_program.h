@@ -6,6 +6,9 @@
 // and what it would compute is written down in order. A replay runs the same
 // checked operations in the same order, so it gives the same value, the same
 // message and the same fault at the same operation as reducing the text anew.
+// An operation whose operands do not depend on R and S gives the same at every
+// replay, so the recording works it out once: its value becomes a constant,
+// and one that fails stays in the list as the failure at its place.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +53,9 @@ enum OpKind : uint8_t {
   kOpAdd,
   kOpSubtract,
   kOpFunction,  // the function of code kSine; kOpFunction + 1 that of kCosine, ...
+  // A part of the text without R and S that fails whatever R and S are: the
+  // message of TMessageId a, or (b = 1) the fault of FaultKind a.
+  kOpFail = kOpFunction + (kFactorial - kSine) + 1,
 };
 constexpr uint8_t FunctionOp(unsigned char code) {
   return static_cast<uint8_t>(kOpFunction + (code - kSine));
@@ -63,8 +69,15 @@ struct Op {
   uint8_t kind;  // an OpKind, or FunctionOp of a code
 };
 
+// One operation on the values x and y, as a replay runs it: the message of a
+// failed check, or nullptr with the result in v; faults are raised. The
+// recording works out the operations on constants with it.
+const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v);
+
 // The fixed registers: the initial slot value, the variables in the order
-// X Y Z T J R S C N, and pi. Constants of the text and results follow.
+// X Y Z T J R S C N, and pi. Constants of the text, the values of its parts
+// without R and S, and the results follow. Only R and S are written by a
+// replay: the other letters stand for 0.
 inline constexpr uint32_t kRegInitial = 0;
 inline constexpr uint32_t kRegVariables = 1;
 inline constexpr uint32_t kVariableCount = 9;
@@ -103,8 +116,6 @@ class TFormulaProgram {
   uint32_t result_ = kRegInitial;
   End end_ = End::kValue;
   FaultKind fault_ = FaultKind::Overflow;
-  // Whether the operations read a letter other than R and S.
-  bool reads_other_letters_ = false;
 };
 
 // The function pass on a text already wrapped and upper-cased, in place.

@@ -21,6 +21,7 @@
 
 #include "core/checked.h"
 #include "core/evaluator/evaluator_program.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 
 namespace quorvane::evaluator {
@@ -109,7 +110,18 @@ class TRecorder {
   void EncodeOperands(const std::string& coded);
   void AddNode(char c, uint32_t reg);
   void Link();
+  // The reference to the value of kind(a, b): its register, or for a part of
+  // the text without R and S its value, worked out now (see Fold).
   uint32_t Emit(uint8_t kind, uint32_t a, uint32_t b = kRegInitial);
+  uint32_t Fold(uint8_t kind, uint32_t a, uint32_t b);
+  uint32_t Fail(uint32_t what, uint32_t is_fault);
+  // Whether ref is known when recording, and its value.
+  bool IsConstant(uint32_t ref) const {
+    return (ref & kResult) == 0 && ref != kRegR && ref != kRegS;
+  }
+  double ConstantValue(uint32_t ref) const;
+  // Turns the references to results into the results' registers.
+  void Finish();
 
   void Reduce();
   int32_t FirstClose();
@@ -131,8 +143,18 @@ class TRecorder {
   void UnlinkWalked(int32_t x);
   void LinkWalkedAfter(int32_t hint, int32_t x);
 
+  // While recording, a value is referred to by a fixed register, a constant
+  // (kFixedRegisters + its index) or kResult + the index of the operation
+  // that makes it; the results' registers follow the constants, whose number
+  // is known only at the end.
+  static constexpr uint32_t kResult = 0x80000000u;
+
   TFormulaProgram& p_;
+  // The numbers of the text, then the values of the parts without R and S.
   std::vector<double> constants_;
+  // Set by a part without R and S that fails: every evaluation ends there,
+  // so nothing behind it is recorded.
+  bool failed_ = false;
   // The working text: characters, their slots' registers, the text's links,
   // the walked list's links, and the ")" in text order.
   std::string ch_;
@@ -201,20 +223,66 @@ void TRecorder::Link() {
 }
 
 uint32_t TRecorder::Emit(uint8_t kind, uint32_t a, uint32_t b) {
+  if (failed_) return kRegInitial;  // never reached by an evaluation
+  if (IsConstant(a) && IsConstant(b)) return Fold(kind, a, b);
   p_.ops_.push_back({a, b, kind});
-  return p_.first_result_ + static_cast<uint32_t>(p_.ops_.size() - 1);
+  return kResult | static_cast<uint32_t>(p_.ops_.size() - 1);
+}
+
+// An operation on values known now gives the same value at every
+// evaluation, so it is worked out once and its value becomes a constant. One
+// that fails fails at every evaluation that reaches it: it keeps its place
+// as an operation that gives its message or raises its fault there, after
+// whatever comes before it.
+uint32_t TRecorder::Fold(uint8_t kind, uint32_t a, uint32_t b) {
+  double v = 0.0;
+  const TMessageMeaning* message = nullptr;
+  try {
+    message = Operate(kind, ConstantValue(a), ConstantValue(b), v);
+  } catch (const FloatFault& fault) {
+    return Fail(static_cast<uint32_t>(fault.Kind()), 1);
+  }
+  if (message != nullptr) return Fail(static_cast<uint32_t>(message - MessageMeanings().data()), 0);
+  constants_.push_back(v);
+  return kFixedRegisters + static_cast<uint32_t>(constants_.size() - 1);
+}
+
+uint32_t TRecorder::Fail(uint32_t what, uint32_t is_fault) {
+  p_.ops_.push_back({what, is_fault, kOpFail});
+  failed_ = true;
+  return kRegInitial;
+}
+
+double TRecorder::ConstantValue(uint32_t ref) const {
+  if (ref >= kFixedRegisters) return constants_[ref - kFixedRegisters];
+  if (ref == kRegInitial) return kInitialSlot;
+  if (ref == kRegPi) return std::numbers::pi;  // the Double 400921FB54442D18
+  return 0.0;                                  // a letter other than R and S
+}
+
+void TRecorder::Finish() {
+  p_.first_result_ = kFixedRegisters + static_cast<uint32_t>(constants_.size());
+  const auto resolve = [this](uint32_t& ref) {
+    if ((ref & kResult) != 0) ref = p_.first_result_ + (ref & ~kResult);
+  };
+  for (Op& op : p_.ops_) {
+    if (op.kind == kOpFail) continue;  // its a and b are no references
+    resolve(op.a);
+    resolve(op.b);
+  }
+  resolve(p_.result_);
+  p_.registers_.assign(p_.first_result_ + p_.ops_.size(), 0.0);
+  p_.registers_[kRegInitial] = kInitialSlot;
+  p_.registers_[kRegPi] = std::numbers::pi;
+  for (std::size_t i = 0; i < constants_.size(); ++i)
+    p_.registers_[kFixedRegisters + i] = constants_[i];
 }
 
 void TRecorder::Run(const std::string& coded) {
   EncodeOperands(coded);
-  p_.first_result_ = kFixedRegisters + static_cast<uint32_t>(constants_.size());
   Link();
   Reduce();
-  p_.registers_.assign(p_.first_result_ + p_.ops_.size(), 0.0);
-  p_.registers_[kRegInitial] = kInitialSlot;
-  p_.registers_[kRegPi] = std::numbers::pi;  // the Double 400921FB54442D18
-  for (std::size_t i = 0; i < constants_.size(); ++i)
-    p_.registers_[kFixedRegisters + i] = constants_[i];
+  Finish();
 }
 
 int32_t TRecorder::FirstClose() {
@@ -227,6 +295,7 @@ void TRecorder::Reduce() {
   // nearest "(" before it. What lies between them in the walked list are the
   // group's operators, which its reduction takes out.
   while (length_ > 1) {
+    if (failed_) return;
     close_ = FirstClose();
     open_ = close_ == kNone ? kNone : walk_prev_[U(close_)];
     while (open_ != kNone && ch_[U(open_)] != '(') open_ = walk_prev_[U(open_)];
@@ -236,7 +305,7 @@ void TRecorder::Reduce() {
     }
     ReduceGroup();
   }
-  p_.result_ = reg_[0];  // the first character is never removed
+  if (!failed_) p_.result_ = reg_[0];  // the first character is never removed
 }
 
 void TRecorder::ReduceGroup() {
@@ -378,12 +447,6 @@ void TFormulaProgram::Record(std::string_view formula) {
     end_ = End::kFault;
     fault_ = fault.Kind();
   }
-  const auto other_letter = [](uint32_t reg) {
-    return reg >= kRegVariables && reg < kRegVariables + kVariableCount && reg != kRegR &&
-           reg != kRegS;
-  };
-  reads_other_letters_ = other_letter(result_);
-  for (const Op& op : ops_) reads_other_letters_ |= other_letter(op.a) || other_letter(op.b);
 }
 
 }  // namespace quorvane::evaluator

@@ -73,6 +73,12 @@ const TMessageMeaning* CheckedFunction(unsigned char code, double x, double& v) 
   }
 }
 
+// The operation that a part without R and S left in its place fails with.
+[[gnu::noinline]] const TMessageMeaning* Fail(const Op& op) {
+  if (op.b != 0) RaiseFault(static_cast<FaultKind>(op.a));
+  return MessageOf(static_cast<TMessageId>(op.a));
+}
+
 // One operation; a failed check returns its message. The operators and the
 // functions without a check are cases of one switch, so an operation costs
 // one dispatch; the checked functions share the last case.
@@ -116,6 +122,8 @@ inline const TMessageMeaning* Run(const Op& op, const double* reg, double& v) {
     case FunctionOp(kAbs):
       v = std::fabs(x);
       return nullptr;
+    case kOpFail:
+      return Fail(op);
     default:
       return CheckedFunction(static_cast<unsigned char>(op.kind - kOpFunction + kSine), x, v);
   }
@@ -123,18 +131,17 @@ inline const TMessageMeaning* Run(const Op& op, const double* reg, double& v) {
 
 }  // namespace
 
+const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v) {
+  const double reg[2] = {x, y};
+  return Run(Op{0, 1, kind}, reg, v);
+}
+
 [[gnu::always_inline]] inline TEvaluation TFormulaProgram::Replay(const TCalculForm& form) {
   if (end_ == End::kFault) RaiseFault(fault_);
-  // The letters are read now, as the operand pass would read them.
+  // R and S are read now, as the operand pass would read them; the other
+  // letters stand for 0 in the registers.
   double* reg = registers_.data();
-  double* variable = reg + kRegVariables;
-  // R and S move at every corner; the other letters stand still, and are
-  // copied only for a text whose operations read them.
   reg[kRegR] = form.R, reg[kRegS] = form.S;
-  if (reads_other_letters_) [[unlikely]] {
-    variable[0] = form.X, variable[1] = form.Y, variable[2] = form.Z, variable[3] = form.T;
-    variable[4] = form.J, variable[7] = form.C, variable[8] = static_cast<double>(form.N);
-  }
   double* out = reg + first_result_;
   for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++out)
     if (const TMessageMeaning* error = Run(*op, reg, *out)) return {FailureValue, error};
@@ -194,20 +201,10 @@ TCalculForm::TCalculForm() : programs_(std::make_unique<evaluator::TFormulaProgr
 TCalculForm::~TCalculForm() = default;
 
 TCalculForm::TCalculForm(const TCalculForm& other)
-    : X(other.X),
-      Y(other.Y),
-      Z(other.Z),
-      T(other.T),
-      J(other.J),
-      R(other.R),
-      S(other.S),
-      C(other.C),
-      N(other.N),
-      programs_(std::make_unique<evaluator::TFormulaPrograms>()) {}
+    : R(other.R), S(other.S), programs_(std::make_unique<evaluator::TFormulaPrograms>()) {}
 
 TCalculForm& TCalculForm::operator=(const TCalculForm& other) {
-  X = other.X, Y = other.Y, Z = other.Z, T = other.T, J = other.J;
-  R = other.R, S = other.S, C = other.C, N = other.N;
+  R = other.R, S = other.S;
   return *this;
 }
 
