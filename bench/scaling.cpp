@@ -4,14 +4,53 @@
 // preparation and reduction, recorded, then one replay): a fresh form each
 // time. BM_Again/<shape>/<length> evaluates the same text again. The counter
 // per_char (seconds per character) should stay flat along the lengths of a
-// shape.
+// shape. BM_First also gives the memory of a recording per character of the
+// text: peak_bytes, the most held at once while the text is recorded and
+// evaluated, and kept_bytes, what the recording holds afterwards.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "core/evaluator/calcul.h"
+
+namespace {
+
+// The bytes held through operator new, and the most held at once since
+// ResetPeak; the benchmark runs on one thread.
+struct TAllocations {
+  std::size_t current = 0;
+  std::size_t peak = 0;
+  void Add(std::size_t n) {
+    current += n;
+    if (current > peak) peak = current;
+  }
+  void ResetPeak() { peak = current; }
+};
+TAllocations allocations;
+
+}  // namespace
+
+// Every block is counted at the size malloc gave it, on the way in and out.
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  allocations.Add(malloc_usable_size(p));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  allocations.current -= malloc_usable_size(p);
+  std::free(p);
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -82,6 +121,20 @@ void BM_First(benchmark::State& state, int shape) {
     benchmark::DoNotOptimize(form.Evaluate(formula));
   }
   Report(state, formula.size());
+  // Once more, outside the timing, for the memory.
+  const std::size_t before = allocations.current;
+  allocations.ResetPeak();
+  {
+    quorvane::TCalculForm form;
+    form.R = 0.7;
+    form.S = 0.3;
+    benchmark::DoNotOptimize(form.Evaluate(formula));
+    const auto per_char = [&](std::size_t bytes) {
+      return static_cast<double>(bytes - before) / static_cast<double>(formula.size());
+    };
+    state.counters["kept_bytes"] = per_char(allocations.current);
+    state.counters["peak_bytes"] = per_char(allocations.peak);
+  }
 }
 
 void BM_Again(benchmark::State& state, int shape) {
