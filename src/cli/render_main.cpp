@@ -16,7 +16,6 @@
 #include "core/drawing.h"
 #include "core/panel_fields.h"
 #include "core/settings.h"
-#include "core/text_encoding.h"
 #include "io/icon.h"
 #include "io/mesh_io.h"
 #include "io/picture_io.h"
@@ -357,9 +356,7 @@ bool Draws(const Options& o) {
 }
 
 int Render(const Options& o, quorvane::cli::StandardOutput& out) {
-  quorvane::TPanelTexts panel;
-  for (const quorvane::TPanelField& f : quorvane::PanelFields)
-    panel.*f.Text = quorvane::Utf8ToWindows1250(o.scene.Texts.*f.Text);
+  quorvane::TPanelTexts panel = quorvane::Windows1250Texts(o.scene.Texts);
   // The drawing the program keeps for its whole run, sized as at its start.
   quorvane::TDrawing drawing;
   const quorvane::TPicture& picture = drawing.Draw3D.Picture;

@@ -76,4 +76,9 @@ inline constexpr TPanelField PanelFields[] = {
 // The field whose control is named name, or nullptr.
 const TPanelField* FindPanelField(std::string_view name);
 
+// The texts as the core takes them (Windows-1250) from texts as typed into
+// the panel or written in a scene (UTF-8), each field converted by
+// Utf8ToWindows1250.
+TPanelTexts Windows1250Texts(const TPanelTexts& utf8);
+
 }  // namespace quorvane

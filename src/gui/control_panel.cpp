@@ -4,11 +4,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QWindow>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/checked.h"
@@ -34,8 +37,10 @@ constexpr int FrameWidth = 8, FrameHeight = 27;
 // The labels' designed character height; the form's is 10.
 constexpr int DesignLabelPixelSize = 15;
 
-std::string FieldText(const QString& text) {
-  return quorvane::Utf8ToWindows1250(text.toUtf8().toStdString());
+// One field's text as the core takes it, as PanelTexts converts every field;
+// the handlers that read a few fields convert only those.
+std::string CoreText(const QLineEdit& field) {
+  return quorvane::Utf8ToWindows1250(field.text().toStdString());
 }
 
 // The shortest text that reads back exactly as x.
@@ -55,6 +60,93 @@ QString FormulaFeedback(const quorvane::TFormulaReport& report) {
       .arg(text, ShortestText(report.R), ShortestText(report.S));
 }
 
+// One control of the form: its name in the design, its place and size, and a
+// button's or a label's caption. The member it is kept in says its kind: a
+// push button, a label, or one of the fields of quorvane::PanelFields (a line
+// edit or a spin edit), which starts with the field's default text.
+template <class Control>
+using TMember = Control* TControl_Panel::*;
+using TControlMember =
+    std::variant<TMember<QPushButton>, TMember<QLabel>, TMember<QLineEdit>, TMember<TSpinEdit>>;
+
+struct TControlRow {
+  const char* Name;
+  TControlMember Member;
+  int Left, Top, Width, Height;
+  const char* Caption = nullptr;
+};
+
+// The controls in the order of the design, which is also the tab order of
+// those that take the focus.
+using P = TControl_Panel;
+const TControlRow ControlRows[] = {
+    {"Start_Button", &P::Start_Button, 252, 7, 39, 20, "Start"},
+    {"StaticText10", &P::StaticText10, 61, 7, 76, 20, "Perspective"},
+    {"StaticText14", &P::StaticText14, 279, 33, 39, 20, "Scale"},
+    {"StaticText15", &P::StaticText15, 233, 59, 20, 20, "x ="},
+    {"StaticText16", &P::StaticText16, 233, 85, 21, 20, "y ="},
+    {"EditX1", &P::EditX1, 253, 59, 39, 24},
+    {"EditX2", &P::EditX2, 298, 59, 40, 24},
+    {"EditY1", &P::EditY1, 253, 85, 39, 24},
+    {"EditY2", &P::EditY2, 298, 85, 40, 24},
+    {"Exit_Button", &P::Exit_Button, 297, 7, 40, 20, "Exit"},
+    {"StaticText1", &P::StaticText1, 233, 111, 111, 20, "Parameters Limits"},
+    {"EditR1", &P::EditR1, 253, 137, 39, 24},
+    {"EditR2", &P::EditR2, 298, 137, 40, 24},
+    {"EditS1", &P::EditS1, 253, 163, 39, 24},
+    {"EditS2", &P::EditS2, 298, 163, 40, 24},
+    {"StaticText2", &P::StaticText2, 233, 137, 15, 20, "r="},
+    {"StaticText3", &P::StaticText3, 233, 163, 18, 20, "s="},
+    {"StaticText4", &P::StaticText4, 13, 111, 39, 20, "x(r,s)="},
+    {"EditRovX", &P::EditRovX, 59, 111, 150, 24},
+    {"EditRovY", &P::EditRovY, 59, 137, 150, 24},
+    {"EditRovZ", &P::EditRovZ, 59, 163, 150, 24},
+    {"StaticText5", &P::StaticText5, 13, 137, 40, 20, "y(r,s)="},
+    {"StaticText6", &P::StaticText6, 13, 163, 39, 20, "z(r,s)="},
+    {"StaticText7", &P::StaticText7, 13, 33, 93, 20, "Horizont. angle"},
+    {"StaticText8", &P::StaticText8, 13, 59, 86, 20, "Vertical angle"},
+    {"StaticText9", &P::StaticText9, 13, 85, 69, 20, "Center Dist"},
+    {"EditD", &P::EditD, 124, 85, 39, 24},
+    {"StaticText13", &P::StaticText13, 168, 8, 32, 20, "Light"},
+    {"EditAlfaLight", &P::EditAlfaLight, 170, 33, 41, 24},
+    {"EditBetaLight", &P::EditBetaLight, 170, 59, 41, 24},
+    {"SpinEditAlfa", &P::SpinEditAlfa, 124, 33, 39, 26},
+    {"SpinEditBeta", &P::SpinEditBeta, 124, 59, 39, 26},
+};
+
+const char* FieldDefault(const char* name) {
+  const quorvane::TPanelField* field = quorvane::FindPanelField(name);
+  Q_ASSERT(field);
+  return field->Default;
+}
+
+QPushButton* NewControl(std::type_identity<QPushButton>, const TControlRow& row, QWidget* form) {
+  return new QPushButton(QString::fromLatin1(row.Caption), form);
+}
+
+QLabel* NewControl(std::type_identity<QLabel>, const TControlRow& row, QWidget* form) {
+  auto* label = new QLabel(QString::fromLatin1(row.Caption), form);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return label;
+}
+
+// No field has a length limit.
+QLineEdit* NewControl(std::type_identity<QLineEdit>, const TControlRow& row, QWidget* form) {
+  auto* edit = new QLineEdit(QString::fromLatin1(FieldDefault(row.Name)), form);
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setCursorPosition(0);
+  return edit;
+}
+
+TSpinEdit* NewControl(std::type_identity<TSpinEdit>, const TControlRow& row, QWidget* form) {
+  auto* spin_edit = new TSpinEdit(form);
+  spin_edit->MinValue = quorvane::SpinMinValue;
+  spin_edit->MaxValue = quorvane::SpinMaxValue;
+  spin_edit->Increment = quorvane::SpinIncrement;
+  spin_edit->SetValue(quorvane::SpinEditValue(FieldDefault(row.Name)));
+  return spin_edit;
+}
+
 }  // namespace
 
 TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& drawing,
@@ -65,89 +157,46 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   setFont(DesignFont(10));
   move(1, 88);
   resize(OuterWidth - FrameWidth, OuterHeight - FrameHeight);
+  const std::vector<QWidget*> focus_stops = CreateControls();
+  FitLabelFont();
+  for (std::size_t i = 1; i < focus_stops.size(); ++i)
+    setTabOrder(focus_stops[i - 1], focus_stops[i]);
+  ConnectControls();
+  // OnCreate.
+  SetDraw3D();
+  connect(Draw3D->Image, &TPictureWidget::Dragged, this, &TControl_Panel::Rotate);
+  connect(Draw3D->Image, &TPictureWidget::Wheeled, this, &TControl_Panel::Zoom);
+  connect(Draw3D, &TViewWindow::ControlPanelRequested, this, &TControl_Panel::ShowPanel);
+}
 
-  auto place = [this](QWidget* control, const char* name, int left, int top, int width,
-                      int height) {
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-  };
-  auto button = [&](const char* name, int left, int top, int width, int height,
-                    const char* caption) {
-    auto* control = new QPushButton(QString::fromLatin1(caption), this);
-    place(control, name, left, top, width, height);
-    return control;
-  };
-  auto label = [&](const char* name, int left, int top, int width, int height,
-                   const char* caption) {
-    auto* control = new QLabel(QString::fromLatin1(caption), this);
-    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(control, name, left, top, width, height);
-    return control;
-  };
-  // A field's default text comes from its row of the table, which also
-  // remembers the control for PanelTexts.
-  auto field = [this](const char* name) -> std::pair<const quorvane::TPanelField&, FieldControl&> {
-    const quorvane::TPanelField* row = quorvane::FindPanelField(name);
-    Q_ASSERT(row);
-    return {*row, field_controls_[static_cast<std::size_t>(row - quorvane::PanelFields)]};
-  };
-  auto edit = [&](const char* name, int left, int top, int width, int height) {
-    const auto [row, slot] = field(name);
-    auto* control = new QLineEdit(QString::fromLatin1(row.Default), this);
-    control->setMaxLength(std::numeric_limits<int>::max());
-    control->setCursorPosition(0);
-    place(control, name, left, top, width, height);
-    slot.edit = control;
-    return control;
-  };
-  auto spin_edit = [&](const char* name, int left, int top, int width, int height) {
-    const auto [row, slot] = field(name);
-    auto* control = new TSpinEdit(this);
-    control->MinValue = quorvane::SpinMinValue;
-    control->MaxValue = quorvane::SpinMaxValue;
-    control->Increment = quorvane::SpinIncrement;
-    control->SetValue(quorvane::SpinEditValue(row.Default));
-    place(control, name, left, top, width, height);
-    slot.spin = control;
-    return control;
-  };
-
-  // The controls in the order of the design, which is also the tab order of
-  // those that take the focus.
-  Start_Button = button("Start_Button", 252, 7, 39, 20, "Start");
-  StaticText10 = label("StaticText10", 61, 7, 76, 20, "Perspective");
-  StaticText14 = label("StaticText14", 279, 33, 39, 20, "Scale");
-  StaticText15 = label("StaticText15", 233, 59, 20, 20, "x =");
-  StaticText16 = label("StaticText16", 233, 85, 21, 20, "y =");
-  EditX1 = edit("EditX1", 253, 59, 39, 24);
-  EditX2 = edit("EditX2", 298, 59, 40, 24);
-  EditY1 = edit("EditY1", 253, 85, 39, 24);
-  EditY2 = edit("EditY2", 298, 85, 40, 24);
+std::vector<QWidget*> TControl_Panel::CreateControls() {
+  std::vector<QWidget*> focus_stops;
+  for (const TControlRow& row : ControlRows) {
+    QWidget* const control = std::visit(
+        [&](auto member) -> QWidget* {
+          using Control = std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+          Control* const made = NewControl(std::type_identity<Control>(), row, this);
+          this->*member = made;
+          if constexpr (std::is_same_v<Control, QLineEdit>) FieldSlot(row.Name).edit = made;
+          if constexpr (std::is_same_v<Control, TSpinEdit>) FieldSlot(row.Name).spin = made;
+          return made;
+        },
+        row.Member);
+    control->setObjectName(QString::fromLatin1(row.Name));
+    control->setGeometry(row.Left, row.Top, row.Width, row.Height);
+    if (!qobject_cast<QLabel*>(control)) focus_stops.push_back(control);
+  }
   EditY2->setEnabled(false);
-  Exit_Button = button("Exit_Button", 297, 7, 40, 20, "Exit");
-  StaticText1 = label("StaticText1", 233, 111, 111, 20, "Parameters Limits");
-  EditR1 = edit("EditR1", 253, 137, 39, 24);
-  EditR2 = edit("EditR2", 298, 137, 40, 24);
-  EditS1 = edit("EditS1", 253, 163, 39, 24);
-  EditS2 = edit("EditS2", 298, 163, 40, 24);
-  StaticText2 = label("StaticText2", 233, 137, 15, 20, "r=");
-  StaticText3 = label("StaticText3", 233, 163, 18, 20, "s=");
-  StaticText4 = label("StaticText4", 13, 111, 39, 20, "x(r,s)=");
-  EditRovX = edit("EditRovX", 59, 111, 150, 24);
-  EditRovY = edit("EditRovY", 59, 137, 150, 24);
-  EditRovZ = edit("EditRovZ", 59, 163, 150, 24);
-  StaticText5 = label("StaticText5", 13, 137, 40, 20, "y(r,s)=");
-  StaticText6 = label("StaticText6", 13, 163, 39, 20, "z(r,s)=");
-  StaticText7 = label("StaticText7", 13, 33, 93, 20, "Horizont. angle");
-  StaticText8 = label("StaticText8", 13, 59, 86, 20, "Vertical angle");
-  StaticText9 = label("StaticText9", 13, 85, 69, 20, "Center Dist");
-  EditD = edit("EditD", 124, 85, 39, 24);
-  StaticText13 = label("StaticText13", 168, 8, 32, 20, "Light");
-  EditAlfaLight = edit("EditAlfaLight", 170, 33, 41, 24);
-  EditBetaLight = edit("EditBetaLight", 170, 59, 41, 24);
-  SpinEditAlfa = spin_edit("SpinEditAlfa", 124, 33, 39, 26);
-  SpinEditBeta = spin_edit("SpinEditBeta", 124, 59, 39, 26);
+  return focus_stops;
+}
 
+TControl_Panel::FieldControl& TControl_Panel::FieldSlot(const char* name) {
+  const quorvane::TPanelField* field = quorvane::FindPanelField(name);
+  Q_ASSERT(field);
+  return field_controls_[static_cast<std::size_t>(field - quorvane::PanelFields)];
+}
+
+void TControl_Panel::FitLabelFont() {
   // One face and size for every label, the largest at which each shows its
   // whole text in its designed box.
   const QList<QLabel*> labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
@@ -155,14 +204,9 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   for (const QLabel* l : labels) boxes.push_back({l->text(), l->size()});
   const QFont label_font = ChooseLabelFont(boxes, DesignLabelPixelSize);
   for (QLabel* l : labels) l->setFont(label_font);
+}
 
-  QWidget* const tab_order[] = {Start_Button,  EditX1,       EditX2,      EditY1, EditY2,
-                                Exit_Button,   EditR1,       EditR2,      EditS1, EditS2,
-                                EditRovX,      EditRovY,     EditRovZ,    EditD,  EditAlfaLight,
-                                EditBetaLight, SpinEditAlfa, SpinEditBeta};
-  for (std::size_t i = 1; i < std::size(tab_order); ++i)
-    setTabOrder(tab_order[i - 1], tab_order[i]);
-
+void TControl_Panel::ConnectControls() {
   // The events, bound after the stored values are in, so that loading the
   // spin edits fires nothing.
   connect(Start_Button, &QPushButton::clicked, this, &TControl_Panel::Sroubuj);
@@ -174,12 +218,6 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   // viewing angle does.
   for (QLineEdit* field : findChildren<QLineEdit*>())
     connect(field, &QLineEdit::returnPressed, this, &TControl_Panel::Plocha);
-
-  // OnCreate.
-  SetDraw3D();
-  connect(Draw3D->Image, &TPictureWidget::Dragged, this, &TControl_Panel::Rotate);
-  connect(Draw3D->Image, &TPictureWidget::Wheeled, this, &TControl_Panel::Zoom);
-  connect(Draw3D, &TViewWindow::ControlPanelRequested, this, &TControl_Panel::ShowPanel);
 }
 
 TControl_Panel::~TControl_Panel() {
@@ -194,14 +232,32 @@ TControl_Panel::~TControl_Panel() {
   }
 }
 
-quorvane::TPanelTexts TControl_Panel::PanelTexts() const {
-  quorvane::TPanelTexts panel;
+quorvane::TPanelTexts TControl_Panel::Texts() const {
+  quorvane::TPanelTexts texts;
   for (std::size_t i = 0; i < field_controls_.size(); ++i) {
     const FieldControl& control = field_controls_[i];
-    panel.*quorvane::PanelFields[i].Text =
-        FieldText(control.spin ? control.spin->Text() : control.edit->text());
+    texts.*quorvane::PanelFields[i].Text =
+        (control.spin ? control.spin->Text() : control.edit->text()).toStdString();
   }
-  return panel;
+  return texts;
+}
+
+void TControl_Panel::SetTexts(const quorvane::TPanelTexts& texts) {
+  for (std::size_t i = 0; i < field_controls_.size(); ++i) {
+    const FieldControl& control = field_controls_[i];
+    const QString text = QString::fromStdString(texts.*quorvane::PanelFields[i].Text);
+    if (control.spin) {
+      const QSignalBlocker quiet(control.spin);
+      control.spin->SetText(text);
+    } else {
+      control.edit->setText(text);
+      control.edit->setCursorPosition(0);
+    }
+  }
+}
+
+quorvane::TPanelTexts TControl_Panel::PanelTexts() const {
+  return quorvane::Windows1250Texts(Texts());
 }
 
 void TControl_Panel::SetDraw3D() {
@@ -228,9 +284,8 @@ void TControl_Panel::SetDraw3D() {
 
 void TControl_Panel::SetY2() {
   RunHandler(Platform, [this] {
-    const std::string y2 =
-        drawing_.SetY2(FieldText(EditX1->text()), FieldText(EditX2->text()),
-                       FieldText(EditY1->text()), Draw3D->width(), Draw3D->height());
+    const std::string y2 = drawing_.SetY2(CoreText(*EditX1), CoreText(*EditX2), CoreText(*EditY1),
+                                          Draw3D->width(), Draw3D->height());
     EditY2->setText(QString::fromUtf8(quorvane::Windows1250ToUtf8(y2).c_str()));
   });
 }
@@ -293,7 +348,7 @@ void TControl_Panel::Zoom(int notches) {
   // product beyond the Double range, leaves the field as it is; the redraw
   // then reports what the text gives, as Enter would.
   try {
-    double distance = quorvane::TextToReal(FieldText(EditD->text()));
+    double distance = quorvane::TextToReal(CoreText(*EditD));
     for (; notches > 0; --notches) distance /= ZoomFactor;
     for (; notches < 0; ++notches) distance *= ZoomFactor;
     if (std::isfinite(distance)) EditD->setText(ShortestText(distance));

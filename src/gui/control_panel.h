@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "core/drawing.h"
 
@@ -69,8 +70,14 @@ class TControl_Panel : public QWidget {
   // SetDraw3D.
   TViewWindow* Draw3D = nullptr;
 
-  // The fields' texts as the core takes them (Windows-1250), read through
-  // quorvane::PanelFields.
+  // The sixteen fields' texts as typed (UTF-8), each in its member of
+  // quorvane::TPanelTexts.
+  quorvane::TPanelTexts Texts() const;
+  // Puts each text into its field, the cursor at its start. The spin edits
+  // fire no OnChange, so nothing is drawn.
+  void SetTexts(const quorvane::TPanelTexts& texts);
+  // The fields' texts as the core takes them (Windows-1250): Texts()
+  // converted by quorvane::Windows1250Texts.
   quorvane::TPanelTexts PanelTexts() const;
 
   // The handlers. SetDraw3D: creates and places the view window (OnCreate).
@@ -96,6 +103,12 @@ class TControl_Panel : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The constructor's steps: the controls of the design (returning those
+  // that take the focus, in their tab order), the labels' font, the
+  // controls' events.
+  std::vector<QWidget*> CreateControls();
+  void FitLabelFont();
+  void ConnectControls();
   // The build-up (Sroubuj) or the full redraw (Plocha) on the drawing.
   void Draw(bool build_up);
   void ShowFormulaReports();
@@ -110,6 +123,8 @@ class TControl_Panel : public QWidget {
     TSpinEdit* spin = nullptr;
   };
   std::array<FieldControl, std::size(quorvane::PanelFields)> field_controls_;
+  // The slot of the field whose control is named name.
+  FieldControl& FieldSlot(const char* name);
 
   TApplication& application_;
   quorvane::TDrawing& drawing_;

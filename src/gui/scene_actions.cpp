@@ -7,19 +7,15 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <string>
 
-#include "core/panel_fields.h"
 #include "gui/control_panel.h"
 #include "gui/platform.h"
-#include "gui/spin_edit.h"
 #include "gui/view_window.h"
 
 namespace {
@@ -80,33 +76,15 @@ bool TSceneActions::OpenScene(const QString& path) {
         QStringLiteral("Could not open the scene: %1").arg(QString::fromUtf8(error)));
     return false;
   }
-  for (const quorvane::TPanelField& field : quorvane::PanelFields) {
-    const QString text = QString::fromStdString(scene.Texts.*field.Text);
-    QWidget* control = panel_.findChild<QWidget*>(QLatin1String(field.Name));
-    if (auto* spin_edit = qobject_cast<TSpinEdit*>(control)) {
-      // One drawing for the whole scene, after every field is in.
-      const QSignalBlocker quiet(spin_edit);
-      spin_edit->SetText(text);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-      edit->setText(text);
-      edit->setCursorPosition(0);
-    }
-  }
+  // One drawing for the whole scene, after every field is in.
+  panel_.SetTexts(scene.Texts);
   panel_.Plocha();
   return true;
 }
 
 bool TSceneActions::SaveScene(const QString& path) {
   quorvane::TScene scene;
-  for (const quorvane::TPanelField& field : quorvane::PanelFields) {
-    const QWidget* control = panel_.findChild<QWidget*>(QLatin1String(field.Name));
-    QString text;
-    if (auto* spin_edit = qobject_cast<const TSpinEdit*>(control))
-      text = spin_edit->Text();
-    else if (auto* edit = qobject_cast<const QLineEdit*>(control))
-      text = edit->text();
-    scene.Texts.*field.Text = text.toStdString();
-  }
+  scene.Texts = panel_.Texts();
   std::string error;
   if (quorvane::WriteScene(LocalName(path), scene, error)) return true;
   panel_.Platform.ShowErrorBox(

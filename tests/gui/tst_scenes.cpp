@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -118,6 +119,29 @@ class TestScenes : public QObject {
     expected.sort();
     QVERIFY(expected.size() >= 16);
     QCOMPARE(titles, expected);
+  }
+
+  // The panel's pair of texts: each of the sixteen goes into its own field as
+  // typed (a character Windows-1250 lacks included), draws nothing, and comes
+  // back unchanged; the core gets each converted.
+  void textsInAndOut() {
+    TControl_Panel& panel = *p_->panel;
+    quorvane::TPanelTexts typed;
+    for (const quorvane::TPanelField& field : quorvane::PanelFields)
+      typed.*field.Text = std::string(field.Name) + " \xC5\xBE\xF0\x9F\x98\x80";  // " ž😀"
+    QSignalSpy alfa(panel.SpinEditAlfa, &TSpinEdit::OnChange);
+    QSignalSpy beta(panel.SpinEditBeta, &TSpinEdit::OnChange);
+    panel.SetTexts(typed);
+    QCOMPARE(alfa.count() + beta.count(), 0);
+    QCOMPARE(p_->repaints, 0);
+    QVERIFY(p_->platform.messages.isEmpty());
+    const quorvane::TPanelTexts back = panel.Texts(), core = panel.PanelTexts();
+    for (const quorvane::TPanelField& field : quorvane::PanelFields) {
+      QCOMPARE(FieldText(panel, field.Name), QString::fromStdString(typed.*field.Text));
+      QCOMPARE(back.*field.Text, typed.*field.Text);
+      QCOMPARE(core.*field.Text, std::string(field.Name) + " \x9E?");
+    }
+    QCOMPARE(panel.EditRovX->cursorPosition(), 0);
   }
 
   // Choosing an example puts its texts into the fields (EditY2 too) and

@@ -4,7 +4,6 @@
 
 #include "core/checked.h"
 #include "core/panel_fields.h"
-#include "core/text_encoding.h"
 #include "support/picture_read.h"
 #include "support/recording_window.h"
 
@@ -30,12 +29,7 @@ std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel_in, bool buil
   return core;
 }
 
-TPanelTexts CoreTexts(const TScene& scene) {
-  TPanelTexts panel;
-  for (const TPanelField& field : PanelFields)
-    panel.*field.Text = Utf8ToWindows1250(scene.Texts.*field.Text);
-  return panel;
-}
+TPanelTexts CoreTexts(const TScene& scene) { return Windows1250Texts(scene.Texts); }
 
 ::testing::AssertionResult SamePicture(const TPicture& expected, const TPicture& actual) {
   if (expected.Width() != actual.Width() || expected.Height() != actual.Height())
