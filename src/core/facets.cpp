@@ -1,7 +1,6 @@
 #include "core/facets.h"
 
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
@@ -9,6 +8,7 @@
 
 #include "core/checked.h"
 #include "core/drawing.h"
+#include "core/portable.h"
 
 namespace quorvane {
 
@@ -164,7 +164,7 @@ void SortKeys(TFacetSortKey* keys, int32_t lo, int32_t hi) {
 // sign bit set for positive values, every bit flipped for negative ones
 // (-0 comes just before +0).
 uint64_t OrderedBits(double x) {
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t bits = BitCast<uint64_t>(x);
   return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
 }
 

@@ -1,13 +1,10 @@
 #include "core/number_text.h"
 
-#include <array>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
 
 #include "core/checked.h"
+#include "core/portable.h"
 
 namespace quorvane {
 
@@ -22,10 +19,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 double ConvertDecimal(std::string_view text, bool negative, std::size_t int_digits,
                       long long exponent) {
   double value = 0.0;
-  const auto [ptr, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-  (void)ptr;
-  if (ec == std::errc::result_out_of_range) {
+  const TReadResult read = ReadDouble(text, value);
+  if (read == TReadResult::OutOfRange) {
     // Overflow or underflow: tell them apart by the decimal exponent of the
     // leading significant digit.
     long long lead = -1;
@@ -41,7 +36,7 @@ double ConvertDecimal(std::string_view text, bool negative, std::size_t int_digi
     }
     if (lead + exponent > 0) RaiseFault(FaultKind::Overflow);
     value = 0.0;
-  } else if (ec != std::errc()) {
+  } else if (read != TReadResult::Ok) {
     value = 0.0;
   }
   return negative ? -value : value;
@@ -110,12 +105,12 @@ double RoundTo40Bits(double x) {
   // unit of the last kept place to the magnitude's bits and cutting the rest
   // rounds half away from zero; a carry moves into the exponent by itself.
   constexpr int kDropped = 52 - 39;
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t bits = BitCast<uint64_t>(x);
   const uint64_t sign = bits & 0x8000000000000000ULL;
   uint64_t magnitude = bits & ~0x8000000000000000ULL;
   magnitude += uint64_t{1} << (kDropped - 1);
   magnitude &= ~((uint64_t{1} << kDropped) - 1);
-  const double r = std::bit_cast<double>(magnitude | sign);
+  const double r = BitCast<double>(magnitude | sign);
   if (std::fabs(r) < kTiny) return 0.0;  // the rounded magnitude decides, as for 2^127
   if (std::fabs(r) >= kHuge) RaiseFault(FaultKind::Overflow);
   return r;
@@ -126,10 +121,7 @@ std::string FormatFixed2(double x) {
     RaiseFault(std::isinf(x) ? FaultKind::Overflow : FaultKind::InvalidOperation);
   // The exact decimal expansion of a Double has at most 309 integer and 1074
   // fractional digits, so rounding it by hand is exact.
-  std::array<char, 1500> buf{};
-  const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(x),
-                                 std::chars_format::fixed, 1074);
-  std::string digits(buf.data(), res.ptr);
+  const std::string digits = FixedDigits(std::fabs(x), 1074);
   const std::size_t point = digits.find('.');
   std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
   if (digits[point + 3] >= '5') {

@@ -1,6 +1,8 @@
 #include "core/page_block.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +17,9 @@ constexpr std::size_t HugePage = std::size_t{2} << 20;
 // Below this a huge page would be mostly waste, and a few small pages cost little.
 constexpr std::size_t LargeBlock = std::size_t{256} << 10;
 
+#if !defined(__EMSCRIPTEN__)
 std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+#endif
 
 }  // namespace
 
@@ -26,6 +30,7 @@ TPageBlock::TPageBlock(std::size_t size) : size_(size) {
     if (data_ == nullptr) throw std::bad_alloc();
     return;
   }
+#if !defined(__EMSCRIPTEN__)
   // Map a huge page more than needed, and give back what lies before the
   // first 2 MiB boundary and after the block's last huge page.
   const std::size_t length = RoundUp(size, HugePage);
@@ -41,6 +46,7 @@ TPageBlock::TPageBlock(std::size_t size) : size_(size) {
   mapped_ = length;
   // Only advice: without transparent huge pages the block stays in small pages.
   madvise(data_, mapped_, MADV_HUGEPAGE);
+#endif
 }
 
 TPageBlock::TPageBlock(TPageBlock&& other) noexcept
@@ -61,9 +67,11 @@ TPageBlock& TPageBlock::operator=(TPageBlock&& other) noexcept {
 TPageBlock::~TPageBlock() { Release(); }
 
 void TPageBlock::Release() noexcept {
+#if !defined(__EMSCRIPTEN__)
   if (mapped_ > 0)
     munmap(data_, mapped_);
   else
+#endif
     std::free(data_);
   data_ = nullptr;
   size_ = 0;

@@ -25,8 +25,9 @@ class TPageBlock {
   ~TPageBlock();
 
   // AddressSanitizer sees overruns only of calloc's blocks, so a sanitized
-  // build takes every block from calloc.
-#if defined(__SANITIZE_ADDRESS__)
+  // build takes every block from calloc; so does WebAssembly, which has one
+  // linear memory and no pages to map.
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
   static constexpr bool MapsLargeBlocks = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

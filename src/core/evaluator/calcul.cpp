@@ -13,6 +13,7 @@
 
 #include "core/checked.h"
 #include "core/evaluator/evaluator_program.h"
+#include "core/portable.h"
 
 namespace quorvane {
 
@@ -76,7 +77,7 @@ double PowerLoop(double base, uint32_t count, bool divide) {
   const uint32_t exact = std::min(count, kExactPowerSteps);
   for (uint32_t done = 1; done <= exact; ++done) {
     const double next = PowerStep(r, base, divide);
-    if (std::bit_cast<uint64_t>(next) == std::bit_cast<uint64_t>(before))
+    if (BitCast<uint64_t>(next) == BitCast<uint64_t>(before))
       return (count - done) % 2 == 0 ? next : r;
     before = r;
     r = next;
