@@ -4,13 +4,15 @@
 #include "export/export_module.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 
@@ -70,19 +72,34 @@ bool CheckScene(const QvScene* scene, char* error, size_t error_size) {
   return true;
 }
 
+// A build that sets SOURCE_DATE_EPOCH (seconds since 1970, UTC) asks for
+// files that depend on their content only: the PDF's creation date
+// is then that time instead of the clock's.
+void SetReproducibleDate(cairo_surface_t* surface) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch || !*epoch) return;
+  char* end = nullptr;
+  errno = 0;
+  const long long seconds = std::strtoll(epoch, &end, 10);
+  if (errno != 0 || *end != '\0' || seconds < 0) return;
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  if (!gmtime_r(&time, &utc)) return;
+  char date[32];
+  if (std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) return;
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date);
+}
+
 int WriteVector(const QvScene* scene, int kind, QvWriteBytes write, void* context, char* error,
                 size_t error_size) {
   if (!CheckScene(scene, error, error_size)) return 0;
   Stream stream{write, context};
   cairo_surface_t* surface = nullptr;
-  if (kind == QV_VECTOR_SVG) {
-    surface =
-        cairo_svg_surface_create_for_stream(WriteStream, &stream, scene->width, scene->height);
-    // Width and height in pixels, so a viewer shows it at the picture's size.
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-  } else if (kind == QV_VECTOR_PDF) {
+  // The SVG is written by the program itself (export/svg_document.h).
+  if (kind == QV_VECTOR_PDF) {
     surface =
         cairo_pdf_surface_create_for_stream(WriteStream, &stream, scene->width, scene->height);
+    SetReproducibleDate(surface);
   } else {
     SetError(error, error_size, "unknown vector format");
     return 0;

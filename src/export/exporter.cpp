@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/export_module.h"
+#include "export/svg_document.h"
 #include "io/atomic_file.h"
 #include "io/picture_io.h"
 
@@ -147,14 +148,15 @@ const QvExportApi* ExportModule(std::string& error) {
 
 bool WriteVectorPicture(const TTrianglePicture& picture, const std::string& path,
                         VectorFormat format, std::string& error, std::string* notice) {
+  if (format == VectorFormat::Svg)
+    return WriteBytesAtomically(path, SvgDocument(picture), error, notice);
   const QvExportApi* api = ExportModule(error);
   if (!api) return false;
   const std::vector<QvTriangle> triangles = FilledTriangles(picture);
   const QvScene scene = Scene(picture, triangles);
   std::string bytes;
   char reason[256] = "";
-  if (!api->write_vector(&scene, format == VectorFormat::Svg ? QV_VECTOR_SVG : QV_VECTOR_PDF,
-                         AppendBytes, &bytes, reason, sizeof reason)) {
+  if (!api->write_vector(&scene, QV_VECTOR_PDF, AppendBytes, &bytes, reason, sizeof reason)) {
     error = path + ": " + reason;
     return false;
   }

@@ -225,6 +225,56 @@ TEST_F(PictureExportTest, VectorAndScaledPicturesShowTheExactPicture) {
   }
 }
 
+// The SVG is written compactly (one style, a colour group per run of
+// triangles, no transform on each path) and still shows what cairo draws:
+// librsvg, which draws with cairo, gives the pixels of the anti-aliased PNG
+// at scale 1, the same drawing made by cairo itself. ImageMagick's own
+// renderer reads the default picture to within a level of the reference
+// tests/data/default-svg-imagemagick.png, its reading (ImageMagick 6.9.11,
+// 8 bits a channel) of the SVG that cairo wrote before, with a transform and
+// six decimals on every path.
+TEST_F(PictureExportTest, TheSvgIsCompactAndShowsWhatCairoDraws) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               {"--x1", "-3", "--x2", "3"},
+                                               {"--alpha", "75", "--beta", "5"}}) {
+    SCOPED_TRACE(args.empty() ? std::string("defaults") : args[0] + " " + args[1]);
+    const std::string svg = Path("c.svg"), cairo_png = Path("c.png");
+    ASSERT_EQ(RunTool(Render, Join({"-o", svg}, args)).status, 0);
+    ASSERT_EQ(RunTool(Render, Join({"--scale", "1", "-o", cairo_png}, args)).status, 0);
+    const std::string bytes = FileBytes(svg);
+    EXPECT_EQ(bytes.find("transform"), std::string::npos);
+    EXPECT_EQ(bytes.find("style="), std::string::npos);
+    EXPECT_TRUE(SamePicture(ReadPng(cairo_png), RasteriseSvg(svg, svg + ".png")));
+    if (!args.empty()) continue;
+    ASSERT_EQ(DrawWithCore(TPanelTexts{})->drawing.Stats.Filled, 3444);
+    EXPECT_LE(bytes.size(), 80u * 3444u);
+    const ToolRun magick = RunTool(Tool("convert"), {svg, "-depth", "8", svg + ".im.png"});
+    ASSERT_EQ(magick.status, 0) << magick.err;
+    const TPicture im = ReadPng(svg + ".im.png");
+    const TPicture before = ReadPng(std::string(QV_TEST_DATA_DIR) + "/default-svg-imagemagick.png");
+    ASSERT_EQ(im.Width(), before.Width());
+    ASSERT_EQ(im.Height(), before.Height());
+    int worst = 0;
+    for (int32_t y = 0; y < im.Height(); ++y)
+      for (int32_t x = 0; x < 3 * im.Width(); ++x)
+        worst = std::max(worst, std::abs(int(im.ScanLine(y)[x]) - int(before.ScanLine(y)[x])));
+    EXPECT_LE(worst, 1);
+  }
+}
+
+// With SOURCE_DATE_EPOCH set, the PDF carries that time, not the clock's:
+// two runs a second apart write the same bytes.
+TEST_F(PictureExportTest, APdfIsReproducibleUnderSourceDateEpoch) {
+  ToolSetup setup;
+  setup.env = {"SOURCE_DATE_EPOCH=1700000000"};
+  ASSERT_EQ(RunTool(Render, {"-o", Path("1.pdf")}, setup).status, 0);
+  sleep(1);
+  ASSERT_EQ(RunTool(Render, {"-o", Path("2.pdf")}, setup).status, 0);
+  EXPECT_EQ(FileBytes(Path("1.pdf")), FileBytes(Path("2.pdf")));
+  const ToolRun info = RunTool(Tool("pdfinfo"), {"-isodates", Path("1.pdf")});
+  EXPECT_NE(info.out.find("2023-11-14T22:13:20"), std::string::npos) << info.out;
+}
+
 TEST_F(PictureExportTest, ScaledPicturesHaveTheirSize) {
   const struct {
     std::string scale;
