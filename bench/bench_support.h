@@ -6,17 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/view_window.h"
-
 namespace quorvane::bench {
-
-// A view window with nothing to show and nothing to wait for.
-class NoWindow : public IViewWindow {
- public:
-  void Show() override {}
-  void Repaint() override {}
-  void Pause(int32_t) override {}
-};
 
 // Two pieces of work timed in turn within one benchmark, so that a busy
 // machine slows both alike; reported per iteration in milliseconds, with the

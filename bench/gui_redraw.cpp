@@ -19,12 +19,11 @@
 #include "gui/program.h"
 #include "gui/spin_edit.h"
 #include "gui/view_window.h"
+#include "support/recording_window.h"
 
 namespace {
 
 using namespace quorvane;
-
-using bench::NoWindow;
 
 // Counts the paint events of the widget that shows the picture.
 class PaintCounter : public QObject {
@@ -57,7 +56,7 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
 
   // The core alone: the same objects the program keeps, the same texts.
   TDrawing drawing;
-  NoWindow no_window;
+  test::RecordingWindow window;
 
   bench::TwoTimes times;
   bool up = true;
@@ -69,7 +68,7 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
     const auto t1 = Clock::now();
     const TPanelTexts texts = panel->PanelTexts();
     const auto t2 = Clock::now();
-    drawing.Plocha(texts, no_window);
+    drawing.Plocha(texts, window);
     benchmark::DoNotOptimize(drawing.Draw3D.Picture.Bytes().data());
     const auto t3 = Clock::now();
     times.AddFirst(t1 - t0);

@@ -19,89 +19,67 @@
 #include "core/painting.h"
 #include "core/picture.h"
 #include "core/triangle_sink.h"
+#include "support/recording_window.h"
 
 namespace {
 
 using namespace quorvane;
 
-using bench::NoWindow;
-
-// A window that wants only the picture at the end.
-class EndOnlyWindow : public NoWindow {
- public:
-  bool LooksAtEveryFrame() const override { return false; }
-};
-
 // The program's drawing, sized as at its start, and a window that waits for
 // nothing.
 struct Program {
   TDrawing drawing;
-  NoWindow window;
+  test::RecordingWindow window;
 };
 
-void BM_FullRedrawDefaults(benchmark::State& state) {
-  Program p;
-  const TPanelTexts panel;
-  for (auto _ : state) {
-    p.drawing.Plocha(panel, p.window);
-    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
-  }
-  state.counters["facets"] = p.drawing.FacetCount;
-}
-BENCHMARK(BM_FullRedrawDefaults)->Unit(benchmark::kMillisecond);
+enum class Road { FullRedraw, BuildUp };
 
-void BM_BuildUpDefaultsWithoutPause(benchmark::State& state) {
+// The defaults drawn by one road over and over, for a window that looks at
+// every frame or only at the end, with the recorder that the vector and
+// scaled pictures are drawn from attached or not.
+void DrawDefaults(benchmark::State& state, Road road, bool end_only, bool recorded) {
   Program p;
-  const TPanelTexts panel;
-  for (auto _ : state) {
-    p.drawing.Sroubuj(panel, p.window);
-    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
-  }
-  state.counters["frames"] = p.drawing.Stats.Frames;
-}
-BENCHMARK(BM_BuildUpDefaultsWithoutPause)->Unit(benchmark::kMillisecond);
-
-void BM_BuildUpDefaultsEndOnly(benchmark::State& state) {
-  Program p;
-  EndOnlyWindow window;
-  const TPanelTexts panel;
-  for (auto _ : state) {
-    p.drawing.Sroubuj(panel, window);
-    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
-  }
-  state.counters["frames"] = p.drawing.Stats.Frames;
-}
-BENCHMARK(BM_BuildUpDefaultsEndOnly)->Unit(benchmark::kMillisecond);
-
-// The same two drawings with the recorder that the vector and scaled
-// pictures are drawn from attached: the price of the sink when it is used.
-// Without one (BM_FullRedrawDefaults, BM_BuildUpDefaultsWithoutPause) the
-// painter pays one test of a null pointer per painting and per triangle.
-void BM_FullRedrawDefaultsRecorded(benchmark::State& state) {
-  Program p;
+  p.window.looks_at_every_frame = !end_only;
   TTriangleRecorder recorder(Background);
-  p.drawing.Sink = &recorder;
+  if (recorded) p.drawing.Sink = &recorder;
   const TPanelTexts panel;
   for (auto _ : state) {
-    p.drawing.Plocha(panel, p.window);
+    if (road == Road::FullRedraw)
+      p.drawing.Plocha(panel, p.window);
+    else
+      p.drawing.Sroubuj(panel, p.window);
     benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
   }
-  state.counters["triangles"] = double(recorder.Picture(500, 600).Triangles.size());
+  if (road == Road::BuildUp)
+    state.counters["frames"] = p.drawing.Stats.Frames;
+  else if (recorded)
+    state.counters["triangles"] = double(recorder.Picture(500, 600).Triangles.size());
+  else
+    state.counters["facets"] = p.drawing.FacetCount;
 }
-BENCHMARK(BM_FullRedrawDefaultsRecorded)->Unit(benchmark::kMillisecond);
 
-void BM_BuildUpDefaultsRecorded(benchmark::State& state) {
-  Program p;
-  TTriangleRecorder recorder(Background);
-  p.drawing.Sink = &recorder;
-  const TPanelTexts panel;
-  for (auto _ : state) {
-    p.drawing.Sroubuj(panel, p.window);
-    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
-  }
-  state.counters["frames"] = p.drawing.Stats.Frames;
-}
-BENCHMARK(BM_BuildUpDefaultsRecorded)->Unit(benchmark::kMillisecond);
+// The full redraw; the build-up without its pause, for a window that looks
+// at every frame and for one that looks only at the end (quorvane-render
+// without --frames); and the same two drawings with the recorder attached:
+// the price of the sink when it is used. Without one the painter pays one
+// test of a null pointer per painting and per triangle.
+const bool kDrawingsRegistered = [] {
+  const struct {
+    const char* name;
+    Road road;
+    bool end_only, recorded;
+  } drawings[] = {
+      {"BM_FullRedrawDefaults", Road::FullRedraw, false, false},
+      {"BM_BuildUpDefaultsWithoutPause", Road::BuildUp, false, false},
+      {"BM_BuildUpDefaultsEndOnly", Road::BuildUp, true, false},
+      {"BM_FullRedrawDefaultsRecorded", Road::FullRedraw, false, true},
+      {"BM_BuildUpDefaultsRecorded", Road::BuildUp, false, true},
+  };
+  for (const auto& d : drawings)
+    benchmark::RegisterBenchmark(d.name, DrawDefaults, d.road, d.end_only, d.recorded)
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 // The parameters of the default mesh: 81 strips of 21 facets, each facet
 // with the corners (r, s), (r, s + ds), (r + dr, s + ds), (r + dr, s).

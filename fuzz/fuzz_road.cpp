@@ -33,10 +33,12 @@
 #include "core/checked.h"
 #include "core/drawing.h"
 #include "core/panel_fields.h"
+#include "support/recording_window.h"
 
 namespace {
 
 using quorvane::TPanelTexts;
+using quorvane::test::RecordingWindow;
 
 [[noreturn]] void Finding() { __builtin_trap(); }
 
@@ -46,21 +48,6 @@ struct Size {
   int32_t width, height;
 };
 constexpr Size kSizes[] = {{500, 600}, {100, 120}, {31, 37}, {1, 1}};
-
-// The window of the program minus the screen: counts what it is asked.
-class QuietWindow : public quorvane::IViewWindow {
- public:
-  void Show() override { ++shows; }
-  void Repaint() override { ++repaints; }
-  void Pause(int32_t) override { ++pauses; }
-  int shows = 0, repaints = 0, pauses = 0;
-};
-
-// The same without anyone looking at the frames before the last.
-class EndOnlyWindow : public QuietWindow {
- public:
-  bool LooksAtEveryFrame() const override { return false; }
-};
 
 // The selector's 4 bits name every field of the table.
 static_assert(std::size(quorvane::PanelFields) == 16);
@@ -83,7 +70,7 @@ TPanelTexts PanelFrom(std::string_view records) {
 const quorvane::TPicture& DefaultPicture() {
   static const quorvane::TPicture picture = [] {
     static quorvane::TDrawing fresh;
-    QuietWindow window;
+    RecordingWindow window;
     fresh.Plocha(TPanelTexts{}, window);
     return fresh.Draw3D.Picture;
   }();
@@ -106,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The drawing lives as long as the program and is reused by every drawing.
   static quorvane::TDrawing d;
   d.Draw3D.SetPictureSize(picture.width, picture.height);
-  QuietWindow window;
+  RecordingWindow window;
   bool faulted = false;
   std::string fault;
   try {
@@ -122,15 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (d.FacetCount < 0 || d.FacetCount > quorvane::TFacetStore::Capacity) Finding();
   if (d.Draw3D.Picture.Width() != picture.width || d.Draw3D.Picture.Height() != picture.height)
     Finding();
-  if (window.shows > 1 || window.pauses > 1) Finding();
+  if (window.shows > 1 || window.pauses.size() > 1) Finding();
   if (!build_up && window.repaints != (faulted ? 0 : 1)) Finding();
-  if (build_up && !faulted && (window.repaints < 1 || window.pauses != 1)) Finding();
+  if (build_up && !faulted && (window.repaints < 1 || window.pauses.size() != 1)) Finding();
   if (window.repaints != d.Stats.Repaints) Finding();
 
   if (build_up) {
     static quorvane::TDrawing e;
     e.Draw3D.SetPictureSize(picture.width, picture.height);
-    EndOnlyWindow end_only;
+    RecordingWindow end_only = quorvane::test::EndOnlyWindow();
     std::string end_only_fault;
     try {
       e.Sroubuj(panel, end_only);
@@ -150,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (redraw_after) {
-    QuietWindow again;
+    RecordingWindow again;
     d.Draw3D.SetPictureSize(500, 600);
     try {
       d.Plocha(TPanelTexts{}, again);

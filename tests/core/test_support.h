@@ -39,22 +39,9 @@ inline constexpr const char* kInvalid = "Invalid floating point operation";
 
 #include "core/drawing.h"
 #include "core/settings.h"
+#include "support/recording_window.h"
 
 namespace quorvane::test {
-
-// A view window that records what the drawing asked of it; the pause is
-// recorded, never waited.
-class RecordingWindow : public IViewWindow {
- public:
-  void Show() override { calls.push_back("show"); }
-  void Repaint() override {
-    calls.push_back("repaint");
-    if (on_repaint) on_repaint();
-  }
-  void Pause(int32_t ms) override { calls.push_back("pause " + std::to_string(ms)); }
-  std::vector<std::string> calls;
-  std::function<void()> on_repaint;
-};
 
 // A fresh drawing and a window that records what it is asked.
 struct Fixture {

@@ -19,11 +19,6 @@
 namespace quorvane {
 namespace {
 
-class EndOnlyWindow : public test::RecordingWindow {
- public:
-  bool LooksAtEveryFrame() const override { return false; }
-};
-
 struct DrawingRun {
   TDrawing drawing;
   std::optional<std::string> fault;
@@ -113,7 +108,7 @@ TEST(UnseenFrames, TheBuildUpEndsAsWhenEveryFrameIsPainted) {
     c.edit(panel);
     DrawingRun seen(500, 600), unseen(500, 600);
     test::RecordingWindow every_frame;
-    EndOnlyWindow end_only;
+    test::RecordingWindow end_only = test::EndOnlyWindow();
     seen.BuildUp(panel, every_frame);
     unseen.BuildUp(panel, end_only);
     EXPECT_EQ(EndOf(seen), c.end) << c.why;
@@ -150,7 +145,7 @@ TEST(UnseenFrames, RandomSettings) {
                             panel.SpinEditAlfa + ", beta " + panel.SpinEditBeta;
     DrawingRun seen(100, 120), unseen(100, 120);
     test::RecordingWindow every_frame;
-    EndOnlyWindow end_only;
+    test::RecordingWindow end_only = test::EndOnlyWindow();
     seen.BuildUp(panel, every_frame);
     unseen.BuildUp(panel, end_only);
     faulted += seen.fault.has_value();

@@ -25,6 +25,7 @@
 #include "gui/program.h"
 #include "gui/spin_edit.h"
 #include "gui/view_window.h"
+#include "support/recording_window.h"
 
 namespace guitest {
 
@@ -56,25 +57,6 @@ struct Program {
   }
 };
 
-// A window for the core road that records and never waits.
-// The picture of the first repaint is kept: the one on the screen during the
-// build-up's pause.
-class CoreWindow : public quorvane::IViewWindow {
- public:
-  explicit CoreWindow(const quorvane::TPicture& picture) : picture_(picture) {}
-  void Show() override { ++shows; }
-  void Repaint() override {
-    if (repaints++ == 0) first_frame = picture_;
-  }
-  void Pause(int32_t ms) override { pauses.push_back(ms); }
-  int shows = 0, repaints = 0;
-  std::vector<int32_t> pauses;
-  quorvane::TPicture first_frame;
-
- private:
-  const quorvane::TPicture& picture_;
-};
-
 // The core's own drawing, fresh: what the program must show.
 struct CoreRun {
   enum Road { Redraw, BuildUp };
@@ -89,7 +71,9 @@ struct CoreRun {
     }
   }
   quorvane::TDrawing drawing;
-  CoreWindow window{drawing.Draw3D.Picture};
+  // Keeps the picture of the first repaint: the one on the screen during the
+  // build-up's pause.
+  quorvane::test::RecordingWindow window{drawing.Draw3D.Picture, 1};
   QString fault;
   // The road got past reading the fields: it showed the window and cleared
   // the picture. Before that a fault leaves the earlier picture untouched.

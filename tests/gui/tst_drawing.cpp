@@ -183,7 +183,7 @@ class TestDrawing : public QObject {
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The first frame (the ribbon and the strip at r = -7) is what was on the
     // screen during the pause.
-    diff = FirstDifference(core.window.first_frame, pictures_at_repaint_.front());
+    diff = FirstDifference(core.window.frames.front(), pictures_at_repaint_.front());
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
   }
 
