@@ -7,6 +7,8 @@
 // shape. BM_First also gives the memory of a recording per character of the
 // text: peak_bytes, the most held at once while the text is recorded and
 // evaluated, and kept_bytes, what the recording holds afterwards.
+// BM_ToWindows1250/<text>/<length> converts a typed text (UTF-8) as a
+// field's text is converted before it is evaluated, per_char per character.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "core/evaluator/calcul.h"
+#include "core/text_encoding.h"
 
 namespace {
 
@@ -150,7 +153,36 @@ void BM_Again(benchmark::State& state, int shape) {
   Report(state, formula.size());
 }
 
+// Typed texts (UTF-8) of about length characters: characters that
+// Windows-1250 lacks (each becomes "?"), characters it has, and bytes that
+// are no UTF-8 at all.
+std::string TypedText(int text, std::size_t length, std::size_t& characters) {
+  const char* piece = text == 0   ? "\xF0\x9F\x98\x80\xE4\xB8\xAD"  // an emoji, a CJK sign
+                      : text == 1 ? "\xC4\x8D\xC5\x99r"             // "čřr"
+                                  : "\xFF\xC4(\x80";                // invalid, cut short
+  const std::size_t per_piece = text == 0 ? 2 : text == 1 ? 3 : 4;
+  const std::string utf8 = Repeat(piece, length / per_piece * std::string_view(piece).size());
+  characters = utf8.size() / std::string_view(piece).size() * per_piece;
+  return utf8;
+}
+
+constexpr const char* kTextNames[] = {"lacking_in_windows_1250", "czech", "invalid_utf8"};
+
+void BM_ToWindows1250(benchmark::State& state, int text) {
+  std::size_t characters = 0;
+  const std::string utf8 = TypedText(text, static_cast<std::size_t>(state.range(0)), characters);
+  for (auto _ : state) benchmark::DoNotOptimize(quorvane::Utf8ToWindows1250(utf8));
+  Report(state, characters);
+}
+
 void Register() {
+  for (int text = 0; text < 3; ++text)
+    benchmark::RegisterBenchmark((std::string("BM_ToWindows1250/") + kTextNames[text]).c_str(),
+                                 BM_ToWindows1250, text)
+        ->RangeMultiplier(10)
+        ->Range(1000, 1000000)
+        ->Unit(benchmark::kMicrosecond)
+        ->Complexity(benchmark::oN);
   for (int shape = 0; shape < static_cast<int>(std::size(kShapeNames)); ++shape) {
     const std::string name = kShapeNames[shape];
     benchmark::RegisterBenchmark(("BM_First/" + name).c_str(), BM_First, shape)
