@@ -14,6 +14,7 @@
 #include "cli/tool_output.h"
 #include "core/checked.h"
 #include "core/drawing.h"
+#include "core/fine_options.h"
 #include "core/panel_fields.h"
 #include "core/settings.h"
 #include "io/icon.h"
@@ -70,6 +71,18 @@ Drawing:
   --sync-y2 WxH         first set y2 as leaving the x1 field does for a view
                         client area W pixels wide and H high, then draw with
                         its two-decimal text
+  --grid NR,NS          r and s in NR and NS equal steps between their limits
+                        [80,20]; the grid makes (NR + 1) x (NS + 1) facets, at
+                        most 4194304
+  --no-axis             leave out the ribbon beside the z axis
+  --depth sort|pixel    sort: whole facets painted far to near [sort]; pixel:
+                        every pixel keeps the surface nearest the eye, so
+                        surfaces that cut each other meet along their curve
+                        (.svg and .pdf keep the far-to-near order of the
+                        sorted triangles: vector shapes cannot cut each other)
+  --threads N           threads for a drawing other than the designed one
+                        (--grid or --depth pixel) [the processors this process
+                        may use]; the picture is the same for any N
 
 Control panel fields, texts exactly as typed (defaults in brackets):
 )";
@@ -123,7 +136,8 @@ std::vector<OptionSpec> Specs() {
       {"--mesh", "", true},      {"--mesh-ribbon", "", false}, {"--frames", "", true},
       {"--icon", "", true},      {"--scene", "", true},        {"--save-scene", "", true},
       {"--title", "", true},     {"--description", "", true},  {"--scale", "", true},
-      {"--turntable", "", true},
+      {"--turntable", "", true}, {"--grid", "", true},         {"--no-axis", "", false},
+      {"--depth", "", true},     {"--threads", "", true},
   };
   for (const quorvane::TPanelField& f : quorvane::PanelFields)
     specs.push_back({f.Option, "", true});
@@ -141,6 +155,8 @@ struct Options {
   std::string output, mesh, frames;
   std::optional<ClientArea> sync_y2;
   std::string save_scene;
+  // The grid, the ribbon, the depth and the threads.
+  quorvane::TFineOptions fine;
   // The fields as given (UTF-8), converted to the core's texts to draw.
   quorvane::TScene scene;
 };
@@ -218,6 +234,13 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.scale = quorvane::cli::ParseScale(opt.value);
     else if (opt.name == "--turntable")
       o.turntable = quorvane::cli::ParseTurntable(opt.value);
+    else if (opt.name == "--no-axis")
+      o.fine.Axis = false;
+    std::optional<std::string> fine_error;
+    if (opt.name == "--grid") fine_error = quorvane::ParseGrid(opt.value, o.fine);
+    if (opt.name == "--depth") fine_error = quorvane::ParseDepthMode(opt.value, o.fine);
+    if (opt.name == "--threads") fine_error = quorvane::ParseThreads(opt.value, o.fine);
+    if (fine_error) throw UsageError(*fine_error);
     for (const quorvane::TPanelField& f : quorvane::PanelFields)
       if (opt.name == f.Option) o.scene.Texts.*f.Text = opt.value;
   }
@@ -359,6 +382,7 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   quorvane::TPanelTexts panel = quorvane::Windows1250Texts(o.scene.Texts);
   // The drawing the program keeps for its whole run, sized as at its start.
   quorvane::TDrawing drawing;
+  drawing.Fine = o.fine;
   const quorvane::TPicture& picture = drawing.Draw3D.Picture;
   using quorvane::OutputKind;
   const OutputKind kind = quorvane::OutputKindFromPath(o.output);

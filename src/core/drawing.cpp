@@ -1,8 +1,12 @@
 #include "core/drawing.h"
 
+#include <algorithm>
+
 #include "core/checked.h"
 #include "core/facets.h"
+#include "core/fine_painting.h"
 #include "core/geometry.h"
+#include "core/grid_mesh.h"
 #include "core/painting.h"
 #include "core/settings.h"
 #include "core/triangle_sink.h"
@@ -25,9 +29,28 @@ void TDrawing::ResetResults() {
 
 namespace {
 
+// The build-up of a grid finer than the designed one groups its strips into
+// at most about this many frames.
+constexpr int32_t kBuildUpFrames = 100;
+
+int32_t BuildUpGroup(const TFineOptions& options) {
+  return std::max(1, (options.GridR + kBuildUpFrames - 1) / kBuildUpFrames);
+}
+
+// The store's room for a drawing: the designed store at the designed grid;
+// for another grid, its strips and facets with a step to spare each for
+// rounding, the ribbon, and the strips a build-up makes again at each frame.
+int32_t FacetRoom(const TFineOptions& options, bool build_up) {
+  if (options.GridR == DesignedGridR && options.GridS == DesignedGridS) return 0;
+  const int64_t strips = int64_t{options.GridR} + 2, per_strip = int64_t{options.GridS} + 2;
+  const int64_t again = build_up ? options.GridR / BuildUpGroup(options) + 3 : 0;
+  return static_cast<int32_t>((strips + again) * per_strip + RibbonFacets);
+}
+
 // What every drawing does before its first facet: clear the picture, set the
-// mapping, place the camera and the light, derive the steps.
-void Prepare(TDrawing& d, IViewWindow& window) {
+// mapping, place the camera and the light, derive the steps, and make room
+// for the facets.
+void Prepare(TDrawing& d, IViewWindow& window, bool build_up) {
   TDraw3D& v = d.Draw3D;
   window.Show();
   v.ClearPicture(Background);
@@ -35,11 +58,32 @@ void Prepare(TDrawing& d, IViewWindow& window) {
   v.SetWindow(v.X1, v.X2, v.Y1, v.Y2);
   v.SetCamera(v.Eye, d.Alfa, d.Beta, v.CenterDist);
   v.LightDir = AnglesToVector(v.AlfaLight, v.BetaLight);
-  // One eightieth and one twentieth of the ranges: the exact products with
-  // 0.0125 and 0.05, rounded once (a Double product with those constants
-  // would round twice).
-  v.RStep = FDiv(FSub(v.R2, v.R1), 80.0);
-  v.SStep = FDiv(FSub(v.S2, v.S1), 20.0);
+  // The ranges divided by the grid's steps (the designed one eightieth and
+  // one twentieth: the exact products with 0.0125 and 0.05, rounded once; a
+  // Double product with those constants would round twice).
+  v.RStep = FDiv(FSub(v.R2, v.R1), static_cast<double>(d.Fine.GridR));
+  v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(d.Fine.GridS));
+  d.Facets.SetRoom(FacetRoom(d.Fine, build_up));
+  if (d.Fine.Depth == TDepthMode::Pixel)
+    d.Depth.Reset(v.ImageWidth, v.ImageHeight);
+  else
+    d.Depth.Reset(0, 0);
+}
+
+// The ribbon beside the z axis, unless the options leave it out.
+void StartFacets(TDrawing& d) {
+  if (d.Fine.Axis) AddAxisRibbon(d);
+}
+
+// The sort and the painting of a drawing beyond the designed one.
+void SortAndPaintFine(TDrawing& d) {
+  const int32_t last = d.FacetCount - 1;
+  SortFacets(d.Facets, 0, last);
+  ++d.Stats.Sorts;
+  TFinePainting painting{d.Draw3D, d.Stats, d.Sink,
+                         d.Fine.Depth == TDepthMode::Pixel ? &d.Depth : nullptr,
+                         DrawingThreads(d.Fine)};
+  PaintFacetsFine(painting, d.Facets, last);
 }
 
 void SortAndPaint(TDrawing& d) {
@@ -113,45 +157,73 @@ class TBuildUpPainter {
 // Everything of the full redraw after reading the panel: clear, map, camera,
 // light, steps, ribbon, mesh, sort, paint, repaint.
 void FullRedraw(TDrawing& d, IViewWindow& window) {
-  Prepare(d, window);
+  Prepare(d, window, false);
   ++d.Stats.Frames;
-  AddAxisRibbon(d);
-  BuildMesh(d);
-  SortAndPaint(d);
+  StartFacets(d);
+  if (TakesDesignedRoad(d.Fine)) {
+    BuildMesh(d);
+    SortAndPaint(d);
+  } else {
+    BuildGridMesh(d.Draw3D, d.CalculForm, {d.FormulaX, d.FormulaY, d.FormulaZ}, d.Facets,
+                  d.FacetCount, d.Stats, d.Reports, DrawingThreads(d.Fine));
+    SortAndPaintFine(d);
+  }
   Repaint(d, window);
 }
 
-// Everything of the build-up after reading the panel.
-void BuildUp(TDrawing& d, IViewWindow& window) {
-  Prepare(d, window);
+// The frames of a build-up: each makes the strip at its start (the previous
+// frame's last one) again, then strips one step further up to its end, with
+// after_strip() after each; then before_repaint() and the repaint, the pause
+// after the first frame only. A frame's end is `group` steps beyond its
+// start, or fewer to stay within R2; a step that is not positive, or that
+// rounding absorbs, ends the run.
+template <class AfterStrip, class BeforeRepaint>
+void RunFrames(TDrawing& d, IViewWindow& window, int32_t group, AfterStrip&& after_strip,
+               BeforeRepaint&& before_repaint) {
   TDraw3D& v = d.Draw3D;
   TCalculForm& c = d.CalculForm;
   double frame_start = v.R1;
   double frame_end = v.R1;
-  AddAxisRibbon(d);
+  for (;;) {
+    ++d.Stats.Frames;
+    c.R = frame_start;
+    for (;;) {
+      const double r_before = c.R;
+      AddStrip(d);
+      after_strip();
+      c.R = FAdd(c.R, v.RStep);
+      if (c.R > frame_end || !(c.R > r_before)) break;
+    }
+    before_repaint();
+    Repaint(d, window);
+    if (frame_start == frame_end) window.Pause(BuildUpPause);
+    const double end_before = frame_end;
+    frame_start = frame_end;
+    for (int32_t k = 0; k < group; ++k) {
+      const double next = FAdd(frame_end, v.RStep);
+      if (next > v.R2 || !(next > frame_end)) break;
+      frame_end = next;
+    }
+    if (!(frame_end > end_before)) break;
+  }
+}
+
+// Everything of the build-up after reading the panel. The designed road
+// sorts and paints after every strip, a frame a step; beyond the designed
+// drawing a frame takes a group of strips (at most about kBuildUpFrames
+// frames whatever the grid) and paints once, after its last strip.
+void BuildUp(TDrawing& d, IViewWindow& window) {
+  Prepare(d, window, true);
+  StartFacets(d);
+  if (!TakesDesignedRoad(d.Fine)) {
+    RunFrames(
+        d, window, BuildUpGroup(d.Fine), [] {}, [&] { SortAndPaintFine(d); });
+    return;
+  }
   TBuildUpPainter painter(d, window.LooksAtEveryFrame());
   try {
-    for (;;) {
-      ++d.Stats.Frames;
-      c.R = frame_start;
-      // The strip at the frame's start (the previous frame's last one) is
-      // made again; then one step further, up to the frame's end.
-      for (;;) {
-        const double r_before = c.R;
-        AddStrip(d);
-        painter.AfterStrip();
-        c.R = FAdd(c.R, v.RStep);
-        if (c.R > frame_end || !(c.R > r_before)) break;
-      }
-      Repaint(d, window);
-      if (frame_start == frame_end) window.Pause(BuildUpPause);
-      const double end_before = frame_end;
-      frame_start = frame_end;
-      frame_end = FAdd(frame_end, v.RStep);
-      // A step that is not positive, or that rounding absorbs, ends the run
-      // after its first frame.
-      if (frame_end > v.R2 || !(frame_end > end_before)) break;
-    }
+    RunFrames(
+        d, window, 1, [&] { painter.AfterStrip(); }, [] {});
   } catch (...) {
     painter.FillPending();
     throw;

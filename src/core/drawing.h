@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/depth_buffer.h"
 #include "core/draw3d.h"
 #include "core/evaluator/calcul.h"
 #include "core/facets.h"
+#include "core/fine_options.h"
 #include "core/messages.h"
 #include "core/panel_fields.h"
 #include "core/view_window.h"
@@ -88,6 +90,12 @@ class TDrawing {
   std::array<TFormulaReport, 3> Reports;
   // The message of the fault that ended the last road, if one did.
   std::optional<std::string> Fault;
+
+  // The grid, the ribbon, the depth and the threads: the designed drawing
+  // unless changed.
+  TFineOptions Fine;
+  // The nearest surface at every pixel, for a drawing with a depth per pixel.
+  TDepthBuffer Depth;
 
   // When set, receives the clear and every painted triangle (see
   // triangle_sink.h); the roads never read it otherwise.

@@ -1,5 +1,6 @@
 #include "core/facets.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <new>
@@ -17,6 +18,23 @@ static_assert(std::is_trivially_copyable_v<TFacet> && std::is_trivially_destruct
 
 TFacetStore::TFacetStore() : facets_(static_cast<TFacet*>(std::calloc(Capacity, sizeof(TFacet)))) {
   if (!facets_) throw std::bad_alloc();
+}
+
+void TFacetStore::SetRoom(int32_t facets) {
+  const int32_t room = std::max(Capacity, facets);
+  if (room == room_) return;
+  const auto block = [](int32_t n) {
+    return static_cast<TFacet*>(std::calloc(static_cast<std::size_t>(n), sizeof(TFacet)));
+  };
+  facets_.reset();
+  facets_.reset(block(room));
+  room_ = room;
+  if (facets_) return;
+  // Without the room asked for, the store keeps the designed room.
+  facets_.reset(block(Capacity));
+  room_ = Capacity;
+  if (!facets_) std::abort();  // not even the designed store's 5 MB
+  throw std::bad_alloc();
 }
 
 void TFacetStore::Free::operator()(TFacet* p) const { std::free(p); }
@@ -107,7 +125,7 @@ void AddStrip(TDrawing& d) {
   d.Formulas[2].SetText(d.FormulaZ);
   c.S = v.S1;
   ++d.Stats.Strips;
-  while (d.FacetCount < TFacetStore::Capacity) {
+  while (d.FacetCount < d.Facets.Room()) {
     const double s_before = c.S;
     AddMeshFacet(d, d.FacetCount);
     ++d.FacetCount;
@@ -127,7 +145,7 @@ void BuildMesh(TDrawing& d) {
     const double r_before = c.R;
     AddStrip(d);
     c.R = FAdd(c.R, v.RStep);
-    if (c.R > v.R2 || !(c.R > r_before) || d.FacetCount >= TFacetStore::Capacity) break;
+    if (c.R > v.R2 || !(c.R > r_before) || d.FacetCount >= d.Facets.Room()) break;
   }
 }
 

@@ -27,11 +27,18 @@ struct TFacetSortKey {
 
 // The store every drawing fills again from index 0. Its 5 MB come zeroed
 // from calloc (an all-zero TFacet is a default one), so a program that draws
-// a few thousand facets never touches the rest of it.
+// a few thousand facets never touches the rest of it. A finer grid than the
+// designed one makes room for its own facets beyond Capacity.
 class TFacetStore {
  public:
+  // The designed store's size, and the least room it ever has.
   static constexpr int32_t Capacity = 50001;
   TFacetStore();
+  // How many facets fit: where a drawing finds the store full.
+  int32_t Room() const { return room_; }
+  // Gives the store room for max(Capacity, facets) facets, all zero; the
+  // facets held are lost when the room changes.
+  void SetRoom(int32_t facets);
   TFacetStore(const TFacetStore&) = delete;
   TFacetStore& operator=(const TFacetStore&) = delete;
   TFacet& operator[](int32_t i) { return facets_.get()[i]; }
@@ -43,6 +50,7 @@ class TFacetStore {
     void operator()(TFacet* p) const;
   };
   std::unique_ptr<TFacet, Free> facets_;
+  int32_t room_ = Capacity;
   // The sort's keys and their second buffer, kept so that the sorts of a
   // build-up allocate once.
   std::vector<TFacetSortKey> sort_keys_, sort_scratch_;

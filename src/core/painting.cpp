@@ -19,7 +19,7 @@ TFacetShader::TFacetShader(const TDraw3D& draw3d) : draw3d_(draw3d), light_(draw
   }
 }
 
-TRgb TFacetShader::Shade(const TFacet& facet) {
+TRgb TFacetShader::Shade(const TFacet& facet, bool* front_seen) {
   const auto& k = facet.Corners;
   // The normal from corners 0, 1 and 2: (K2 - K1) x (K0 - K1).
   const TPoint3D u = VecFromTo(k[1], k[2]);
@@ -27,6 +27,7 @@ TRgb TFacetShader::Shade(const TFacet& facet) {
   TMeasuredVector n(Cross(u, v));
   TMeasuredVector to_eye(VecFromTo(k[1], draw3d_.Eye));
   const bool front = CosAngle(to_eye, n) > 0.0;  // a cosine of 0 counts as the back
+  if (front_seen) *front_seen = front;
   const TRgb colour = front ? FrontFaceColor : BackFaceColor;
   const double cl = CosAngle(light_, n);
   if ((cl > 0.0 && front) || (cl < 0.0 && !front)) {

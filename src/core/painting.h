@@ -26,7 +26,9 @@ TRgb ShadeFacet(const TDraw3D& draw3d, const TFacet& facet);
 class TFacetShader {
  public:
   explicit TFacetShader(const TDraw3D& draw3d);
-  TRgb Shade(const TFacet& facet);
+  // The colour; front, when given, is set to whether the eye sees the
+  // front side.
+  TRgb Shade(const TFacet& facet, bool* front = nullptr);
 
  private:
   const TDraw3D& draw3d_;

@@ -1,0 +1,49 @@
+// TDepthBuffer: for every pixel of the picture, how near the surface that
+// painted it is and which side of it the eye sees; and the rule that decides
+// whether a triangle takes a pixel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quorvane {
+
+// Depths whose nearness differs by at most this part of the larger are
+// equal: two facets that meet, or two sheets of a surface that cover each
+// other, differ by the rounding of their planes and by how flat facets
+// stand for a curved surface, and are decided by the tie rule instead.
+inline constexpr double DepthTieTolerance = 1e-4;
+
+class TDepthBuffer {
+ public:
+  // width x height pixels, every one as far as can be (nearness 0), its
+  // side the back.
+  void Reset(int32_t width, int32_t height);
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+
+  // Whether a triangle at nearness `nearness` (1 / depth along the view)
+  // seen from the front or the back takes pixel (x, y), and if so, marks it
+  // taken. Clearly nearer takes it; within DepthTieTolerance it is a tie, and
+  // a tie takes the pixel unless the triangle shows its back where the
+  // pixel shows a front: the painting order, far to near, decides the rest,
+  // the later winning, as in the sorted painting.
+  bool Take(int32_t x, int32_t y, double nearness, bool front) {
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                          static_cast<std::size_t>(x);
+    const double held = near_[i];
+    const double slack = DepthTieTolerance * (held > nearness ? held : nearness);
+    if (nearness < held - slack) return false;
+    if (nearness <= held + slack && !front && front_[i] != 0) return false;
+    near_[i] = static_cast<float>(nearness);
+    front_[i] = front ? 1 : 0;
+    return true;
+  }
+
+ private:
+  int32_t width_ = 0, height_ = 0;
+  std::vector<float> near_;
+  std::vector<uint8_t> front_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,245 @@
+#include "core/fine_painting.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/checked.h"
+#include "core/depth_buffer.h"
+#include "core/draw3d.h"
+#include "core/facets.h"
+#include "core/line_trace.h"
+#include "core/painting.h"
+#include "core/parallel.h"
+#include "core/triangle_sink.h"
+
+namespace quorvane {
+
+double Nearness(const TCamera& camera, const TPoint3D& p) {
+  const TPoint3D& e = camera.Eye;
+  const TPoint3D& n = camera.ViewNormal;
+  // The normal points from the picture plane toward the eye.
+  const double depth = (e.x - p.x) * n.x + (e.y - p.y) * n.y + (e.z - p.z) * n.z;
+  if (!(depth > 0.0) || !std::isfinite(depth)) return 0.0;
+  return std::min(1.0 / depth, 1e30);
+}
+
+namespace {
+
+// A facet as its two triangles need it.
+struct TWorkedFacet {
+  TRgb Colour;
+  bool Front = false;
+  std::array<TProjectedCorner, 4> Corners;
+  std::array<double, 4> Near;
+};
+
+// One triangle to fill: its pixels, its colour and side, and its nearness
+// as a plane over the picture, a * x + b * y + c, held between the corners'.
+struct TFillTriangle {
+  TPixelPoint P1, P2, P3;
+  TRgb Colour;
+  bool Front = false;
+  double A = 0.0, B = 0.0, C = 0.0, Low = 0.0, High = 0.0;
+};
+
+TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
+  TFillTriangle t{f.Corners[i].Pixel, f.Corners[j].Pixel, f.Corners[k].Pixel, f.Colour, f.Front};
+  const TPicturePoint p0 = f.Corners[i].At, p1 = f.Corners[j].At, p2 = f.Corners[k].At;
+  const double n0 = f.Near[i], n1 = f.Near[j], n2 = f.Near[k];
+  t.Low = std::min({n0, n1, n2});
+  t.High = std::max({n0, n1, n2});
+  const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+  if (std::fabs(area) > 1e-9 && std::isfinite(area)) {
+    t.A = ((n1 - n0) * (p2.y - p0.y) - (n2 - n0) * (p1.y - p0.y)) / area;
+    t.B = ((p1.x - p0.x) * (n2 - n0) - (p2.x - p0.x) * (n1 - n0)) / area;
+    t.C = n0 - t.A * p0.x - t.B * p0.y;
+    if (std::isfinite(t.A) && std::isfinite(t.B) && std::isfinite(t.C)) return t;
+  }
+  // A triangle seen edge on, or too large to place: its corners' mean.
+  t.A = t.B = 0.0;
+  t.C = (n0 + n1 + n2) / 3.0;
+  return t;
+}
+
+// The rows one worker writes: blocks of 8 rows dealt round the workers.
+struct TRowOwner {
+  int32_t Worker = 0, Workers = 1;
+  bool Owns(int32_t y) const { return (y >> 3) % Workers == Worker; }
+  bool OwnsAnyOf(int32_t y0, int32_t y1) const {
+    if (Workers == 1 || (y1 >> 3) - (y0 >> 3) + 1 >= Workers) return true;
+    for (int32_t b = y0 >> 3; b <= (y1 >> 3); ++b)
+      if (b % Workers == Worker) return true;
+    return false;
+  }
+};
+
+// FillTriangle's pixels of a triangle that lies in the picture, for the rows
+// the owner writes: each row from its leftmost to its rightmost outline
+// pixel, handed to span(y, x0, x1).
+class TRowFiller {
+ public:
+  template <class Span>
+  void Fill(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
+            const TRowOwner& owner, Span&& span) {
+    const int32_t min_x = std::min({p1.x, p2.x, p3.x});
+    const int32_t max_x = std::max({p1.x, p2.x, p3.x});
+    const int32_t min_y = std::min({p1.y, p2.y, p3.y});
+    const int32_t max_y = std::max({p1.y, p2.y, p3.y});
+    if (!owner.OwnsAnyOf(min_y, max_y)) return;
+    const std::size_t rows = static_cast<std::size_t>(max_y - min_y) + 1;
+    if (left_.size() < rows) {
+      left_.resize(rows);
+      right_.resize(rows);
+    }
+    std::fill_n(left_.begin(), rows, max_x + 1);
+    std::fill_n(right_.begin(), rows, min_x - 1);
+    const auto note = [&](int32_t y, int32_t x0, int32_t x1) {
+      const std::size_t i = static_cast<std::size_t>(y - min_y);
+      left_[i] = std::min(left_[i], x0);
+      right_[i] = std::max(right_[i], x1);
+    };
+    TraceLine(p1, p2, note);
+    TraceLine(p2, p3, note);
+    TraceLine(p1, p3, note);
+    for (int32_t y = min_y; y <= max_y; ++y) {
+      const std::size_t i = static_cast<std::size_t>(y - min_y);
+      if (left_[i] <= right_[i] && owner.Owns(y)) span(y, left_[i], right_[i]);
+    }
+  }
+
+ private:
+  std::vector<int32_t> left_, right_;
+};
+
+// Fills one triangle into the owner's rows.
+void FillOwned(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owner, TDraw3D& v,
+               TDepthBuffer* depth) {
+  TPicture& picture = v.Picture;
+  const auto put = [&](int32_t y, int32_t x) {
+    uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x);
+    p[0] = t.Colour.blue;
+    p[1] = t.Colour.green;
+    p[2] = t.Colour.red;
+  };
+  if (!depth) {
+    filler.Fill(t.P1, t.P2, t.P3, owner, [&](int32_t y, int32_t x0, int32_t x1) {
+      for (int32_t x = x0; x <= x1; ++x) put(y, x);
+    });
+    return;
+  }
+  filler.Fill(t.P1, t.P2, t.P3, owner, [&](int32_t y, int32_t x0, int32_t x1) {
+    const double row = t.B * y + t.C;
+    for (int32_t x = x0; x <= x1; ++x) {
+      const double near = std::clamp(t.A * x + row, t.Low, t.High);
+      if (depth->Take(x, y, near, t.Front)) put(y, x);
+    }
+  });
+}
+
+// Shades and projects facets top - begin down to top - (end - 1) into
+// out[begin..end); returns where it stopped: end, or the first facet whose
+// steps fault.
+int32_t WorkOut(const TDraw3D& v, const TFacetStore& facets, int32_t top, int32_t begin,
+                int32_t end, TWorkedFacet* out) {
+  TFacetShader shader(v);
+  int32_t b = begin;
+  try {
+    for (; b < end; ++b) {
+      const TFacet& f = facets[top - b];
+      const auto& k = f.Corners;
+      TWorkedFacet& w = out[b];
+      w.Colour = shader.Shade(f, &w.Front);
+      const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+      w.Corners = {c0, c1, c2, v.ProjectCorner(k[3])};
+      for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v, k[c]);
+    }
+  } catch (const FloatFault&) {
+    // The caller paints this facet step by step.
+  }
+  return b;
+}
+
+}  // namespace
+
+void PaintFacetsFine(const TFinePainting& p, const TFacetStore& facets, int32_t last) {
+  TDraw3D& v = p.View;
+  ++p.Stats.Paintings;
+  if (p.Sink) p.Sink->BeginPainting(2 * (static_cast<int64_t>(last) + 1));
+  const int32_t threads = std::max(1, p.Threads);
+  // Counts and hands to the sink one triangle as PaintFacets does; returns
+  // whether it is filled.
+  const auto account = [&](const TProjectedCorner& a, const TProjectedCorner& b,
+                           const TProjectedCorner& c, TRgb colour) {
+    const bool painted = v.TriangleInPicture(a.Pixel, b.Pixel, c.Pixel);
+    ++p.Stats.Triangles;
+    p.Stats.Filled += painted ? 1 : 0;
+    if (p.Sink) {
+      TPaintedTriangle t;
+      t.Colour = colour;
+      t.Corners = {a.At, b.At, c.At};
+      t.Filled = painted;
+      p.Sink->Painted(t);
+    }
+    return painted;
+  };
+
+  constexpr int32_t kChunk = 32768;
+  std::vector<TWorkedFacet> worked(static_cast<std::size_t>(std::min(kChunk, last + 1)));
+  std::vector<TFillTriangle> triangles;
+  std::vector<TRowFiller> fillers(static_cast<std::size_t>(threads));
+  std::vector<int32_t> stopped(static_cast<std::size_t>(threads));
+  // Far to near: after the sort the farthest facet is at index last.
+  for (int32_t top = last; top >= 0;) {
+    const int32_t count = std::min(kChunk, top + 1);
+    const int32_t workers = std::clamp(count / 64, 1, threads);
+    RunWorkers(workers, [&](int32_t w) {
+      const TWorkerPart part = WorkerPart(count, w, workers);
+      const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
+      stopped[static_cast<std::size_t>(w)] = WorkOut(v, facets, top, begin, end, worked.data());
+    });
+    // The facets before the first one whose steps fault.
+    int32_t done = count;
+    for (int32_t w = 0; w < workers; ++w)
+      if (stopped[static_cast<std::size_t>(w)] < WorkerPart(count, w, workers).End) {
+        done = stopped[static_cast<std::size_t>(w)];
+        break;
+      }
+    triangles.clear();
+    for (int32_t b = 0; b < done; ++b) {
+      const TWorkedFacet& f = worked[static_cast<std::size_t>(b)];
+      const auto& c = f.Corners;
+      if (account(c[0], c[1], c[2], f.Colour)) triangles.push_back(MakeTriangle(f, 0, 1, 2));
+      if (account(c[2], c[3], c[0], f.Colour)) triangles.push_back(MakeTriangle(f, 2, 3, 0));
+    }
+    const int32_t fill_workers =
+        std::clamp(static_cast<int32_t>(triangles.size() / 256), 1, threads);
+    RunWorkers(fill_workers, [&](int32_t w) {
+      const TRowOwner owner{w, fill_workers};
+      for (const TFillTriangle& t : triangles)
+        FillOwned(fillers[static_cast<std::size_t>(w)], t, owner, v, p.Depth);
+    });
+    top -= done;
+    if (done == count) continue;
+    // The facet that faults, step by step as PaintFacets paints it.
+    const TFacet& f = facets[top];
+    const auto& k = f.Corners;
+    TWorkedFacet w;
+    TFacetShader shader(v);
+    w.Colour = shader.Shade(f, &w.Front);
+    for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v, k[c]);
+    const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+    w.Corners[0] = c0;
+    w.Corners[1] = c1;
+    w.Corners[2] = c2;
+    if (account(c0, c1, c2, w.Colour))
+      FillOwned(fillers[0], MakeTriangle(w, 0, 1, 2), {}, v, p.Depth);
+    w.Corners[3] = v.ProjectCorner(k[3]);
+    if (account(c2, w.Corners[3], c0, w.Colour))
+      FillOwned(fillers[0], MakeTriangle(w, 2, 3, 0), {}, v, p.Depth);
+    --top;  // not reached: the facet faults
+  }
+}
+
+}  // namespace quorvane

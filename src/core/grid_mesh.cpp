@@ -1,0 +1,232 @@
+#include "core/grid_mesh.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/checked.h"
+#include "core/draw3d.h"
+#include "core/evaluator/calcul.h"
+#include "core/facets.h"
+#include "core/parallel.h"
+
+namespace quorvane {
+
+namespace {
+
+// Every step of the mesh has a place in BuildMesh's order: facet n's steps
+// are n * kSteps + 0 to 17 (see FacetStep), and the step of r between two
+// strips is the last place before the next strip's first facet.
+constexpr int64_t kSteps = 32;
+enum FacetStep : int64_t {
+  kCorner0 = 0,  // corner 0's x, y, z: 0, 1, 2
+  kDepth = 3,
+  kS1 = 4,
+  kCorner1 = 5,
+  kR1 = 8,
+  kCorner2 = 9,
+  kS2 = 12,
+  kCorner3 = 13,
+  kRBack = 16,  // the strip's r back by a step; the facet is counted before it
+  kSNext = 17,
+};
+constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
+
+// Where a facet begins: the R and S it is made from.
+struct TFacetStart {
+  double R, S;
+};
+
+// The parameter steps of the whole mesh, without evaluating anything: where
+// each facet begins, where each strip begins, and the first step that
+// faults, if one does.
+struct TMeshPlan {
+  std::vector<TFacetStart> Facets;   // facet first + k begins at Facets[k]
+  std::vector<int32_t> StripFirsts;  // each strip's first facet's index
+  int64_t FaultAt = kNever;
+  std::exception_ptr Fault;
+  double EndR = 0.0, EndS = 0.0;  // R and S when the mesh is done
+};
+
+TMeshPlan PlanMesh(const TDraw3D& v, int32_t first, int32_t room) {
+  TMeshPlan plan;
+  const double dr = v.RStep, ds = v.SStep;
+  double r = v.R1, s = v.S1;
+  int64_t at = 0;
+  try {
+    for (;;) {
+      const double r_before = r;
+      int32_t n = first + static_cast<int32_t>(plan.Facets.size());
+      plan.StripFirsts.push_back(n);
+      s = v.S1;
+      while (n < room) {
+        const double s_before = s;
+        plan.Facets.push_back({r, s});
+        const int64_t base = n * kSteps;
+        at = base + kS1;
+        const double s1 = FAdd(s, ds);
+        at = base + kR1;
+        const double r1 = FAdd(r, dr);
+        at = base + kS2;
+        const double s2 = FSub(s1, ds);
+        at = base + kRBack;
+        r = FSub(r1, dr);
+        at = base + kSNext;
+        s = FAdd(s2, ds);
+        ++n;
+        if (s > v.S2 || !(s > s_before)) break;
+      }
+      at = n * kSteps - 1;
+      r = FAdd(r, dr);
+      if (r > v.R2 || !(r > r_before) || n >= room) break;
+    }
+  } catch (const FloatFault&) {
+    plan.FaultAt = at;
+    plan.Fault = std::current_exception();
+  }
+  plan.EndR = r;
+  plan.EndS = s;
+  return plan;
+}
+
+// The first message of a formula that one worker met, and where.
+struct TPlacedReport {
+  int64_t At = kNever;
+  TFormulaReport Report;
+};
+
+// One worker's share of the mesh: facets of the plan, evaluated with its own
+// variables and recordings, stopping at its first fault or at stop.
+class TMeshWorker {
+ public:
+  TMeshWorker(const TDraw3D& v, const TCalculForm& form,
+              const std::array<std::string_view, 3>& texts, TFacetStore& store)
+      : v_(v), form_(form), store_(store) {
+    for (std::size_t i = 0; i < 3; ++i) formulas_[i].SetText(texts[i]);
+  }
+
+  void Make(const TMeshPlan& plan, int32_t first, int64_t begin, int64_t end) {
+    try {
+      for (int64_t k = begin; k < end; ++k)
+        MakeFacet(plan, first + static_cast<int32_t>(k), plan.Facets[k]);
+    } catch (const FloatFault&) {
+      fault_ = std::current_exception();
+    }
+  }
+
+  int64_t FaultAt() const { return fault_ ? at_ : kNever; }
+  const std::exception_ptr& Fault() const { return fault_; }
+  const std::array<TPlacedReport, 3>& Reports() const { return reports_; }
+
+ private:
+  // Whether the step at place `at` comes before the plan's fault, noting
+  // where the worker is.
+  bool Reach(const TMeshPlan& plan, int64_t at) {
+    at_ = at;
+    return at < plan.FaultAt;
+  }
+
+  double EvaluateAt(std::size_t i) {
+    const TEvaluation e = formulas_[i].Evaluate(form_);
+    TPlacedReport& placed = reports_[i];
+    if (e.Message != nullptr && placed.At == kNever) [[unlikely]] {
+      placed.At = at_;
+      placed.Report = {true, e.Message, form_.R, form_.S};
+    }
+    return e.Value;
+  }
+
+  // Corner `corner` at the places from `at` on; false when the plan's fault
+  // comes first.
+  bool EvaluateCorner(const TMeshPlan& plan, int64_t at, TPoint3D& corner) {
+    if (!Reach(plan, at)) return false;
+    corner.x = EvaluateAt(0);
+    if (!Reach(plan, at + 1)) return false;
+    corner.y = EvaluateAt(1);
+    if (!Reach(plan, at + 2)) return false;
+    corner.z = EvaluateAt(2);
+    return true;
+  }
+
+  // AddMeshFacet's steps for facet n from its start.
+  void MakeFacet(const TMeshPlan& plan, int32_t n, const TFacetStart& start) {
+    const int64_t base = n * kSteps;
+    TFacet& f = store_[n];
+    form_.R = start.R;
+    form_.S = start.S;
+    if (!EvaluateCorner(plan, base + kCorner0, f.Corners[0])) return;
+    if (!Reach(plan, base + kDepth)) return;
+    f.Depth = FacetDepth(v_.Eye, f.Corners[0]);
+    if (!Reach(plan, base + kS1)) return;
+    form_.S = FAdd(form_.S, v_.SStep);
+    if (!EvaluateCorner(plan, base + kCorner1, f.Corners[1])) return;
+    if (!Reach(plan, base + kR1)) return;
+    form_.R = FAdd(form_.R, v_.RStep);
+    if (!EvaluateCorner(plan, base + kCorner2, f.Corners[2])) return;
+    if (!Reach(plan, base + kS2)) return;
+    form_.S = FSub(form_.S, v_.SStep);
+    EvaluateCorner(plan, base + kCorner3, f.Corners[3]);
+  }
+
+  const TDraw3D& v_;
+  TCalculForm form_;
+  std::array<TFormula, 3> formulas_;
+  TFacetStore& store_;
+  int64_t at_ = 0;
+  std::exception_ptr fault_;
+  std::array<TPlacedReport, 3> reports_;
+};
+
+}  // namespace
+
+void BuildGridMesh(const TDraw3D& v, TCalculForm& form,
+                   const std::array<std::string_view, 3>& texts, TFacetStore& store, int32_t& count,
+                   TDrawStats& stats, std::array<TFormulaReport, 3>& reports, int32_t threads) {
+  const int32_t first = count;
+  const TMeshPlan plan = PlanMesh(v, first, store.Room());
+  const int64_t facets = static_cast<int64_t>(plan.Facets.size());
+  const int32_t workers = static_cast<int32_t>(std::clamp<int64_t>(facets / 256, 1, threads));
+  std::vector<std::unique_ptr<TMeshWorker>> parts;
+  for (int32_t w = 0; w < workers; ++w)
+    parts.push_back(std::make_unique<TMeshWorker>(v, form, texts, store));
+  RunWorkers(workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(facets, w, workers);
+    parts[static_cast<std::size_t>(w)]->Make(plan, first, part.Begin, part.End);
+  });
+
+  // The first fault in BuildMesh's order: the plan's or a worker's.
+  int64_t fault_at = plan.FaultAt;
+  std::exception_ptr fault = plan.Fault;
+  for (const auto& p : parts)
+    if (p->FaultAt() < fault_at) {
+      fault_at = p->FaultAt();
+      fault = p->Fault();
+    }
+  // Each formula's first message before the fault.
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (reports[i].Failed) continue;
+    int64_t at = fault_at;
+    for (const auto& p : parts)
+      if (p->Reports()[i].At < at) {
+        at = p->Reports()[i].At;
+        reports[i] = p->Reports()[i].Report;
+      }
+  }
+  if (fault) {
+    // Facet n is counted after its corners, before the step of r back.
+    const int64_t n = fault_at / kSteps, step = fault_at % kSteps;
+    count = static_cast<int32_t>(n + (step >= kRBack ? 1 : 0));
+  } else {
+    count = first + static_cast<int32_t>(facets);
+  }
+  for (const int32_t strip_first : plan.StripFirsts)
+    if (strip_first * kSteps <= fault_at) ++stats.Strips;
+  form.R = plan.EndR;
+  form.S = plan.EndS;
+  if (fault) std::rethrow_exception(fault);
+}
+
+}  // namespace quorvane

@@ -1,0 +1,105 @@
+// quorvane-render's fine-picture options: the designed picture with the
+// defaults spelt out, the same files on any number of threads, and their
+// usage errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/core_drawing.h"
+#include "support/scratch_dir.h"
+#include "support/tool_run.h"
+
+namespace quorvane::testing {
+namespace {
+
+const std::string Render = QV_RENDER_TOOL;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FineRenderTest : public ScratchDirTest {};
+
+// The designed settings spelt out draw the reference pictures, byte for
+// byte, whatever the threads.
+TEST_F(FineRenderTest, TheDesignedOptionsDrawTheReferencePictures) {
+  for (const auto& [road, reference] :
+       {std::pair<std::string, std::string>{"", "default-redraw.png"},
+        {"--build-up", "default-buildup.png"}}) {
+    const TPicture expected = ReadBack(std::string(QV_TEST_DATA_DIR) + "/" + reference);
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"--grid", "80,20", "--depth", "sort", "--threads", "3"}}) {
+      std::vector<std::string> args = {"-o", Path("designed.png")};
+      if (!road.empty()) args.push_back(road);
+      args.insert(args.end(), options.begin(), options.end());
+      const ToolRun run = RunTool(Render, args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(SamePicture(expected, ReadBack(Path("designed.png")))) << reference;
+    }
+  }
+}
+
+// A fine grid drawn either way writes the same picture, stats and mesh on
+// one thread and on several.
+TEST_F(FineRenderTest, TheSameFilesOnAnyNumberOfThreads) {
+  for (const std::string depth : {"sort", "pixel"}) {
+    std::string first_stats, first_picture, first_mesh;
+    for (const std::string threads : {"1", "2", "5"}) {
+      SCOPED_TRACE(depth + " on " + threads);
+      const ToolRun run =
+          RunTool(Render, {"--scene", std::string(QV_SCENES_DIR) + "/klein-bottle.quorvane",
+                           "--grid", "300,75", "--depth", depth, "--threads", threads, "-o",
+                           Path("k.png"), "--mesh", Path("k.obj"), "--stats"});
+      ASSERT_EQ(run.status, 0) << run.err;
+      if (first_stats.empty()) {
+        first_stats = run.out;
+        first_picture = Bytes(Path("k.png"));
+        first_mesh = Bytes(Path("k.obj"));
+        // The ribbon and the grid's strips of 76 facets: the 300 steps of r
+        // add up to a little beyond r2, so the strip at r2 is not made.
+        EXPECT_NE(run.out.find("\"facets\": " + std::to_string(21 + 300 * 76)), std::string::npos)
+            << run.out;
+        continue;
+      }
+      EXPECT_EQ(run.out, first_stats);
+      EXPECT_TRUE(Bytes(Path("k.png")) == first_picture);
+      EXPECT_TRUE(Bytes(Path("k.obj")) == first_mesh);
+    }
+  }
+}
+
+TEST_F(FineRenderTest, BadValuesAreUsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--grid", "0,20"}, "--grid wants NR,NS, two whole numbers"},
+      {{"--grid", "-5,20"}, "--grid wants NR,NS, two whole numbers"},
+      {{"--grid", "80"}, "--grid wants NR,NS, two whole numbers"},
+      {{"--grid", "eighty,20"}, "--grid wants NR,NS, two whole numbers"},
+      {{"--grid", "2048,2048"}, "--grid 2048,2048 makes more than 4194304 facets"},
+      {{"--grid", "99999999999,1"}, "--grid 99999999999,1 makes more than 4194304 facets"},
+      {{"--depth", "z"}, "--depth wants sort or pixel, not \"z\""},
+      {{"--threads", "0"}, "--threads wants a whole number from 1 to 256, not \"0\""},
+      {{"--threads", "-2"}, "--threads wants a whole number from 1 to 256, not \"-2\""},
+      {{"--threads", "many"}, "--threads wants a whole number from 1 to 256, not \"many\""},
+      {{"--threads", "1000"}, "--threads wants a whole number from 1 to 256, not \"1000\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> args = c.args;
+    args.push_back("--stats");
+    const ToolRun run = RunTool(Render, args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("quorvane-render: " + c.message, 0), 0u) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::testing

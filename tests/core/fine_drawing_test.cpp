@@ -1,0 +1,277 @@
+// The drawing beyond the designed one: its general road against the designed
+// road at the same grid (the same picture, facets, counts, reports and
+// fault, on any number of threads), the grid's steps, the ribbon left out,
+// and the build-up's frames at a fine grid.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/drawing.h"
+#include "core/fine_options.h"
+#include "core/panel_fields.h"
+#include "io/scene_file.h"
+#include "test_support.h"
+
+namespace quorvane {
+namespace {
+
+using test::Fixture;
+
+// The gallery's scenes as panels, by file name.
+std::vector<std::pair<std::string, TPanelTexts>> Gallery() {
+  std::vector<std::pair<std::string, TPanelTexts>> scenes;
+  for (const auto& entry : std::filesystem::directory_iterator(QV_SCENES_DIR)) {
+    TScene scene;
+    std::string error;
+    if (!ReadScene(entry.path().string(), scene, error)) ADD_FAILURE() << error;
+    scenes.emplace_back(entry.path().filename().string(), Windows1250Texts(scene.Texts));
+  }
+  std::sort(scenes.begin(), scenes.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return scenes;
+}
+
+// Settings drawn at random from pieces that reach every part of a drawing:
+// formulas that give domain errors or overflow at some corners, limits whose
+// steps are tiny, negative or huge, eyes near and inside the surface.
+TPanelTexts RandomPanel(std::mt19937_64& rng) {
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  };
+  const std::vector<std::string> formulas = {
+      "r",          "s",          "sin(r)*cos(s)", "cos(r)*(2+cos(s))", "ln(r-2)",
+      "sqrt(s-1)",  "exp(r*s)",   "r^s",           "1/(r-3)",           "tan(r)*s",
+      "exp(r*300)", "sqr(s)-r*r", "sin(r*s)*4",    "arcsin(s/4)",       "5"};
+  const std::vector<std::string> limits = {"0", "1", "-2", "3.1416", "6.2832", "4", "1e300", "-1"};
+  TPanelTexts p;
+  p.EditRovX = pick(formulas);
+  p.EditRovY = pick(formulas);
+  p.EditRovZ = pick(formulas);
+  p.EditR1 = pick(limits);
+  p.EditR2 = pick(limits);
+  p.EditS1 = pick(limits);
+  p.EditS2 = pick(limits);
+  p.EditD = pick({"40", "3", "0.5", "100", "1e200"});
+  p.SpinEditAlfa = pick({"0", "30", "45", "90", "75"});
+  p.SpinEditBeta = pick({"0", "25", "60", "90"});
+  return p;
+}
+
+// Everything a drawing leaves that anyone reads.
+struct TOutcome {
+  std::vector<uint8_t> Picture;
+  std::vector<TFacet> Facets;
+  int32_t FacetCount = 0;
+  TDrawStats Stats;
+  std::array<TFormulaReport, 3> Reports;
+  std::optional<std::string> Fault;
+};
+
+TOutcome Draw(const TPanelTexts& panel, const TFineOptions& options, bool build_up = false) {
+  Fixture f;
+  f.drawing.Fine = options;
+  try {
+    build_up ? f.BuildUp(panel) : f.Redraw(panel);
+  } catch (const FloatFault&) {
+    // Kept in the drawing's Fault.
+  }
+  TOutcome o;
+  const TPicture& p = f.drawing.Draw3D.Picture;
+  for (int32_t y = 0; y < p.Height(); ++y)
+    o.Picture.insert(o.Picture.end(), p.ScanLine(y), p.ScanLine(y) + 3 * p.Width());
+  for (int32_t i = 0; i < f.drawing.FacetCount; ++i) o.Facets.push_back(f.drawing.Facets[i]);
+  o.FacetCount = f.drawing.FacetCount;
+  o.Stats = f.drawing.Stats;
+  o.Reports = f.drawing.Reports;
+  o.Fault = f.drawing.Fault;
+  return o;
+}
+
+void ExpectSame(const TOutcome& a, const TOutcome& b, const std::string& why) {
+  EXPECT_EQ(a.Fault, b.Fault) << why;
+  EXPECT_EQ(a.FacetCount, b.FacetCount) << why;
+  EXPECT_EQ(a.Stats.Strips, b.Stats.Strips) << why;
+  EXPECT_EQ(a.Stats.Triangles, b.Stats.Triangles) << why;
+  EXPECT_EQ(a.Stats.Filled, b.Stats.Filled) << why;
+  EXPECT_EQ(a.Stats.Paintings, b.Stats.Paintings) << why;
+  EXPECT_EQ(a.Stats.Sorts, b.Stats.Sorts) << why;
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(a.Reports[i].Failed, b.Reports[i].Failed) << why << " formula " << i;
+    EXPECT_EQ(a.Reports[i].Message, b.Reports[i].Message) << why << " formula " << i;
+    EXPECT_EQ(a.Reports[i].R, b.Reports[i].R) << why << " formula " << i;
+    EXPECT_EQ(a.Reports[i].S, b.Reports[i].S) << why << " formula " << i;
+  }
+  ASSERT_EQ(a.Facets.size(), b.Facets.size()) << why;
+  EXPECT_TRUE(a.Facets.empty() ||
+              std::memcmp(a.Facets.data(), b.Facets.data(), a.Facets.size() * sizeof(TFacet)) == 0)
+      << why << ": the facets differ";
+  EXPECT_TRUE(a.Picture == b.Picture) << why << ": the pictures differ";
+}
+
+TFineOptions Options(int32_t grid_r, int32_t grid_s, TRoadChoice road, int32_t threads) {
+  TFineOptions o;
+  o.GridR = grid_r;
+  o.GridS = grid_s;
+  o.Road = road;
+  o.Threads = threads;
+  return o;
+}
+
+TEST(FineOptions, TheDefaultsAreTheDesignedDrawing) {
+  const TFineOptions o;
+  EXPECT_TRUE(IsDesignedDrawing(o));
+  EXPECT_TRUE(TakesDesignedRoad(o));
+  EXPECT_EQ(o.GridR, 80);
+  EXPECT_EQ(o.GridS, 20);
+  EXPECT_TRUE(o.Axis);
+  EXPECT_EQ(o.Depth, TDepthMode::Sort);
+  EXPECT_TRUE(IsDesignedDrawing(TDrawing().Fine));
+  // A drawing with the defaults and one told to take the designed road are
+  // one and the same, the ribbon and the designed store's count included.
+  ExpectSame(Draw({}, TFineOptions{}), Draw({}, Options(80, 20, TRoadChoice::Designed, 1)),
+             "defaults");
+  EXPECT_EQ(Draw({}, TFineOptions{}).FacetCount, 1722);
+}
+
+// The general road sorted draws what the designed road draws at the same
+// grid, on any number of threads: the gallery at the designed grid and at a
+// finer one.
+TEST(GeneralRoad, TheGalleryAsTheDesignedRoadOnAnyThreads) {
+  for (const auto& [name, panel] : Gallery())
+    for (const auto& [r, s] : {std::pair{80, 20}, std::pair{203, 47}}) {
+      const TOutcome designed = Draw(panel, Options(r, s, TRoadChoice::Designed, 1));
+      EXPECT_EQ(designed.Fault, std::nullopt) << name;
+      for (const int32_t threads : {1, 2, 3, 16})
+        ExpectSame(Draw(panel, Options(r, s, TRoadChoice::General, threads)), designed,
+                   name + " at " + std::to_string(r) + "," + std::to_string(s) + " on " +
+                       std::to_string(threads) + " threads");
+    }
+}
+
+// Random settings, many of them faulting in the mesh or the painting: the
+// same first fault, the picture as it was left, the counts and the first
+// message of each formula.
+TEST(GeneralRoad, RandomSettingsAndFaultsAsTheDesignedRoad) {
+  std::mt19937_64 rng(2022);
+  int32_t faults = 0, messages = 0;
+  for (int32_t run = 0; run < 60; ++run) {
+    const TPanelTexts panel = RandomPanel(rng);
+    const int32_t r = std::uniform_int_distribution<int32_t>(1, 120)(rng);
+    const int32_t s = std::uniform_int_distribution<int32_t>(1, 60)(rng);
+    const TOutcome designed = Draw(panel, Options(r, s, TRoadChoice::Designed, 1));
+    faults += designed.Fault ? 1 : 0;
+    messages +=
+        designed.Reports[0].Failed || designed.Reports[1].Failed || designed.Reports[2].Failed ? 1
+                                                                                               : 0;
+    const std::string why = "run " + std::to_string(run) + ": " + panel.EditRovX + " | " +
+                            panel.EditRovY + " | " + panel.EditRovZ + " r " + panel.EditR1 + ".." +
+                            panel.EditR2 + " s " + panel.EditS1 + ".." + panel.EditS2 + " d " +
+                            panel.EditD;
+    for (const int32_t threads : {1, 2, 3, 7})
+      ExpectSame(Draw(panel, Options(r, s, TRoadChoice::General, threads)), designed,
+                 why + " on " + std::to_string(threads) + " threads");
+  }
+  // The table reaches both kinds of ending.
+  EXPECT_GT(faults, 5);
+  EXPECT_GT(messages, 2);
+}
+
+// A grid divides the ranges into its steps; the ribbon is left out on
+// either road when asked.
+TEST(FineOptions, TheGridsStepsAndTheRibbonLeftOut) {
+  TFineOptions o = Options(1000, 250, TRoadChoice::ByOptions, 2);
+  const TOutcome fine = Draw({}, o);
+  // The default r range's steps add up to a little more than its end, so the
+  // strip at r2 itself is not made (at 80 steps it is).
+  EXPECT_EQ(fine.Stats.Strips, 1000);
+  EXPECT_EQ(fine.FacetCount, 21 + 1000 * 251);
+  o.Axis = false;
+  EXPECT_EQ(Draw({}, o).FacetCount, 1000 * 251);
+  TFineOptions designed;
+  designed.Axis = false;
+  const TOutcome without = Draw({}, designed);
+  EXPECT_EQ(without.FacetCount, 1722 - 21);
+  // Without the ribbon no facet is the ribbon's.
+  for (const TFacet& f : without.Facets) EXPECT_FALSE(IsAxisRibbonFacet(f));
+}
+
+// The store grows with the grid and goes back to the designed room for the
+// designed drawing.
+TEST(FineOptions, TheStoreGrowsWithTheGrid) {
+  Fixture f;
+  f.drawing.Fine = Options(500, 200, TRoadChoice::ByOptions, 2);
+  f.Redraw();
+  EXPECT_GE(f.drawing.Facets.Room(), 501 * 201 + 21);
+  f.drawing.Fine = TFineOptions{};
+  f.Redraw();
+  EXPECT_EQ(f.drawing.Facets.Room(), TFacetStore::Capacity);
+}
+
+// The build-up at a fine grid: at most about 100 frames of grouped strips,
+// the first one (the ribbon and the first strip) held, the last showing the
+// whole surface as the full redraw does; the same on any number of threads.
+TEST(FineBuildUp, GroupsItsStripsIntoAtMostAHundredFrames) {
+  for (const TDepthMode depth : {TDepthMode::Sort, TDepthMode::Pixel}) {
+    TFineOptions o = Options(400, 10, TRoadChoice::ByOptions, 1);
+    o.Depth = depth;
+    Fixture f;
+    f.drawing.Fine = o;
+    f.BuildUp();
+    EXPECT_LE(f.drawing.Stats.Frames, 101);
+    EXPECT_GE(f.drawing.Stats.Frames, 90);
+    EXPECT_EQ(f.drawing.Stats.Repaints, f.drawing.Stats.Frames);
+    EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "pause 3000"), 1);
+    EXPECT_EQ(f.window.calls[2], "pause 3000");
+    const TOutcome one = Draw({}, o, true);
+    o.Threads = 3;
+    const TOutcome three = Draw({}, o, true);
+    EXPECT_TRUE(one.Picture == three.Picture);
+    EXPECT_EQ(one.Stats.Filled, three.Stats.Filled);
+  }
+}
+
+TEST(FineOptions, TheOptionsTextsAndTheirErrors) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t r, s;
+  };
+  const Case grids[] = {
+      {"80,20", true, 80, 20},    {"1000,250", true, 1000, 250},
+      {"1,1", true, 1, 1},        {"2047,2047", true, 2047, 2047},
+      {"2048,2047", false, 0, 0}, {"4095,1023", true, 4095, 1023},
+      {"4194303,1", false, 0, 0}, {"2097151,1", true, 2097151, 1},
+      {"0,20", false, 0, 0},      {"80,0", false, 0, 0},
+      {"-80,20", false, 0, 0},    {"80", false, 0, 0},
+      {"80,20,3", false, 0, 0},   {"a,b", false, 0, 0},
+      {"", false, 0, 0},          {"80, 20", false, 0, 0},
+      {"+80,20", false, 0, 0},    {"99999999999999999999,1", false, 0, 0},
+  };
+  for (const Case& c : grids) {
+    TFineOptions o;
+    const std::optional<std::string> error = ParseGrid(c.text, o);
+    EXPECT_EQ(!error, c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(o.GridR, c.r) << c.text;
+      EXPECT_EQ(o.GridS, c.s) << c.text;
+    } else {
+      EXPECT_NE(error->find("--grid"), std::string::npos) << *error;
+    }
+  }
+  TFineOptions o;
+  EXPECT_FALSE(ParseDepthMode("pixel", o));
+  EXPECT_EQ(o.Depth, TDepthMode::Pixel);
+  EXPECT_TRUE(ParseDepthMode("Pixel", o));
+  for (const char* bad : {"0", "-1", "x", "257", "", "2.5"})
+    EXPECT_TRUE(ParseThreads(bad, o)) << bad;
+  EXPECT_FALSE(ParseThreads("256", o));
+  EXPECT_EQ(o.Threads, 256);
+  EXPECT_GE(DrawingThreads(TFineOptions{}), 1);
+}
+
+}  // namespace
+}  // namespace quorvane
