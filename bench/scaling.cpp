@@ -39,6 +39,8 @@ TAllocations allocations;
 }  // namespace
 
 // Every block is counted at the size malloc gave it, on the way in and out.
+// GCC takes the free of a block from this operator new for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();

@@ -26,9 +26,11 @@ constexpr int32_t kNone = -1;
 
 bool IsNameChar(char c) { return c == '-' || (c >= 'A' && c <= 'Z'); }
 
-// The text as a doubly linked list of its characters, with a second list
-// through the name characters not yet replaced. Removals only ever take the
-// characters directly behind a replaced one, so the first character stays.
+// The text as a doubly linked list of its characters. Removals only ever take
+// the characters directly behind a replaced one, so the first character stays;
+// a removed character's byte is cleared, so it is no S any more. The name
+// characters not yet replaced are those that still are name characters: a
+// replacement writes a code, which is none.
 class TNameScan {
  public:
   explicit TNameScan(std::string& text);
@@ -38,11 +40,12 @@ class TNameScan {
   // candidate of the next scan.
   bool Apply(int32_t i, std::vector<int32_t>& candidates);
   // Whether no name character is left behind node i.
-  bool LastName(int32_t i) const { return name_next_[static_cast<std::size_t>(i)] == kNone; }
-  int32_t FirstName() const { return name_head_; }
-  int32_t NextName(int32_t i) const { return name_next_[static_cast<std::size_t>(i)]; }
+  bool LastName(int32_t i);
+  int32_t FirstName() const { return IsNameChar(At(0)) ? 0 : NextName(0); }
+  // The first name character behind node i, or none.
+  int32_t NextName(int32_t i) const;
   // Whether node i still stands in the text as an S.
-  bool IsS(int32_t i) const { return alive_[static_cast<std::size_t>(i)] != 0 && At(i) == 'S'; }
+  bool IsS(int32_t i) const { return At(i) == 'S'; }
   // Writes the text, compacted, back into the string.
   void Compact();
 
@@ -51,54 +54,46 @@ class TNameScan {
   struct Rule RuleAt(int32_t i) const;
   // The character k places behind node i; none (0) past the end.
   char Behind(int32_t i, int k) const;
-  void UnlinkName(int32_t i);
   void RemoveAfter(int32_t i, int count);
 
   std::string& text_;
-  std::vector<int32_t> next_, prev_, name_next_, name_prev_;
-  std::vector<uint8_t> alive_, named_;
-  int32_t name_head_ = kNone;
+  std::vector<int32_t> next_, prev_;
+  // The last name character of the text, or a character behind it: it only
+  // ever moves forward to the front.
+  int32_t last_name_;
 };
 
 TNameScan::TNameScan(std::string& text)
     : text_(text),
       next_(text.size()),
       prev_(text.size()),
-      name_next_(text.size(), kNone),
-      name_prev_(text.size(), kNone),
-      alive_(text.size(), 1),
-      named_(text.size(), 0) {
+      last_name_(static_cast<int32_t>(text.size()) - 1) {
   const int32_t n = static_cast<int32_t>(text.size());
-  int32_t last_name = kNone;
   for (int32_t i = 0; i < n; ++i) {
     next_[static_cast<std::size_t>(i)] = i + 1 < n ? i + 1 : kNone;
     prev_[static_cast<std::size_t>(i)] = i - 1;
-    if (!IsNameChar(At(i))) continue;
-    named_[static_cast<std::size_t>(i)] = 1;
-    name_prev_[static_cast<std::size_t>(i)] = last_name;
-    if (last_name == kNone)
-      name_head_ = i;
-    else
-      name_next_[static_cast<std::size_t>(last_name)] = i;
-    last_name = i;
   }
+}
+
+int32_t TNameScan::NextName(int32_t i) const {
+  do i = next_[static_cast<std::size_t>(i)];
+  while (i != kNone && !IsNameChar(At(i)));
+  return i;
+}
+
+bool TNameScan::LastName(int32_t i) {
+  // Back from the last one known over what is no name character (any more).
+  // A removed character's link still leads to one before it, and what lay
+  // between them was removed already, so no name character is passed over;
+  // the steps go to the front only, so all of them together are linear.
+  while (last_name_ != kNone && !IsNameChar(At(last_name_)))
+    last_name_ = prev_[static_cast<std::size_t>(last_name_)];
+  return last_name_ < i;
 }
 
 char TNameScan::Behind(int32_t i, int k) const {
   for (; k > 0 && i != kNone; --k) i = next_[static_cast<std::size_t>(i)];
   return i == kNone ? '\0' : At(i);
-}
-
-void TNameScan::UnlinkName(int32_t i) {
-  const auto u = static_cast<std::size_t>(i);
-  if (named_[u] == 0) return;
-  named_[u] = 0;
-  const int32_t p = name_prev_[u], n = name_next_[u];
-  if (p == kNone)
-    name_head_ = n;
-  else
-    name_next_[static_cast<std::size_t>(p)] = n;
-  if (n != kNone) name_prev_[static_cast<std::size_t>(n)] = p;
 }
 
 void TNameScan::RemoveAfter(int32_t i, int count) {
@@ -108,8 +103,7 @@ void TNameScan::RemoveAfter(int32_t i, int count) {
     const int32_t after = next_[static_cast<std::size_t>(x)];
     next_[static_cast<std::size_t>(i)] = after;
     if (after != kNone) prev_[static_cast<std::size_t>(after)] = i;
-    alive_[static_cast<std::size_t>(x)] = 0;
-    UnlinkName(x);
+    text_[static_cast<std::size_t>(x)] = '\0';
   }
 }
 
@@ -170,7 +164,6 @@ bool TNameScan::Apply(int32_t i, std::vector<int32_t>& candidates) {
   if (rule.code == 0) return false;
   text_[static_cast<std::size_t>(i)] = static_cast<char>(rule.code);
   RemoveAfter(i, rule.remove);
-  UnlinkName(i);  // its links still lead to what followed it
   const int32_t before = prev_[static_cast<std::size_t>(i)];
   if (before != kNone && IsS(before)) candidates.push_back(before);
   return true;

@@ -61,12 +61,12 @@ constexpr uint8_t FunctionOp(unsigned char code) {
   return static_cast<uint8_t>(kOpFunction + (code - kSine));
 }
 
-// result = kind(reg[a], reg[b]); an operation of one operand ignores b. The
-// result goes to the register after the previous operation's.
+// The operands of an operation: result = kind(reg[a], reg[b]); an operation
+// of one operand ignores b. The result goes to the register after the
+// previous operation's. The kinds are kept apart, a byte each.
 struct Op {
   uint32_t a;
   uint32_t b;
-  uint8_t kind;  // an OpKind, or FunctionOp of a code
 };
 
 // One operation on the values x and y, as a replay runs it: the message of a
@@ -109,6 +109,7 @@ class TFormulaProgram {
   friend class TRecorder;
   std::string text_;
   std::vector<Op> ops_;
+  std::vector<uint8_t> kinds_;  // for each of ops_, an OpKind or FunctionOp of a code
   // The registers: the fixed ones, the constants (written when recording),
   // then one per operation (written when replaying).
   std::vector<double> registers_;

@@ -11,8 +11,15 @@
 // applied, and nothing enters a group), so each operator is walked over by a
 // bounded number of passes before it goes, and the blanks, letters and
 // markers that a group leaves to the one around it are never walked over
-// again. The first ")" is found by a cursor over the ")" in text order, since
-// no ")" is ever made. The recording is linear in the text's length.
+// again. The first ")" is found by a cursor over the characters in text
+// order, since no ")" is ever made. The recording is linear in the text's
+// length.
+//
+// The working text lives only while the text is recorded, and it is most of
+// the memory then: a character costs its byte, its register and four links.
+// The coded text becomes the working text in place; the list of operations is
+// made as long as the operators and codes of the text can make it, so it never
+// grows by copying; the registers are made once the working text is gone.
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -29,7 +36,11 @@ namespace quorvane::evaluator {
 namespace {
 
 constexpr int32_t kNone = -1;
+// The walked list's link back of a character that is not in it.
+constexpr int32_t kOffWalk = -2;
 constexpr char kMarker = 'h';
+// What a removed character's byte becomes: no ")", so the cursor passes it.
+constexpr char kRemoved = '\0';
 
 // The characters the passes look at, with the pass that applies each.
 enum Pass : uint8_t { kNotOperator, kPowerPass, kFunctionPass, kProductPass, kSumPass };
@@ -101,15 +112,17 @@ class TRecorder {
  public:
   explicit TRecorder(TFormulaProgram& program) : p_(program) {}
 
-  // Prepares the coded text (wrapped, upper-cased, names coded) and records
-  // its reduction.
-  void Run(const std::string& coded);
+  // Prepares the coded text (wrapped, upper-cased, names coded), which it
+  // takes over, and records its reduction.
+  void Run(std::string&& coded);
 
  private:
   std::size_t U(int32_t i) const { return static_cast<std::size_t>(i); }
-  void EncodeOperands(const std::string& coded);
+  // The operands as markers, written over the coded text in ch_.
+  void EncodeOperands();
   void AddNode(char c, uint32_t reg);
   void Link();
+  bool Walked(int32_t x) const { return walk_prev_[U(x)] != kOffWalk; }
   // The reference to the value of kind(a, b): its register, or for a part of
   // the text without R and S its value, worked out now (see Fold).
   uint32_t Emit(uint8_t kind, uint32_t a, uint32_t b = kRegInitial);
@@ -155,27 +168,34 @@ class TRecorder {
   // Set by a part without R and S that fails: every evaluation ends there,
   // so nothing behind it is recorded.
   bool failed_ = false;
-  // The working text: characters, their slots' registers, the text's links,
-  // the walked list's links, and the ")" in text order.
+  // The working text: characters, their slots' registers, the text's links
+  // and the walked list's links.
   std::string ch_;
   std::vector<uint32_t> reg_;
-  std::vector<int32_t> next_, prev_, walk_next_, walk_prev_, closes_;
-  std::vector<uint8_t> walked_, dead_;
+  std::vector<int32_t> next_, prev_, walk_next_, walk_prev_;
+  std::size_t nodes_ = 0;  // of ch_, the characters of the working text
   std::size_t close_cursor_ = 0;
+  std::size_t operators_ = 0;  // the operators and codes, each of which makes at most one operation
   std::size_t length_ = 0;
   // The group being reduced.
   int32_t open_ = kNone, close_ = kNone;
 };
 
 void TRecorder::AddNode(char c, uint32_t reg) {
-  ch_.push_back(c);
+  // A node is written where its characters began or before, never behind
+  // what is still to be read.
+  ch_[nodes_++] = c;
   reg_.push_back(reg);
+  const auto u = static_cast<unsigned char>(c);
+  if ((u >= kUnaryMinus && u <= kFactorial) || PassOf(c) != kNotOperator) ++operators_;
 }
 
-void TRecorder::EncodeOperands(const std::string& coded) {
+void TRecorder::EncodeOperands() {
   // The last character, normally the closing ")", is never examined. A run
   // takes characters up to the text's end; P takes the one behind it.
+  const std::string& coded = ch_;
   const std::size_t n = coded.size();
+  reg_.reserve(n);
   std::size_t r = 0;
   for (; r + 1 < n;) {
     const char c = coded[r];
@@ -197,6 +217,7 @@ void TRecorder::EncodeOperands(const std::string& coded) {
     }
   }
   for (; r < n; ++r) AddNode(coded[r], kRegInitial);
+  ch_.resize(nodes_);
 }
 
 void TRecorder::Link() {
@@ -205,27 +226,24 @@ void TRecorder::Link() {
   next_.resize(n);
   prev_.resize(n);
   walk_next_.assign(n, kNone);
-  walk_prev_.assign(n, kNone);
-  walked_.assign(n, 0);
-  dead_.assign(n, 0);
+  walk_prev_.assign(n, kOffWalk);
   int32_t last = kNone;
   for (std::size_t i = 0; i < n; ++i) {
     const auto k = static_cast<int32_t>(i);
     next_[i] = i + 1 < n ? k + 1 : kNone;
     prev_[i] = k - 1;
     if (!IsWalked(ch_[i])) continue;
-    walked_[i] = 1;
     walk_prev_[i] = last;
     if (last != kNone) walk_next_[U(last)] = k;
     last = k;
-    if (ch_[i] == ')') closes_.push_back(k);
   }
 }
 
 uint32_t TRecorder::Emit(uint8_t kind, uint32_t a, uint32_t b) {
   if (failed_) return kRegInitial;  // never reached by an evaluation
   if (IsConstant(a) && IsConstant(b)) return Fold(kind, a, b);
-  p_.ops_.push_back({a, b, kind});
+  p_.ops_.push_back({a, b});
+  p_.kinds_.push_back(kind);
   return kResult | static_cast<uint32_t>(p_.ops_.size() - 1);
 }
 
@@ -248,7 +266,8 @@ uint32_t TRecorder::Fold(uint8_t kind, uint32_t a, uint32_t b) {
 }
 
 uint32_t TRecorder::Fail(uint32_t what, uint32_t is_fault) {
-  p_.ops_.push_back({what, is_fault, kOpFail});
+  p_.ops_.push_back({what, is_fault});
+  p_.kinds_.push_back(kOpFail);
   failed_ = true;
   return kRegInitial;
 }
@@ -265,29 +284,37 @@ void TRecorder::Finish() {
   const auto resolve = [this](uint32_t& ref) {
     if ((ref & kResult) != 0) ref = p_.first_result_ + (ref & ~kResult);
   };
-  for (Op& op : p_.ops_) {
-    if (op.kind == kOpFail) continue;  // its a and b are no references
-    resolve(op.a);
-    resolve(op.b);
+  for (std::size_t i = 0; i < p_.ops_.size(); ++i) {
+    if (p_.kinds_[i] == kOpFail) continue;  // its a and b are no references
+    resolve(p_.ops_[i].a);
+    resolve(p_.ops_[i].b);
   }
   resolve(p_.result_);
+  // The list was made for as many operations as the text could make.
+  p_.ops_.shrink_to_fit();
+  p_.kinds_.shrink_to_fit();
   p_.registers_.assign(p_.first_result_ + p_.ops_.size(), 0.0);
   p_.registers_[kRegInitial] = kInitialSlot;
   p_.registers_[kRegPi] = std::numbers::pi;
   for (std::size_t i = 0; i < constants_.size(); ++i)
     p_.registers_[kFixedRegisters + i] = constants_[i];
+  constants_ = {};
 }
 
-void TRecorder::Run(const std::string& coded) {
-  EncodeOperands(coded);
+void TRecorder::Run(std::string&& coded) {
+  ch_ = std::move(coded);
+  EncodeOperands();
+  p_.ops_.reserve(operators_ + 1);  // and the failure of a part without R and S
+  p_.kinds_.reserve(operators_ + 1);
   Link();
   Reduce();
+  ch_ = {}, reg_ = {}, next_ = {}, prev_ = {}, walk_next_ = {}, walk_prev_ = {};
   Finish();
 }
 
 int32_t TRecorder::FirstClose() {
-  while (close_cursor_ < closes_.size() && dead_[U(closes_[close_cursor_])] != 0) ++close_cursor_;
-  return close_cursor_ < closes_.size() ? closes_[close_cursor_] : kNone;
+  while (close_cursor_ < ch_.size() && ch_[close_cursor_] != ')') ++close_cursor_;
+  return close_cursor_ < ch_.size() ? static_cast<int32_t>(close_cursor_) : kNone;
 }
 
 void TRecorder::Reduce() {
@@ -392,7 +419,7 @@ void TRecorder::Replace(int32_t a, int count, uint32_t reg, int32_t hint) {
   reg_[U(a)] = reg;
   if (took_end) {
     close_ = a;
-    if (walked_[U(a)] == 0) LinkWalkedAfter(hint, a);
+    if (!Walked(a)) LinkWalkedAfter(hint, a);
   } else if (a != open_ && a != close_) {
     UnlinkWalked(a);
   }
@@ -403,14 +430,14 @@ void TRecorder::Remove(int32_t x) {
   next_[U(before)] = after;  // x is never the first character
   if (after != kNone) prev_[U(after)] = before;
   UnlinkWalked(x);
-  dead_[U(x)] = 1;
+  ch_[U(x)] = kRemoved;
   --length_;
 }
 
 void TRecorder::UnlinkWalked(int32_t x) {
-  if (walked_[U(x)] == 0) return;
-  walked_[U(x)] = 0;
+  if (!Walked(x)) return;
   const int32_t before = walk_prev_[U(x)], after = walk_next_[U(x)];
+  walk_prev_[U(x)] = kOffWalk;
   if (before != kNone) walk_next_[U(before)] = after;
   if (after != kNone) walk_prev_[U(after)] = before;
 }
@@ -421,13 +448,14 @@ void TRecorder::LinkWalkedAfter(int32_t hint, int32_t x) {
   walk_next_[U(x)] = after;
   walk_next_[U(hint)] = x;
   if (after != kNone) walk_prev_[U(after)] = x;
-  walked_[U(x)] = 1;
 }
 
 void TFormulaProgram::Record(std::string_view formula) {
   text_.assign(formula);
-  ops_.clear();
-  registers_.clear();
+  text_.shrink_to_fit();
+  ops_ = {};
+  kinds_ = {};
+  registers_ = {};
   first_result_ = kFixedRegisters;
   result_ = kRegInitial;
   end_ = End::kValue;
@@ -438,11 +466,12 @@ void TFormulaProgram::Record(std::string_view formula) {
   coded.push_back(')');
   CodeNames(coded);
   try {
-    TRecorder(*this).Run(coded);
+    TRecorder(*this).Run(std::move(coded));
   } catch (const FloatFault& fault) {
     // A numeral beyond the Double range: every evaluation of this text
     // faults in its preparation, before anything else happens.
-    ops_.clear();
+    ops_ = {};
+    kinds_ = {};
     registers_.assign(kFixedRegisters, 0.0);
     end_ = End::kFault;
     fault_ = fault.Kind();

@@ -74,7 +74,7 @@ const TMessageMeaning* CheckedFunction(unsigned char code, double x, double& v) 
 }
 
 // The operation that a part without R and S left in its place fails with.
-[[gnu::noinline]] const TMessageMeaning* Fail(const Op& op) {
+[[gnu::noinline]] const TMessageMeaning* Fail(Op op) {
   if (op.b != 0) RaiseFault(static_cast<FaultKind>(op.a));
   return MessageOf(static_cast<TMessageId>(op.a));
 }
@@ -82,9 +82,9 @@ const TMessageMeaning* CheckedFunction(unsigned char code, double x, double& v) 
 // One operation; a failed check returns its message. The operators and the
 // functions without a check are cases of one switch, so an operation costs
 // one dispatch; the checked functions share the last case.
-inline const TMessageMeaning* Run(const Op& op, const double* reg, double& v) {
+inline const TMessageMeaning* Run(uint8_t kind, Op op, const double* reg, double& v) {
   const double x = reg[op.a];
-  switch (op.kind) {
+  switch (kind) {
     case kOpPower:
       v = TCalculForm::Power(x, reg[op.b]);
       return nullptr;
@@ -125,7 +125,7 @@ inline const TMessageMeaning* Run(const Op& op, const double* reg, double& v) {
     case kOpFail:
       return Fail(op);
     default:
-      return CheckedFunction(static_cast<unsigned char>(op.kind - kOpFunction + kSine), x, v);
+      return CheckedFunction(static_cast<unsigned char>(kind - kOpFunction + kSine), x, v);
   }
 }
 
@@ -133,7 +133,7 @@ inline const TMessageMeaning* Run(const Op& op, const double* reg, double& v) {
 
 const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v) {
   const double reg[2] = {x, y};
-  return Run(Op{0, 1, kind}, reg, v);
+  return Run(kind, Op{0, 1}, reg, v);
 }
 
 [[gnu::always_inline]] inline TEvaluation TFormulaProgram::Replay(const TCalculForm& form) {
@@ -143,8 +143,9 @@ const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v) {
   double* reg = registers_.data();
   reg[kRegR] = form.R, reg[kRegS] = form.S;
   double* out = reg + first_result_;
-  for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++out)
-    if (const TMessageMeaning* error = Run(*op, reg, *out)) return {FailureValue, error};
+  const uint8_t* kind = kinds_.data();
+  for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++kind, ++out)
+    if (const TMessageMeaning* error = Run(*kind, *op, reg, *out)) return {FailureValue, error};
   // A text whose parentheses do not balance, or that the passes cannot bring
   // down to one marker.
   if (end_ == End::kMalformed) return {FailureValue, MessageOf(TMessageId::MalformedFormula)};
