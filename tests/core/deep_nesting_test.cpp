@@ -38,6 +38,20 @@ std::string NestedHalving(std::size_t depth) {
   return text;
 }
 
+// The evaluator and the literal reference agree on the formula at two
+// points: the same bits of the value, the same message, the same fault.
+void ExpectAgreement(TCalculForm& form, test::ReferenceEvaluator& reference,
+                     const std::string& formula) {
+  for (const double r : {0.7, -1.5}) {
+    const auto fast = RunEvaluator(form, formula, r, 0.3);
+    const auto slow = RunEvaluator(reference, formula, r, 0.3);
+    EXPECT_EQ(std::bit_cast<uint64_t>(fast.value), std::bit_cast<uint64_t>(slow.value));
+    EXPECT_EQ(fast.message, slow.message);
+    EXPECT_EQ(fast.fault, slow.fault);
+    EXPECT_FALSE(fast.other_exception);
+  }
+}
+
 TEST(DeepNesting, AgreesWithTheReference) {
   const struct {
     const char* shape;
@@ -60,14 +74,7 @@ TEST(DeepNesting, AgreesWithTheReference) {
   test::ReferenceEvaluator reference;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shape);
-    for (const double r : {0.7, -1.5}) {
-      const auto fast = RunEvaluator(form, c.formula, r, 0.3);
-      const auto slow = RunEvaluator(reference, c.formula, r, 0.3);
-      EXPECT_EQ(std::bit_cast<uint64_t>(fast.value), std::bit_cast<uint64_t>(slow.value));
-      EXPECT_EQ(fast.message, slow.message);
-      EXPECT_EQ(fast.fault, slow.fault);
-      EXPECT_FALSE(fast.other_exception);
-    }
+    ExpectAgreement(form, reference, c.formula);
   }
 }
 
@@ -108,14 +115,7 @@ TEST(DeepNesting, ShapesOfEveryKindAgreeWithTheReference) {
     SCOPED_TRACE(c.shape);
     EXPECT_EQ(TCalculForm::EncodeFunctions("(" + c.formula + ")"),
               test::ReferenceEvaluator::EncodeFunctions("(" + c.formula + ")"));
-    for (const double r : {0.7, -1.5}) {
-      const auto fast = RunEvaluator(form, c.formula, r, 0.3);
-      const auto slow = RunEvaluator(reference, c.formula, r, 0.3);
-      EXPECT_EQ(std::bit_cast<uint64_t>(fast.value), std::bit_cast<uint64_t>(slow.value));
-      EXPECT_EQ(fast.message, slow.message);
-      EXPECT_EQ(fast.fault, slow.fault);
-      EXPECT_FALSE(fast.other_exception);
-    }
+    ExpectAgreement(form, reference, c.formula);
   }
 }
 

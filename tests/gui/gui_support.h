@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +115,43 @@ inline QString FirstDifference(const QImage& shown, const quorvane::TPicture& pi
         return QStringLiteral("pixel (%1, %2)").arg(x).arg(y);
     }
   return QString();
+}
+
+// Runs open, which shows a modal message box; once the box is on the screen,
+// hands it to read, which closes it. A box still open after five seconds is
+// closed, so that a box that read does not close fails the test instead of
+// hanging it.
+inline void ReadModalBox(const std::function<void()>& open,
+                         const std::function<void(QMessageBox&)>& read) {
+  QTimer poll, give_up;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll.stop();
+    read(*box);
+  });
+  QObject::connect(&give_up, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  poll.start(10);
+  give_up.setSingleShot(true);
+  give_up.start(5000);
+  open();
+}
+
+// Gives a command of the view window as the user does: by its keys, with the
+// window made active first, or from the menu (the action triggered). False
+// when the window does not become active.
+inline bool GiveCommand(TViewWindow* view, QAction* action, const QKeySequence& keys,
+                        bool by_keys) {
+  if (!by_keys) {
+    action->trigger();
+    return true;
+  }
+  view->activateWindow();
+  if (!QTest::qWaitForWindowActive(view)) return false;
+  QTest::keySequence(view, keys);
+  return true;
 }
 
 // Replaces a field's text as a user would: select all, type the new text.

@@ -315,19 +315,14 @@ class TestComforts : public QObject {
   void about() {
     QString text, family;
     bool icons = true;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      poll.stop();
-      text = box->text();
-      icons = false;
-      for (QAbstractButton* b : box->buttons()) icons = icons || !b->icon().isNull();
-      family = box->buttons().value(0)->font().family();
-      box->accept();
-    });
-    poll.start(10);
-    p_->view->AboutAction->trigger();
+    ReadModalBox([this] { p_->view->AboutAction->trigger(); },
+                 [&](QMessageBox& box) {
+                   text = box.text();
+                   icons = false;
+                   for (QAbstractButton* b : box.buttons()) icons = icons || !b->icon().isNull();
+                   family = box.buttons().value(0)->font().family();
+                   box.accept();
+                 });
     QVERIFY2(text.contains(QStringLiteral("Quorvane " QUORVANE_VERSION)), qPrintable(text));
     QVERIFY(text.contains("MIT"));
     QVERIFY(!icons);

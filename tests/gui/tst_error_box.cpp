@@ -13,25 +13,18 @@
 
 #include "core/checked.h"
 #include "gui/fake_platform.h"
+#include "gui/gui_support.h"
 #include "gui/platform.h"
 #include "gui/run_handler.h"
 
 // Shows the message in the desktop platform's box, hands the box to read
 // once it is on the screen, and presses its OK button.
 void ShowAndRead(const QString& message, const std::function<void(QMessageBox&)>& read) {
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible()) return;
-    poll.stop();
-    read(*box);
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  });
-  poll.start(10);
-  QTimer::singleShot(5000, [] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
-  });
-  TDesktopPlatform().ShowErrorBox(message);
+  guitest::ReadModalBox([&] { TDesktopPlatform().ShowErrorBox(message); },
+                        [&](QMessageBox& box) {
+                          read(box);
+                          QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+                        });
 }
 
 class TestErrorBox : public QObject {

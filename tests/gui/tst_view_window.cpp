@@ -83,13 +83,7 @@ class TestViewWindow : public QObject {
         return QString();
       return path;
     };
-    if (shortcut) {
-      p_->view->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(p_->view));
-      QTest::keyClick(p_->view, Qt::Key_S, Qt::ControlModifier);
-    } else {
-      p_->view->SavePictureAction->trigger();
-    }
+    QVERIFY(GiveCommand(p_->view, p_->view->SavePictureAction, Qt::CTRL | Qt::Key_S, shortcut));
     QCOMPARE(asked, 1);
     QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     const QString written = QFileInfo(path).suffix().isEmpty() ? path + ".png" : path;
@@ -167,13 +161,7 @@ class TestViewWindow : public QObject {
     QFETCH(bool, shortcut);
     Draw();
     QGuiApplication::clipboard()->clear();
-    if (shortcut) {
-      p_->view->activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(p_->view));
-      QTest::keyClick(p_->view, Qt::Key_C, Qt::ControlModifier);
-    } else {
-      p_->view->CopyPictureAction->trigger();
-    }
+    QVERIFY(GiveCommand(p_->view, p_->view->CopyPictureAction, Qt::CTRL | Qt::Key_C, shortcut));
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(500, 600));
     const QString diff = FirstDifference(copied, p_->view->View.Picture, 600);
