@@ -81,6 +81,24 @@ void TProgress::Show(const std::string& text) {
   std::fflush(stderr);
 }
 
+TProgressWhile::TProgressWhile(TProgress& progress, std::string text)
+    : progress_(progress), text_(std::move(text)) {
+  thread_ = std::thread([this] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; }))
+      progress_.Show(text_);
+  });
+}
+
+TProgressWhile::~TProgressWhile() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
 void TProgress::Done() {
   if (!shown_) return;
   std::fprintf(stderr, "\r\033[K");

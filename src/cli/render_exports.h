@@ -3,9 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/picture.h"
@@ -67,6 +70,26 @@ class TProgress {
  private:
   bool terminal_ = false, shown_ = false;
   std::chrono::steady_clock::time_point start_, last_;
+};
+
+// For a step that tells nothing of its progress (a picture drawn and written
+// at a large scale): while it runs, a thread shows the text every tenth of a
+// second through the progress (once the run is past its first second). The
+// progress must not be used otherwise meanwhile.
+class TProgressWhile {
+ public:
+  TProgressWhile(TProgress& progress, std::string text);
+  TProgressWhile(const TProgressWhile&) = delete;
+  TProgressWhile& operator=(const TProgressWhile&) = delete;
+  ~TProgressWhile();
+
+ private:
+  TProgress& progress_;
+  std::string text_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
 };
 
 }  // namespace quorvane::cli

@@ -246,7 +246,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   }
   if (o.help || o.version) return o;
   if (o.output.empty() && !o.stats && o.mesh.empty() && o.frames.empty() && o.save_scene.empty())
-    throw UsageError("nothing to write: give -o FILE, --stats, --mesh FILE or --frames DIR");
+    throw UsageError(
+        "nothing to write: give -o FILE, --stats, --mesh FILE, --frames DIR or --save-scene FILE");
   using quorvane::OutputKind;
   const OutputKind kind = quorvane::OutputKindFromPath(o.output);
   if (!o.output.empty() && kind == OutputKind::Unknown)
@@ -395,6 +396,15 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
                                       : quorvane::cli::BuildUpFrameTime);
   OffscreenWindow window(picture, o.frames, animation ? &*animation : nullptr, o.turntable);
   int status = 0;
+  // A picture that the export module writes cannot be written without it:
+  // said before drawing, with the file's name, as any other failed write.
+  if (kind == OutputKind::Pdf || kind == OutputKind::Webp || o.scale > 0.0) {
+    std::string error;
+    if (!quorvane::ExportModule(error)) {
+      quorvane::cli::PrintError(Tool, o.output + ": " + error);
+      return 3;
+    }
+  }
   if (!o.frames.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(o.frames, ec);
@@ -474,7 +484,14 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
     const quorvane::TTrianglePicture triangles =
         drawing.Sink ? recorder.Picture(drawing.Draw3D.ImageWidth, drawing.Draw3D.ImageHeight)
                      : quorvane::TTrianglePicture{};
-    if (quorvane::WriteDrawnPicture(o.output, written, triangles, o.scale, error, &notice))
+    bool written_ok = false;
+    {
+      std::optional<quorvane::cli::TProgressWhile> busy;
+      if (o.scale > 0.0) busy.emplace(window.Progress(), "drawing and writing " + o.output);
+      written_ok =
+          quorvane::WriteDrawnPicture(o.output, written, triangles, o.scale, error, &notice);
+    }
+    if (written_ok)
       report_notice();
     else
       write_failed(error);

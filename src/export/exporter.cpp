@@ -151,7 +151,10 @@ bool WriteVectorPicture(const TTrianglePicture& picture, const std::string& path
   if (format == VectorFormat::Svg)
     return WriteBytesAtomically(path, SvgDocument(picture), error, notice);
   const QvExportApi* api = ExportModule(error);
-  if (!api) return false;
+  if (!api) {
+    error = path + ": " + error;
+    return false;
+  }
   const std::vector<QvTriangle> triangles = FilledTriangles(picture);
   const QvScene scene = Scene(picture, triangles);
   std::string bytes;

@@ -275,6 +275,34 @@ TEST_F(PictureExportTest, APdfIsReproducibleUnderSourceDateEpoch) {
   EXPECT_NE(info.out.find("2023-11-14T22:13:20"), std::string::npos) << info.out;
 }
 
+// A copy of the tool where no export module lies beside it: a picture that
+// needs the module is a failed write (status 3), named with its file, told
+// before anything is drawn; the exact picture and the SVG need no module.
+TEST_F(PictureExportTest, AMissingExportModuleIsAFailedWriteOfTheFile) {
+  std::filesystem::create_directories(Path("alone/bin"));
+  const std::string tool = Path("alone/bin/quorvane-render");
+  std::filesystem::copy_file(Render, tool);
+  const struct {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {{{}, "a.pdf"}, {{"--scale", "2"}, "a.png"}, {{"--build-up"}, "a.webp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const ToolRun run = RunTool(tool, Join({"-o", Path(c.file)}, c.args));
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err.rfind("quorvane-render: " + Path(c.file) +
+                                ": the export module quorvane-export.so is not installed",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path(c.file)));
+  }
+  for (const std::string file : {"exact.png", "plain.svg"}) {
+    EXPECT_EQ(RunTool(tool, {"-o", Path(file)}).status, 0);
+    EXPECT_TRUE(std::filesystem::exists(Path(file)));
+  }
+}
+
 TEST_F(PictureExportTest, ScaledPicturesHaveTheirSize) {
   const struct {
     std::string scale;
@@ -454,6 +482,13 @@ TEST_F(PictureExportTest, ProgressOnATerminal) {
   EXPECT_TRUE(std::regex_search(long_run, std::regex("\rquorvane-render: picture \\d+ of 360")))
       << long_run;
   EXPECT_TRUE(long_run.ends_with("\r\033[K")) << long_run;
+  // One picture, but drawn and written at 16 times the size: seconds too.
+  const std::string large = RunOnTerminal({"--scale", "16", "-o", Path("large.png")}, status);
+  EXPECT_EQ(status, 0) << large;
+  EXPECT_TRUE(
+      std::regex_search(large, std::regex("\rquorvane-render: drawing and writing .*large.png")))
+      << large;
+  EXPECT_TRUE(large.ends_with("\r\033[K")) << large;
   const std::string short_run =
       RunOnTerminal({"-o", Path("short.webp"), "--turntable", "2"}, status);
   EXPECT_EQ(status, 0) << short_run;

@@ -214,7 +214,7 @@ TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
       {{"--bogus", "-o", "x.png"}, "unknown option --bogus"},
       {{"-o", "x.png", "--z"}, "option --z needs a value"},
       {{"-o"}, "option -o needs a value"},
-      {{}, "nothing to write: give -o FILE, --stats, --mesh FILE or --frames DIR"},
+      {{}, "nothing to write: give -o FILE, --stats, --mesh FILE, --frames DIR or --save-scene FILE"},
       {{"--mesh", "m.ply"}, "the mesh's extension must be .obj or .stl: m.ply"},
       {{"--stats", "--mesh-ribbon"}, "--mesh-ribbon needs --mesh FILE"},
       {{"-o", "x.gif"}, "the output's extension must be .png, .bmp or .ppm: x.gif"},

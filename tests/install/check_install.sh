@@ -20,6 +20,15 @@ if grep -q "QUORVANE_GUI:BOOL=ON" "$build/CMakeCache.txt"; then
 fi
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.Tools.metainfo.xml"
+# Each package's metainfo names the programs it ships, and only those.
+grep -q '<binary>quorvane</binary>' "$prefix/share/metainfo/$id.metainfo.xml"
+! grep -q '<binary>quorvane-' "$prefix/share/metainfo/$id.metainfo.xml" ||
+  { echo "the program's metainfo names the tools, which ship in quorvane-tools"; exit 1; }
+grep -q '<binary>quorvane-render</binary>' "$prefix/share/metainfo/$id.Tools.metainfo.xml"
+# One main category, so that a menu lists the program once.
+desktop-file-validate "$prefix/share/applications/$id.desktop" | grep . &&
+  { echo "desktop-file-validate has hints or errors"; exit 1; }
 # The icon is a 256 x 256 PNG.
 head -c 24 "$prefix/share/icons/hicolor/256x256/apps/$id.png" | od -An -tx1 | tr -d ' \n' |
   grep -q '^89504e470d0a1a0a0000000d4948445200000100' ||
