@@ -8,10 +8,12 @@
 
 namespace quorvane {
 
-// Depths whose nearness differs by at most this part of the larger are
-// equal: two facets that meet, or two sheets of a surface that cover each
-// other, differ by the rounding of their planes and by how flat facets
-// stand for a curved surface, and are decided by the tie rule instead.
+// Depths whose nearness differs by at most this part of the larger, plus
+// the change of nearness across one pixel of either triangle, are equal:
+// two facets that meet, or two sheets of a surface that cover each other,
+// differ by the rounding of their planes, by how flat facets stand for a
+// curved surface, and, seen at a glancing angle, by where within a pixel
+// each is sampled; they are decided by the tie rule instead.
 inline constexpr double DepthTieTolerance = 1e-4;
 
 class TDepthBuffer {
@@ -22,27 +24,30 @@ class TDepthBuffer {
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
 
-  // Whether a triangle at nearness `nearness` (1 / depth along the view)
-  // seen from the front or the back takes pixel (x, y), and if so, marks it
-  // taken. Clearly nearer takes it; within DepthTieTolerance it is a tie, and
-  // a tie takes the pixel unless the triangle shows its back where the
-  // pixel shows a front: the painting order, far to near, decides the rest,
-  // the later winning, as in the sorted painting.
-  bool Take(int32_t x, int32_t y, double nearness, bool front) {
+  // Whether a triangle at nearness `nearness` (1 / depth along the view),
+  // changing by `slope` across a pixel, seen from the front or the back,
+  // takes pixel (x, y), and if so, marks it taken. Clearly nearer takes it; within
+  // DepthTieTolerance it is a tie, and a tie takes the pixel unless the triangle shows its back
+  // where the pixel shows a front: the painting order, far to near, decides the rest, the later
+  // winning, as in the sorted painting.
+  bool Take(int32_t x, int32_t y, double nearness, double slope, bool front) {
     const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                           static_cast<std::size_t>(x);
     const double held = near_[i];
-    const double slack = DepthTieTolerance * (held > nearness ? held : nearness);
+    const double held_slope = slope_[i];
+    const double slack = DepthTieTolerance * (held > nearness ? held : nearness) +
+                         (held_slope > slope ? held_slope : slope);
     if (nearness < held - slack) return false;
     if (nearness <= held + slack && !front && front_[i] != 0) return false;
     near_[i] = static_cast<float>(nearness);
+    slope_[i] = static_cast<float>(slope);
     front_[i] = front ? 1 : 0;
     return true;
   }
 
  private:
   int32_t width_ = 0, height_ = 0;
-  std::vector<float> near_;
+  std::vector<float> near_, slope_;
   std::vector<uint8_t> front_;
 };
 

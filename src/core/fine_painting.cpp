@@ -36,12 +36,13 @@ struct TWorkedFacet {
 };
 
 // One triangle to fill: its pixels, its colour and side, and its nearness
-// as a plane over the picture, a * x + b * y + c, held between the corners'.
+// as a plane over the picture, a * x + b * y + c, held between the corners',
+// and how much it changes across a pixel.
 struct TFillTriangle {
   TPixelPoint P1, P2, P3;
   TRgb Colour;
   bool Front = false;
-  double A = 0.0, B = 0.0, C = 0.0, Low = 0.0, High = 0.0;
+  double A = 0.0, B = 0.0, C = 0.0, Low = 0.0, High = 0.0, Slope = 0.0;
 };
 
 TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
@@ -55,11 +56,16 @@ TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
     t.A = ((n1 - n0) * (p2.y - p0.y) - (n2 - n0) * (p1.y - p0.y)) / area;
     t.B = ((p1.x - p0.x) * (n2 - n0) - (p2.x - p0.x) * (n1 - n0)) / area;
     t.C = n0 - t.A * p0.x - t.B * p0.y;
-    if (std::isfinite(t.A) && std::isfinite(t.B) && std::isfinite(t.C)) return t;
+    // No more than the corners' own range, which the clamp holds it to: a
+    // sliver's plane can be as steep as its rounding makes it.
+    t.Slope = std::min(std::fabs(t.A) + std::fabs(t.B), t.High - t.Low);
+    if (std::isfinite(t.C) && std::isfinite(t.Slope)) return t;
   }
-  // A triangle seen edge on, or too large to place: its corners' mean.
+  // A triangle seen edge on, or too large to place: its corners' mean, any
+  // of them as near.
   t.A = t.B = 0.0;
   t.C = (n0 + n1 + n2) / 3.0;
+  t.Slope = t.High - t.Low;
   return t;
 }
 
@@ -133,7 +139,7 @@ void FillOwned(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owne
     const double row = t.B * y + t.C;
     for (int32_t x = x0; x <= x1; ++x) {
       const double near = std::clamp(t.A * x + row, t.Low, t.High);
-      if (depth->Take(x, y, near, t.Front)) put(y, x);
+      if (depth->Take(x, y, near, t.Slope, t.Front)) put(y, x);
     }
   });
 }
