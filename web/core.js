@@ -24,14 +24,18 @@ export class Core {
     this._releaseFrames = f("qv_release_frames", null, []);
     this._results = f("qv_results", "string", []);
     this._error = f("qv_error", "string", []);
-    this._readScene = f("qv_read_scene", "number", ["string", "string"]);
+    this._readScene = f("qv_read_scene", "number", ["number", "number", "string"]);
+    this._spinValue = f("qv_spin_value", "number", ["string"]);
+    this._fieldKey = f("qv_field_key", "string", ["number"]);
     this._sceneTitle = f("qv_scene_title", "string", []);
     this._sceneDescription = f("qv_scene_description", "string", []);
     this._writeScene = f("qv_write_scene", "string", ["string", "string"]);
     // The fields by their controls' names, with their default texts.
     this.fields = [];
     for (let i = 0; i < this.fieldCount; ++i)
-      this.fields.push({ name: this._fieldName(i), default: this._fieldDefault(i) });
+      this.fields.push({
+        name: this._fieldName(i), default: this._fieldDefault(i), key: this._fieldKey(i),
+      });
   }
 
   index(name) {
@@ -104,10 +108,22 @@ export class Core {
     return new Uint8ClampedArray(this.m.HEAPU8.buffer, ptr, n).slice();
   }
 
-  // A scene file's text: null when its texts are now the fields', otherwise
-  // "name:line:column: reason" with the fields as they were.
-  readScene(text, name) {
-    return this._readScene(text, name) === 0 ? null : this._error();
+  // A spin edit's text as its whole number.
+  spinValue(text) {
+    return this._spinValue(text);
+  }
+
+  // A scene file (its bytes, or a text): null when its texts are now the
+  // fields', otherwise "name:line:column: reason" with the fields as they were.
+  readScene(content, name) {
+    const bytes = typeof content === "string" ? new TextEncoder().encode(content) : content;
+    const ptr = this.m._malloc(Math.max(1, bytes.length));
+    try {
+      this.m.HEAPU8.set(bytes, ptr);
+      return this._readScene(ptr, bytes.length, name) === 0 ? null : this._error();
+    } finally {
+      this.m._free(ptr);
+    }
   }
   sceneTitle() {
     return this._sceneTitle();

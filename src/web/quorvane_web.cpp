@@ -129,10 +129,8 @@ std::size_t PicturePixels() {
 
 // "message: meaning (at r = R, s = S)", in UTF-8.
 std::string FormulaFeedback(const quorvane::TFormulaReport& report) {
-  std::string text = quorvane::Windows1250ToUtf8(report.Message);
-  if (const char* english = quorvane::EnglishMeaning(report.Message))
-    text += std::string(": ") + english;
-  return text + " (at r = " + quorvane::ShortestDigits(report.R) +
+  return quorvane::Windows1250ToUtf8(report.Message->Czech) + ": " + report.Message->English +
+         " (at r = " + quorvane::ShortestDigits(report.R) +
          ", s = " + quorvane::ShortestDigits(report.S) + ")";
 }
 
@@ -147,6 +145,14 @@ EMSCRIPTEN_KEEPALIVE const char* qv_field_name(int32_t field) {
 }
 EMSCRIPTEN_KEEPALIVE const char* qv_field_default(int32_t field) {
   return ValidField(field) ? PanelFields[field].Default : "";
+}
+// quorvane-render's option without its dashes: the field's key in a scene.
+EMSCRIPTEN_KEEPALIVE const char* qv_field_key(int32_t field) {
+  return ValidField(field) ? PanelFields[field].Option + 2 : "";
+}
+// A spin edit's text as its whole number (not limited to the range).
+EMSCRIPTEN_KEEPALIVE int32_t qv_spin_value(const char* utf8) {
+  return quorvane::SpinEditValue(quorvane::Utf8ToWindows1250(utf8));
 }
 EMSCRIPTEN_KEEPALIVE void qv_set_field(int32_t field, const char* utf8) {
   if (ValidField(field)) FieldText(field) = quorvane::Utf8ToWindows1250(utf8);
@@ -231,7 +237,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_results() {
   const quorvane::TDrawing& d = Module().Drawing;
   nlohmann::json reports = nlohmann::json::array();
   for (const quorvane::TFormulaReport& r : d.Reports)
-    reports.push_back(r.Failed ? nlohmann::json(FormulaFeedback(r)) : nlohmann::json());
+    reports.push_back(r.Failed && r.Message ? nlohmann::json(FormulaFeedback(r))
+                                            : nlohmann::json());
   const nlohmann::json results = {
       {"facets", d.FacetCount},
       {"triangles", d.Stats.Triangles},
@@ -252,11 +259,19 @@ EMSCRIPTEN_KEEPALIVE const char* qv_error() { return Return(Module().Error); }
 // Scenes, read and written by the program's own rules. qv_read_scene puts
 // every text of a scene into the fields and returns 0, or returns 1 with
 // "name:line:column: reason" in qv_error and the fields as they were.
-EMSCRIPTEN_KEEPALIVE int32_t qv_read_scene(const char* text, const char* name) {
+// The file's bytes are taken as they are, so that bytes that are not UTF-8
+// are refused as the program refuses them.
+EMSCRIPTEN_KEEPALIVE int32_t qv_read_scene(const char* bytes, int32_t size, const char* name) {
   TModule& m = Module();
   quorvane::TScene scene;
   m.Error.clear();
-  if (!quorvane::ParseScene(text, name, scene, m.Error)) return 1;
+  if (size < 0 || static_cast<std::size_t>(size) > quorvane::SceneFileLimit) {
+    m.Error = std::string(name) + ": the file is larger than a scene can be";
+    return 1;
+  }
+  if (!quorvane::ParseScene(std::string_view(bytes, static_cast<std::size_t>(size)), name, scene,
+                            m.Error))
+    return 1;
   for (const quorvane::TPanelField& f : PanelFields)
     m.Texts.*f.Text = quorvane::Utf8ToWindows1250(scene.Texts.*f.Text);
   m.Title = scene.Title;

@@ -166,3 +166,50 @@ export function randomSettings(next) {
     SpinEditAlfa: String(5 * Math.floor(next() * 19)), SpinEditBeta: String(5 * Math.floor(next() * 19)),
   };
 }
+
+// Serves a folder of static files on 127.0.0.1 at a free port, as any static
+// host would; returns {url, close}.
+export async function serve(dir) {
+  const { createServer } = await import("node:http");
+  const types = {
+    ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript",
+    ".css": "text/css", ".json": "application/json", ".wasm": "application/wasm",
+  };
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const file = join(dir, path.endsWith("/") ? `${path}index.html` : path);
+    if (!file.startsWith(dir)) {
+      res.writeHead(403).end();
+      return;
+    }
+    try {
+      const body = readFileSync(file);
+      const ext = file.slice(file.lastIndexOf("."));
+      res.writeHead(200, { "Content-Type": types[ext] ?? "application/octet-stream" }).end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// Debian's chromium (or the one a setting names), headless, through
+// playwright-core, which never downloads a browser of its own.
+export async function launchChromium() {
+  const { chromium } = await import("playwright-core");
+  const which = (name) => {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      return "";
+    }
+  };
+  const executablePath = process.env.QUORVANE_CHROMIUM || which("chromium") || which("chromium-browser");
+  if (!executablePath) throw new Error("no chromium on PATH (scripts/install-deps installs it)");
+  return chromium.launch({
+    executablePath,
+    args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+      "--disable-component-update", "--disable-sync"],
+  });
+}
