@@ -4,7 +4,6 @@ import createQuorvane from "./quorvane.mjs";
 import { Core } from "./core.js";
 import { linkOfTexts, sceneOfLink } from "./link.js";
 
-const loadStart = performance.now();
 const $ = (id) => document.getElementById(id);
 const canvas = $("picture");
 const context = canvas.getContext("2d", { alpha: false });
@@ -93,7 +92,7 @@ function plocha() {
   const results = core.draw(false);
   showPicture(core.picture());
   if (document.body.dataset.firstPicture === undefined)
-    document.body.dataset.firstPicture = (performance.now() - loadStart).toFixed(1);
+    document.body.dataset.firstPicture = performance.now().toFixed(1);
   finish(results);
 }
 
