@@ -1,6 +1,8 @@
 #include "gui/platform.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +20,38 @@ void TDesktopPlatform::Terminate(int exit_code) {
   std::_Exit(exit_code);
 }
 
+QString FilterSuffix(const QString& filter) {
+  static const QRegularExpression suffix(QStringLiteral("\\*\\.([^ )]+)"));
+  const QRegularExpressionMatch m = suffix.match(filter);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
 QString TDesktopPlatform::ChooseFile(QWidget* parent, const TFileRequest& request) {
-  if (request.Kind == TFileRequest::Purpose::Open)
-    return QFileDialog::getOpenFileName(parent, request.Caption, request.Suggested,
-                                        request.Filters);
-  return QFileDialog::getSaveFileName(parent, request.Caption, request.Suggested, request.Filters,
-                                      request.ChosenFilter);
+  const bool save = request.Kind == TFileRequest::Purpose::Save;
+  QFileDialog dialog(parent, request.Caption);
+  // Qt's own dialog everywhere: a platform's native one may neither add the
+  // chosen type's extension nor ask before replacing the file so named.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setNameFilters(request.Filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+  const QFileInfo suggested(request.Suggested);
+  QString folder = last_folder_;
+  if (!request.Suggested.isEmpty() && suggested.isAbsolute())
+    folder = save ? suggested.absolutePath() : suggested.absoluteFilePath();
+  if (!folder.isEmpty()) dialog.setDirectory(folder);
+  if (save && !request.Suggested.isEmpty()) dialog.selectFile(suggested.fileName());
+  if (request.ChosenFilter && !request.ChosenFilter->isEmpty())
+    dialog.selectNameFilter(*request.ChosenFilter);
+  dialog.setDefaultSuffix(FilterSuffix(dialog.selectedNameFilter()));
+  QObject::connect(
+      &dialog, &QFileDialog::filterSelected, &dialog,
+      [&dialog](const QString& filter) { dialog.setDefaultSuffix(FilterSuffix(filter)); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  const QString path = dialog.selectedFiles().front();
+  if (request.ChosenFilter) *request.ChosenFilter = dialog.selectedNameFilter();
+  last_folder_ = QFileInfo(path).absolutePath();
+  return path;
 }
 
 void TDesktopPlatform::ShowErrorBox(const QString& message) { ShowModalErrorBox(message); }

@@ -36,12 +36,22 @@ class IPlatform {
   virtual void ShowErrorBox(const QString& message) = 0;
 };
 
-// The real thing: the thread sleeps, the process ends, Qt's file dialog asks
-// and the modal error box (ShowModalErrorBox) shows.
+// The extension a filter of Qt's list names first ("svg" of "SVG drawing
+// (*.svg)"), or "" when it names none.
+QString FilterSuffix(const QString& filter);
+
+// The real thing: the thread sleeps, the process ends, Qt's own file dialog
+// asks (the chosen type's extension is added to a name typed without one,
+// and the question before replacing a file is asked for the name so made;
+// every dialog opens in the folder the last one chose) and the modal error
+// box (ShowModalErrorBox) shows.
 class TDesktopPlatform final : public IPlatform {
  public:
   void Sleep(int32_t milliseconds) override;
   void Terminate(int exit_code) override;
   QString ChooseFile(QWidget* parent, const TFileRequest& request) override;
   void ShowErrorBox(const QString& message) override;
+
+ private:
+  QString last_folder_;
 };

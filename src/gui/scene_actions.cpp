@@ -76,6 +76,8 @@ bool TSceneActions::OpenScene(const QString& path) {
         QStringLiteral("Could not open the scene: %1").arg(QString::fromUtf8(error)));
     return false;
   }
+  title_ = scene.Title;
+  description_ = scene.Description;
   // One drawing for the whole scene, after every field is in.
   panel_.SetTexts(scene.Texts);
   panel_.Plocha();
@@ -84,6 +86,8 @@ bool TSceneActions::OpenScene(const QString& path) {
 
 bool TSceneActions::SaveScene(const QString& path) {
   quorvane::TScene scene;
+  scene.Title = title_;
+  scene.Description = description_;
   scene.Texts = panel_.Texts();
   std::string error;
   if (quorvane::WriteScene(LocalName(path), scene, error)) return true;
@@ -106,10 +110,22 @@ void TSceneActions::OpenSceneChosen() {
 void TSceneActions::SaveSceneChosen() {
   QString path = panel_.Platform.ChooseFile(
       panel_.Draw3D, {TFileRequest::Purpose::Save, QStringLiteral("Save Scene As"),
-                      QStringLiteral("surface.quorvane"), SceneFilter});
+                      SceneFileName(QString::fromStdString(title_)), SceneFilter});
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".quorvane");
   SaveScene(path);
+}
+
+QString TSceneActions::SceneFileName(const QString& title) {
+  QString name;
+  for (const QChar c : title.toLower()) {
+    if (c.isLetterOrNumber())
+      name += c;
+    else if (!name.isEmpty() && !name.endsWith(QLatin1Char('-')))
+      name += QLatin1Char('-');
+  }
+  while (name.endsWith(QLatin1Char('-'))) name.chop(1);
+  return (name.isEmpty() ? QStringLiteral("surface") : name) + QStringLiteral(".quorvane");
 }
 
 QString TSceneActions::GalleryDirectory() {

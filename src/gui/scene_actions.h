@@ -31,8 +31,9 @@ class TSceneActions : public QObject {
   // runs the full redraw (its fault box included). A file that is not a scene
   // shows the error box and leaves every field as it was.
   bool OpenScene(const QString& path);
-  // Writes the fields' texts as a scene, atomically; a failure shows the
-  // error box and leaves an existing file as it was.
+  // Writes the fields' texts as a scene, with the title and description of
+  // the scene opened last, atomically; a failure shows the error box and
+  // leaves an existing file as it was.
   bool SaveScene(const QString& path);
   // Opens the file once the event loop runs (the file named at start-up), so
   // that a box about it shows over both windows.
@@ -42,6 +43,10 @@ class TSceneActions : public QObject {
   // directories, or in the source tree for the program in its build tree.
   static QString GalleryDirectory();
   static std::vector<quorvane::TSceneEntry> Examples();
+  // The file name Save Scene As proposes for a scene's title: its letters
+  // and digits in lower case, words joined by "-" ("Möbius band" gives
+  // "möbius-band.quorvane"); "surface.quorvane" without a title.
+  static QString SceneFileName(const QString& title);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,4 +57,6 @@ class TSceneActions : public QObject {
   void FillExamples();
 
   TControl_Panel& panel_;
+  // The title and description of the scene opened last, which a save keeps.
+  std::string title_, description_;
 };

@@ -126,8 +126,12 @@ void TViewWindow::SavePictureAs() {
              &chosen_type});
   const bool large = chosen_type == large_type;
   if (path.isEmpty()) return;
-  // A name without an extension gets the default format's.
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+  // A name without an extension gets the chosen type's (the dialog adds it
+  // itself; this is for one that does not).
+  if (QFileInfo(path).suffix().isEmpty()) {
+    const QString suffix = FilterSuffix(chosen_type);
+    path += QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("png") : suffix);
+  }
   SavePicture(path, large);
 }
 
