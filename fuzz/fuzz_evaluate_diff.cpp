@@ -1,5 +1,5 @@
 // Arbitrary formula bytes and R and S into both the evaluator and the literal
-// reference of tests/core/reference_evaluator.h. The first 16 bytes are R and
+// reference of tests/support/reference_evaluator.h. The first 16 bytes are R and
 // S (non-finite ones become 0), the rest is the formula. The formula is
 // evaluated at (R, S), then at (S, R) and at (R + 0.5, -S): the first
 // evaluation of a text records it, the others replay the recording. Any
