@@ -7,8 +7,11 @@
 #include <string>
 
 #include "core/checked.h"
+#include "core/drawing.h"
 #include "core/evaluator/calcul.h"
 #include "core/messages.h"
+#include "core/settings.h"
+#include "support/recording_window.h"
 
 namespace quorvane::test {
 
@@ -30,18 +33,6 @@ inline std::string MessageText(const TEvaluation& e) {
 inline constexpr const char* kOverflow = "Floating point overflow";
 inline constexpr const char* kDivZero = "Floating point division by zero";
 inline constexpr const char* kInvalid = "Invalid floating point operation";
-
-}  // namespace quorvane::test
-
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "core/drawing.h"
-#include "core/settings.h"
-#include "support/recording_window.h"
-
-namespace quorvane::test {
 
 // A fresh drawing and a window that records what it is asked.
 struct Fixture {
