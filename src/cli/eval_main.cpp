@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "core/evaluator/calcul.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/out_of_memory.h"
 #include "core/text_encoding.h"
 
 namespace {
@@ -50,7 +55,9 @@ results come in the same order.
 
 Exit status: 0 when every formula was evaluated; 1 when a floating-point fault
 stopped one; 2 for a usage error or an input that cannot be read; 3 when the
-results could not be written to standard output.
+results could not be written to standard output; 4 when a formula needs more
+memory than is available (reading or evaluating it), after the results before
+it.
 )";
 
 constexpr OptionSpec Specs[] = {
@@ -65,14 +72,79 @@ struct Source {
   std::string name;  // for messages
 };
 
+// The exit status when memory ran out.
+constexpr int OutOfMemoryStatus = 4;
+
+// A formula that could not be read or evaluated for want of memory; what()
+// says which ("on line 3 of FILE", "of argument 2").
+class NoMemory : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One line of a file, held once: the block grows in place where it can
+// (glibc moves a large one by remapping its pages, not by copying it), and
+// is converted to Windows-1250 within itself.
+class LineBuffer {
+ public:
+  LineBuffer() = default;
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+  ~LineBuffer() { std::free(data_); }
+
+  // Throws std::bad_alloc when the line cannot grow.
+  void Append(const char* from, const char* to) {
+    const std::size_t n = static_cast<std::size_t>(to - from);
+    if (n == 0) return;
+    if (n > capacity_ - size_) {
+      if (n > Limit() - size_) throw std::bad_alloc();
+      const std::size_t wanted = size_ + n;
+      const std::size_t grown = std::min(std::max(wanted, capacity_ + capacity_ / 2), Limit());
+      void* moved = std::realloc(data_, grown);
+      if (!moved) throw std::bad_alloc();
+      data_ = static_cast<char*>(moved);
+      capacity_ = grown;
+    }
+    std::memcpy(data_ + size_, from, n);
+    size_ += n;
+  }
+  void Clear() { size_ = 0; }
+  bool Empty() const { return size_ == 0; }
+
+  // The line without a carriage return at its end (it belongs to the line
+  // end), converted to Windows-1250 where it stands.
+  std::string_view Windows1250() {
+    if (size_ > 0 && data_[size_ - 1] == '\r') --size_;
+    size_ = quorvane::Utf8ToWindows1250InPlace(data_, size_);
+    return {data_, size_};
+  }
+
+ private:
+  // The longest line read: a sixteenth of the machine's memory, so that the
+  // line and its recording fit in it. A file without line ends (/dev/zero)
+  // stops there, or where an allocation fails first.
+  static std::size_t Limit() {
+    static const std::size_t limit = [] {
+      const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+      if (pages <= 0 || page <= 0) return std::numeric_limits<std::size_t>::max() / 16;
+      return static_cast<std::size_t>(pages) / 16 * static_cast<std::size_t>(page);
+    }();
+    return limit;
+  }
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 class Evaluator {
  public:
   Evaluator(quorvane::TCalculForm& form, quorvane::cli::StandardOutput& out)
       : form_(form), out_(out) {}
 
-  void Evaluate(std::string_view utf8) {
+  // Evaluates a formula (Windows-1250); where names it for a message.
+  void Evaluate(std::string_view formula, const std::string& where) {
     try {
-      const quorvane::TEvaluation e = form_.Evaluate(quorvane::Utf8ToWindows1250(utf8));
+      const quorvane::TEvaluation e = form_.Evaluate(formula);
       char buf[64];
       const auto result = std::to_chars(buf, buf + sizeof buf, e.Value);
       line_.assign(buf, result.ptr);
@@ -84,14 +156,24 @@ class Evaluator {
       line_ += f.what();
       line_ += '\n';
       faulted_ = true;
+    } catch (const std::bad_alloc&) {
+      throw NoMemory(where);
     }
     out_.Write(line_);
   }
 
   // Every line read from fd as a formula; false with errno when reading
-  // failed. A line may be of any length; the last one needs no line end.
-  bool EvaluateLines(int fd) {
-    std::string line;
+  // failed. A line may be as long as memory allows; the last one needs no
+  // line end.
+  bool EvaluateLines(int fd, const std::string& name) {
+    LineBuffer line;
+    std::size_t number = 1;
+    auto where = [&] { return "on line " + std::to_string(number) + " of " + name; };
+    auto evaluate = [&] {
+      Evaluate(line.Windows1250(), where());
+      line.Clear();
+      ++number;
+    };
     char chunk[1 << 16];
     for (;;) {
       const ssize_t n = read(fd, chunk, sizeof chunk);
@@ -100,28 +182,25 @@ class Evaluator {
       if (n == 0) break;
       const char* p = chunk;
       const char* const end = chunk + n;
-      while (const char* eol =
-                 static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))) {
-        line.append(p, eol);
-        EvaluateLine(line);
-        line.clear();
-        p = eol + 1;
+      try {
+        while (const char* eol =
+                   static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))) {
+          line.Append(p, eol);
+          evaluate();
+          p = eol + 1;
+        }
+        line.Append(p, end);
+      } catch (const std::bad_alloc&) {
+        throw NoMemory(where());
       }
-      line.append(p, end);
     }
-    if (!line.empty()) EvaluateLine(line);
+    if (!line.Empty()) evaluate();
     return true;
   }
 
   bool Faulted() const { return faulted_; }
 
  private:
-  // A carriage return before the line end belongs to the line end.
-  void EvaluateLine(std::string_view line) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    Evaluate(line);
-  }
-
   quorvane::TCalculForm& form_;
   quorvane::cli::StandardOutput& out_;
   std::string line_;
@@ -130,8 +209,7 @@ class Evaluator {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  quorvane::cli::StandardOutput out;
+int Run(int argc, char** argv, quorvane::cli::StandardOutput& out) {
   auto usage = [&](std::string_view message) {
     quorvane::cli::PrintToStandardError(quorvane::cli::UsageMessage(Tool, message, Help));
     return quorvane::cli::FinishOutput(out, Tool, 2);
@@ -184,11 +262,14 @@ int main(int argc, char** argv) {
     }
     sources.push_back({{}, fd, name == "-" ? "standard input" : name});
   }
+  // The operands are the last arguments; a formula's name is its place.
+  int argument = argc - static_cast<int>(args.operands.size());
   for (const std::string& operand : args.operands) {
     if (operand == "-")
       sources.push_back({{}, 0, "standard input"});
     else
-      sources.push_back({operand, -1, {}});
+      sources.push_back({operand, -1, "given as argument " + std::to_string(argument)});
+    ++argument;
   }
 
   quorvane::TCalculForm form;
@@ -203,11 +284,30 @@ int main(int argc, char** argv) {
   Evaluator evaluator(form, out);
   for (const Source& source : sources) {
     if (source.fd < 0) {
-      evaluator.Evaluate(source.formula);
-    } else if (!evaluator.EvaluateLines(source.fd)) {
+      std::string formula;
+      try {
+        formula = quorvane::Utf8ToWindows1250(source.formula);
+      } catch (const std::bad_alloc&) {
+        throw NoMemory(source.name);
+      }
+      evaluator.Evaluate(formula, source.name);
+    } else if (!evaluator.EvaluateLines(source.fd, source.name)) {
       quorvane::cli::PrintError(Tool, source.name + ": " + std::strerror(errno));
       return quorvane::cli::FinishOutput(out, Tool, 2);
     }
   }
   return quorvane::cli::FinishOutput(out, Tool, evaluator.Faulted() ? 1 : 0);
+}
+
+int main(int argc, char** argv) {
+  quorvane::cli::StandardOutput out;
+  try {
+    return Run(argc, argv, out);
+  } catch (const NoMemory& e) {
+    quorvane::cli::PrintError(Tool,
+                              quorvane::NeedsMoreMemory("the formula " + std::string(e.what())));
+  } catch (const std::bad_alloc&) {
+    quorvane::cli::PrintError(Tool, quorvane::NeedsMoreMemory("the evaluation"));
+  }
+  return quorvane::cli::FinishOutput(out, Tool, OutOfMemoryStatus);
 }

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "core/checked.h"
 #include "core/drawing.h"
 #include "core/fine_options.h"
+#include "core/out_of_memory.h"
 #include "core/panel_fields.h"
 #include "core/settings.h"
 #include "io/icon.h"
@@ -97,7 +100,9 @@ with a minus sign (--z -r, --alpha "").
 Exit status: 0 when the drawing ended normally; 1 when a floating-point fault
 ended it (the message on standard error; the picture as painted until then is
 still written); 2 for a usage error or a scene file that cannot be read; 3 when
-a file or standard output could not be written.
+a file or standard output could not be written; 4 when the drawing or a file
+needs more memory than is available (the message says which; nothing more is
+written).
 )";
 
 // The help's lines for the panel's fields: the formulas first, then the
@@ -167,6 +172,15 @@ class SceneError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The exit status when memory ran out.
+constexpr int OutOfMemoryStatus = 4;
+
+// Memory ran out; what() says what could not be done ("reading FILE").
+class NoMemory : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // "WxH": two whole numbers, W and H, each at least 1: a client area of no
 // width or height has no aspect to follow.
 ClientArea ParseClientArea(const std::string& text) {
@@ -229,7 +243,13 @@ Options ParseOptions(int argc, const char* const* argv) {
       o.scene.Description = opt.value;
     else if (opt.name == "--scene") {
       std::string error;
-      if (!quorvane::ReadScene(opt.value, o.scene, error)) throw SceneError(error);
+      bool read = false;
+      try {
+        read = quorvane::ReadScene(opt.value, o.scene, error);
+      } catch (const std::bad_alloc&) {
+        throw NoMemory("reading " + opt.value);
+      }
+      if (!read) throw SceneError(error);
     } else if (opt.name == "--scale")
       o.scale = quorvane::cli::ParseScale(opt.value);
     else if (opt.name == "--turntable")
@@ -379,7 +399,9 @@ bool Draws(const Options& o) {
   return !o.output.empty() || o.stats || !o.mesh.empty() || !o.frames.empty();
 }
 
-int Render(const Options& o, quorvane::cli::StandardOutput& out) {
+// doing: what is under way, for the message when memory runs out.
+int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& doing) {
+  doing = "the drawing";
   quorvane::TPanelTexts panel = quorvane::Windows1250Texts(o.scene.Texts);
   // The drawing the program keeps for its whole run, sized as at its start.
   quorvane::TDrawing drawing;
@@ -463,6 +485,7 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
     if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
   };
   if (animation && animation_ok) {
+    doing = "writing " + o.output;
     std::string error;
     // A fault ends the animation with the picture as it was painted.
     const bool ok =
@@ -476,6 +499,7 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
     else
       write_failed(error);
   } else if (!o.output.empty() && kind != OutputKind::Webp) {
+    doing = "writing " + o.output;
     std::string error;
     // The drawing's own picture is written as it is; only an icon is a new one.
     std::optional<quorvane::TPicture> icon;
@@ -498,6 +522,7 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out) {
   }
   window.Progress().Done();
   if (!o.mesh.empty()) {
+    doing = "writing " + o.mesh;
     const quorvane::TMeshFacets mesh = quorvane::SelectMeshFacets(drawing, o.mesh_ribbon);
     std::string error;
     int32_t out_of_range = 0;
@@ -533,6 +558,12 @@ int main(int argc, char** argv) {
   } catch (const SceneError& e) {
     quorvane::cli::PrintError(Tool, e.what());
     return 2;
+  } catch (const NoMemory& e) {
+    quorvane::cli::PrintError(Tool, quorvane::NeedsMoreMemory(e.what()));
+    return OutOfMemoryStatus;
+  } catch (const std::bad_alloc&) {
+    quorvane::cli::PrintError(Tool, quorvane::NeedsMoreMemory("reading the options"));
+    return OutOfMemoryStatus;
   }
   int status = 0;
   if (options.help) {
@@ -540,16 +571,20 @@ int main(int argc, char** argv) {
   } else if (options.version) {
     out.Write(std::string(Tool) + " " + QUORVANE_VERSION + "\n");
   } else {
-    if (!options.save_scene.empty()) {
-      std::string error, notice;
-      if (!quorvane::WriteScene(options.save_scene, options.scene, error, &notice)) {
-        quorvane::cli::PrintError(Tool, error);
-        status = 3;
-      }
-      if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
-    }
+    std::string doing = "writing " + options.save_scene;
     try {
-      if (Draws(options)) status = std::max(status, Render(options, out));
+      if (!options.save_scene.empty()) {
+        std::string error, notice;
+        if (!quorvane::WriteScene(options.save_scene, options.scene, error, &notice)) {
+          quorvane::cli::PrintError(Tool, error);
+          status = 3;
+        }
+        if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
+      }
+      if (Draws(options)) status = std::max(status, Render(options, out, doing));
+    } catch (const std::bad_alloc&) {
+      quorvane::cli::PrintError(Tool, quorvane::NeedsMoreMemory(doing));
+      status = OutOfMemoryStatus;
     } catch (const std::exception& e) {
       quorvane::cli::PrintError(Tool, e.what());
       status = 3;

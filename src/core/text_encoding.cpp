@@ -18,11 +18,11 @@ bool IsAscii(std::string_view in) {
 }
 
 // What a text becomes where iconv has no converter: its ASCII, "?" for
-// every other byte.
-std::string AsciiOnly(std::string_view in) {
-  std::string out;
-  for (unsigned char c : in) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  return out;
+// every other byte, into out (which may be the text); returns the length.
+std::size_t AsciiOnly(std::string_view in, char* out) {
+  std::size_t n = 0;
+  for (unsigned char c : in) out[n++] = c < 0x80 ? static_cast<char>(c) : '?';
+  return n;
 }
 
 // One conversion state, closed at the end.
@@ -65,11 +65,14 @@ static_assert(sizeof(wchar_t) == sizeof(Wide));
 // second fails (a character Windows-1250 lacks) it decodes its whole batch of
 // some thousand characters again to find the place: tens of microseconds for
 // every such character. Apart, each step stops right where it fails.
-std::string FromUtf8(std::string_view in) {
+//
+// The result, never longer than the text, goes to out, which may be the
+// text itself: what is written for a piece of the text lies where the text
+// has been read already. Returns the result's length.
+std::size_t FromUtf8(std::string_view in, char* out) {
   Converter decode("WCHAR_T", "UTF-8"), encode("WINDOWS-1250", "WCHAR_T");
-  if (!decode.Open() || !encode.Open()) return AsciiOnly(in);
-  std::string out;
-  out.reserve(in.size());
+  if (!decode.Open() || !encode.Open()) return AsciiOnly(in, out);
+  char* dst = out;
   char* src = const_cast<char*>(in.data());
   std::size_t src_left = in.size();
   std::array<Wide, 4096> wide;
@@ -94,10 +97,7 @@ std::string FromUtf8(std::string_view in) {
     char* from = reinterpret_cast<char*>(wide.data());
     std::size_t from_left = static_cast<std::size_t>(w - from);
     // At most one byte for each wide character.
-    const std::size_t start = out.size();
-    out.resize(start + from_left / sizeof(Wide));
-    char* dst = out.data() + start;
-    std::size_t dst_left = out.size() - start;
+    std::size_t dst_left = from_left / sizeof(Wide);
     while (from_left > 0) {
       if (encode.Convert(from, from_left, dst, dst_left)) break;
       // A character that Windows-1250 lacks.
@@ -107,9 +107,8 @@ std::string FromUtf8(std::string_view in) {
       from_left -= sizeof(Wide);
       encode.Reset();
     }
-    out.resize(static_cast<std::size_t>(dst - out.data()));
   }
-  return out;
+  return static_cast<std::size_t>(dst - out);
 }
 
 // Windows-1250 to UTF-8 in one conversion state; a byte that Windows-1250
@@ -117,7 +116,11 @@ std::string FromUtf8(std::string_view in) {
 // stops right at such a byte.
 std::string ToUtf8(std::string_view in) {
   Converter convert("UTF-8", "WINDOWS-1250");
-  if (!convert.Open()) return AsciiOnly(in);
+  if (!convert.Open()) {
+    std::string out(in.size(), '\0');
+    AsciiOnly(in, out.data());
+    return out;
+  }
   std::string out;
   char* src = const_cast<char*>(in.data());
   std::size_t src_left = in.size();
@@ -149,7 +152,15 @@ std::string ToUtf8(std::string_view in) {
 // plain ASCII text is its own conversion and iconv (which loads a converter
 // module on first use) is not needed for it.
 std::string Utf8ToWindows1250(std::string_view utf8) {
-  return IsAscii(utf8) ? std::string(utf8) : FromUtf8(utf8);
+  if (IsAscii(utf8)) return std::string(utf8);
+  std::string out(utf8.size(), '\0');
+  out.resize(FromUtf8(utf8, out.data()));
+  return out;
+}
+
+std::size_t Utf8ToWindows1250InPlace(char* text, std::size_t size) {
+  const std::string_view utf8(text, size);
+  return IsAscii(utf8) ? size : FromUtf8(utf8, text);
 }
 
 std::string Windows1250ToUtf8(std::string_view cp1250) {

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <exception>
+#include <new>
 #include <utility>
 
+#include "core/out_of_memory.h"
 #include "gui/platform.h"
 
 // Runs one event handler. A fault (quorvane::FloatFault, or any other
@@ -16,6 +18,9 @@ template <class Handler>
 void RunHandler(IPlatform& platform, Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
+  } catch (const std::bad_alloc&) {
+    // What an allocation that failed stopped; the program goes on.
+    platform.ShowErrorBox(QString::fromStdString(quorvane::NeedsMoreMemory("The drawing")));
   } catch (const std::exception& fault) {
     platform.ShowErrorBox(QString::fromUtf8(fault.what()));
   } catch (...) {

@@ -145,6 +145,33 @@ TEST_F(EvalInputTest, AnInputThatCannotBeReadIsStatus2) {
   }
 }
 
+// An allocation that fails (within a limit of the address space) is said in
+// words, with its own status, after the results before it: a file without a
+// line end is read only while memory allows, and a line that can be read may
+// still be too long to record.
+TEST_F(EvalInputTest, AFormulaBeyondTheMemoryIsStatus4) {
+  if (!MemoryLimitsWork) GTEST_SKIP() << "a sanitizer build needs all the address space";
+  ToolSetup setup;
+  setup.memory_limit = 64 << 20;
+  const ToolRun zero = RunTool(Eval, {"--file", "/dev/zero"}, setup);
+  EXPECT_EQ(zero.status, 4);
+  EXPECT_EQ(zero.out, "");
+  EXPECT_EQ(zero.err,
+            "quorvane-eval: the formula on line 1 of /dev/zero needs more memory than is "
+            "available\n");
+
+  std::string lines = "1\n";
+  for (int k = 0; k < 4 << 20; ++k) lines += "r+";
+  lines += "s\n2\n";
+  setup.input = lines;
+  const ToolRun long_line = RunTool(Eval, {"-"}, setup);
+  EXPECT_EQ(long_line.status, 4);
+  EXPECT_EQ(long_line.out, "1\t\n");
+  EXPECT_EQ(long_line.err,
+            "quorvane-eval: the formula on line 2 of standard input needs more memory than is "
+            "available\n");
+}
+
 // Windows-1250 is only looked up for texts that are not plain ASCII: the
 // dynamic loader reports each library it loads, and iconv's converter is one.
 TEST(EvalTool, IconvIsLoadedOnlyForTextsBeyondAscii) {

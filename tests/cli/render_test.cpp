@@ -1,6 +1,8 @@
 // quorvane-render against the core drawn directly with fresh objects.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -241,6 +243,36 @@ TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.rfind("quorvane-render: " + c.message, 0), 0u) << run.err;
     EXPECT_NE(run.err.find("Usage: quorvane-render"), std::string::npos);
+  }
+}
+
+// An allocation that fails (within a limit of the address space) is said in
+// words, with its own status, naming what could not be done: a scene with a
+// formula of 8 million characters to read, or to record for the drawing.
+TEST_F(RenderTest, BeyondTheMemoryIsStatus4) {
+  if (!MemoryLimitsWork) GTEST_SKIP() << "a sanitizer build needs all the address space";
+  std::string formula;
+  for (int k = 0; k < 4 << 20; ++k) formula += "r+";
+  {
+    std::ofstream(Path("big.quorvane")) << "{\"quorvane-scene\": 1, \"x\": \"" << formula << "s\"}";
+  }
+  struct Case {
+    rlim_t limit;
+    std::string what;
+  };
+  const std::vector<Case> cases = {
+      {40 << 20, "reading " + Path("big.quorvane")},
+      {100 << 20, "the drawing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolSetup setup;
+    setup.memory_limit = c.limit;
+    const ToolRun run =
+        RunTool(Render, {"--scene", Path("big.quorvane"), "-o", Path("big.png")}, setup);
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, "quorvane-render: " + c.what + " needs more memory than is available\n");
+    EXPECT_FALSE(std::filesystem::exists(Path("big.png")));
   }
 }
 

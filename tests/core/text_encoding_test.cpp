@@ -110,14 +110,21 @@ TEST(Windows1250Diff, FromUtf8AsCharacterByCharacter) {
   std::mt19937 rng(20261221);
   for (int k = 0; k < 20000; ++k) {
     const std::string text = RandomUtf8(rng, std::uniform_int_distribution<>(1, 24)(rng));
-    ASSERT_EQ(Utf8ToWindows1250(text), ReferenceRecode(text, "WINDOWS-1250", "UTF-8", true))
-        << ::testing::PrintToString(text);
+    const std::string expected = ReferenceRecode(text, "WINDOWS-1250", "UTF-8", true);
+    ASSERT_EQ(Utf8ToWindows1250(text), expected) << ::testing::PrintToString(text);
+    std::string in_place = text;
+    in_place.resize(Utf8ToWindows1250InPlace(in_place.data(), in_place.size()));
+    ASSERT_EQ(in_place, expected) << ::testing::PrintToString(text);
   }
   // Texts longer than the conversion's buffers, so that their edges fall
   // inside characters and between a character's bytes.
   for (int k = 0; k < 4; ++k) {
     const std::string text = RandomUtf8(rng, 9000);
-    ASSERT_EQ(Utf8ToWindows1250(text), ReferenceRecode(text, "WINDOWS-1250", "UTF-8", true));
+    const std::string expected = ReferenceRecode(text, "WINDOWS-1250", "UTF-8", true);
+    ASSERT_EQ(Utf8ToWindows1250(text), expected);
+    std::string in_place = text;
+    in_place.resize(Utf8ToWindows1250InPlace(in_place.data(), in_place.size()));
+    ASSERT_EQ(in_place, expected);
   }
 }
 

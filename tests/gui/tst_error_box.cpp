@@ -9,6 +9,7 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "core/checked.h"
@@ -81,7 +82,9 @@ class TestErrorBox : public QObject {
     guitest::FakePlatform platform;
     RunHandler(platform, [] { throw std::runtime_error("out of paper"); });
     RunHandler(platform, [] { throw 42; });
-    QCOMPARE(platform.messages, (QStringList{"out of paper", "Unexpected error"}));
+    RunHandler(platform, [] { throw std::bad_alloc(); });
+    QCOMPARE(platform.messages, (QStringList{"out of paper", "Unexpected error",
+                                             "The drawing needs more memory than is available"}));
   }
 
   // A fault's box goes to the platform its handler was run on, and only

@@ -31,6 +31,14 @@ struct ToolSetup {
   std::optional<rlim_t> file_size_limit, memory_limit;
 };
 
+// Whether the tools run within a memory_limit: not in a sanitizer build,
+// whose shadow memory takes a vast address space.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool MemoryLimitsWork = false;
+#else
+inline constexpr bool MemoryLimitsWork = true;
+#endif
+
 // Runs the executable with the arguments exactly as given (no shell).
 ToolRun RunTool(const std::string& executable, const std::vector<std::string>& args,
                 const ToolSetup& setup = {});
