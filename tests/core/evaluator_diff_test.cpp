@@ -357,6 +357,12 @@ TEST(EvaluatorDiff, PartsWithoutRAndSAgreeWithTheReference) {
       "X+Y*R-Z/N+T^J+C",
       "-(2^10)+R",
       "F!(5)*S",
+      // A part's value takes the place of an operand: of a number, never of
+      // PI, the slot value or a letter, which other parts read too.
+      "PI*2*R+PI",
+      "X+3+R*X",
+      "(2+PI)*(3+X)*R-PI^2",
+      "SIN(PI)+(1+1)*(1+1)*R+EXP(PI)",
       // Messages of parts without R and S.
       "R+LN(0)",
       "LN(0)+R",

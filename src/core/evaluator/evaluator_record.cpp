@@ -16,14 +16,18 @@
 // length.
 //
 // The working text lives only while the text is recorded, and it is most of
-// the memory then: a character costs its byte, its register and four links.
-// The coded text becomes the working text in place; the list of operations is
-// made as long as the operators and codes of the text can make it, so it never
-// grows by copying; the registers are made once the working text is gone.
+// the memory then: a character costs its byte, its register, one number of
+// the walked list's runs and two bits (see Link). The coded text becomes the
+// working text in place; the operations are written in a few bytes each into
+// a list that grows by blocks, and become the replay's list and registers
+// once the working text is gone.
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/checked.h"
@@ -36,8 +40,6 @@ namespace quorvane::evaluator {
 namespace {
 
 constexpr int32_t kNone = -1;
-// The walked list's link back of a character that is not in it.
-constexpr int32_t kOffWalk = -2;
 constexpr char kMarker = 'h';
 // What a removed character's byte becomes: no ")", so the cursor passes it.
 constexpr char kRemoved = '\0';
@@ -106,6 +108,13 @@ double RunValue(std::string_view run) {
   return NumeralValue(run.substr(0, end));
 }
 
+// Empties a container and gives its memory back (an assignment of {} keeps
+// the memory).
+template <class Container>
+void Free(Container& c) {
+  Container().swap(c);
+}
+
 }  // namespace
 
 class TRecorder {
@@ -122,7 +131,12 @@ class TRecorder {
   void EncodeOperands();
   void AddNode(char c, uint32_t reg);
   void Link();
-  bool Walked(int32_t x) const { return walk_prev_[U(x)] != kOffWalk; }
+  // The text's links and the walked list's (see Link).
+  int32_t Next(int32_t x) const;
+  int32_t Prev(int32_t x) const;
+  int32_t WalkNext(int32_t x) const;
+  int32_t WalkPrev(int32_t x) const;
+  bool Walked(int32_t x) const { return walked_[U(x)]; }
   // The reference to the value of kind(a, b): its register, or for a part of
   // the text without R and S its value, worked out now (see Fold).
   uint32_t Emit(uint8_t kind, uint32_t a, uint32_t b = kRegInitial);
@@ -164,18 +178,30 @@ class TRecorder {
 
   TFormulaProgram& p_;
   // The numbers of the text, then the values of the parts without R and S.
-  std::vector<double> constants_;
+  // Each value is read by one operation only, so a part's value takes the
+  // place of one of its operands. Both lists grow by blocks, never by copying.
+  std::deque<double> constants_;
+  // The operations as they are recorded: for each its kind, then a and b,
+  // each a number of 7-bit groups, the low bit telling a register (0) from a
+  // result by how many operations back it was made (1), so that an operation
+  // on the one before it takes three bytes. Finish turns them into the list.
+  std::deque<uint8_t> stream_;
+  uint32_t op_count_ = 0;
+  void Put(uint64_t v);
+  void PutRef(uint32_t ref);
+  uint64_t Get(std::deque<uint8_t>::const_iterator& at) const;
   // Set by a part without R and S that fails: every evaluation ends there,
   // so nothing behind it is recorded.
   bool failed_ = false;
-  // The working text: characters, their slots' registers, the text's links
-  // and the walked list's links.
+  // The working text: characters, their slots' registers (a removed one's
+  // holds an end of its run), whether they are removed or walked, and the
+  // ends of the runs that are not walked.
   std::string ch_;
   std::vector<uint32_t> reg_;
-  std::vector<int32_t> next_, prev_, walk_next_, walk_prev_;
+  std::vector<bool> removed_, walked_;
+  std::vector<int32_t> unwalked_run_;
   std::size_t nodes_ = 0;  // of ch_, the characters of the working text
   std::size_t close_cursor_ = 0;
-  std::size_t operators_ = 0;  // the operators and codes, each of which makes at most one operation
   std::size_t length_ = 0;
   // The group being reduced.
   int32_t open_ = kNone, close_ = kNone;
@@ -186,8 +212,6 @@ void TRecorder::AddNode(char c, uint32_t reg) {
   // what is still to be read.
   ch_[nodes_++] = c;
   reg_.push_back(reg);
-  const auto u = static_cast<unsigned char>(c);
-  if ((u >= kUnaryMinus && u <= kFactorial) || PassOf(c) != kNotOperator) ++operators_;
 }
 
 void TRecorder::EncodeOperands() {
@@ -220,31 +244,83 @@ void TRecorder::EncodeOperands() {
   ch_.resize(nodes_);
 }
 
+// Both lists are kept as runs over the places of the text: the removed places
+// between two characters of the text, and the places that are not walked
+// between two walked ones. A run's first place holds its last and its last
+// its first (a run of one place holds itself), in reg_ for the removed runs
+// (a removed character's register is never read again) and in unwalked_run_
+// for the others. So the character behind x is x + 1, or the place behind
+// the run that begins there; a removal or a change of walked places joins or
+// splits runs at their ends, at a constant cost; and a character costs its
+// byte, its register, one more number and two bits.
 void TRecorder::Link() {
   const std::size_t n = ch_.size();
   length_ = n;
-  next_.resize(n);
-  prev_.resize(n);
-  walk_next_.assign(n, kNone);
-  walk_prev_.assign(n, kOffWalk);
-  int32_t last = kNone;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto k = static_cast<int32_t>(i);
-    next_[i] = i + 1 < n ? k + 1 : kNone;
-    prev_[i] = k - 1;
-    if (!IsWalked(ch_[i])) continue;
-    walk_prev_[i] = last;
-    if (last != kNone) walk_next_[U(last)] = k;
-    last = k;
+  removed_.assign(n, false);
+  walked_.assign(n, false);
+  unwalked_run_.assign(n, 0);
+  std::size_t run = 0;  // where the run of places not walked began
+  for (std::size_t i = 0; i <= n; ++i) {
+    if (i < n && !IsWalked(ch_[i])) continue;
+    if (run < i) {
+      unwalked_run_[run] = static_cast<int32_t>(i - 1);
+      unwalked_run_[i - 1] = static_cast<int32_t>(run);
+    }
+    if (i < n) walked_[i] = true;
+    run = i + 1;
   }
+}
+
+int32_t TRecorder::Next(int32_t x) const {
+  int32_t y = x + 1;
+  if (U(y) < ch_.size() && removed_[U(y)]) y = static_cast<int32_t>(reg_[U(y)]) + 1;
+  return U(y) < ch_.size() ? y : kNone;
+}
+
+int32_t TRecorder::Prev(int32_t x) const {
+  const int32_t y = x - 1;  // the first character is never removed
+  return y >= 0 && removed_[U(y)] ? static_cast<int32_t>(reg_[U(y)]) - 1 : y;
+}
+
+int32_t TRecorder::WalkNext(int32_t x) const {
+  int32_t y = x + 1;
+  if (U(y) < ch_.size() && !walked_[U(y)]) y = unwalked_run_[U(y)] + 1;
+  return U(y) < ch_.size() ? y : kNone;
+}
+
+int32_t TRecorder::WalkPrev(int32_t x) const {
+  const int32_t y = x - 1;
+  return y >= 0 && !walked_[U(y)] ? unwalked_run_[U(y)] - 1 : y;
 }
 
 uint32_t TRecorder::Emit(uint8_t kind, uint32_t a, uint32_t b) {
   if (failed_) return kRegInitial;  // never reached by an evaluation
   if (IsConstant(a) && IsConstant(b)) return Fold(kind, a, b);
-  p_.ops_.push_back({a, b});
-  p_.kinds_.push_back(kind);
-  return kResult | static_cast<uint32_t>(p_.ops_.size() - 1);
+  stream_.push_back(kind);
+  PutRef(a);
+  PutRef(b);
+  return kResult | op_count_++;
+}
+
+void TRecorder::Put(uint64_t v) {
+  for (; v >= 0x80; v >>= 7) stream_.push_back(static_cast<uint8_t>(v | 0x80));
+  stream_.push_back(static_cast<uint8_t>(v));
+}
+
+void TRecorder::PutRef(uint32_t ref) {
+  if ((ref & kResult) != 0)
+    Put((static_cast<uint64_t>(op_count_ - (ref & ~kResult)) << 1) | 1);
+  else
+    Put(static_cast<uint64_t>(ref) << 1);
+}
+
+uint64_t TRecorder::Get(std::deque<uint8_t>::const_iterator& at) const {
+  uint64_t v = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t byte = *at++;
+    v |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return v;
+  }
 }
 
 // An operation on values known now gives the same value at every
@@ -261,13 +337,20 @@ uint32_t TRecorder::Fold(uint8_t kind, uint32_t a, uint32_t b) {
     return Fail(static_cast<uint32_t>(fault.Kind()), 1);
   }
   if (message != nullptr) return Fail(static_cast<uint32_t>(message - MessageMeanings().data()), 0);
+  for (const uint32_t operand : {a, b}) {
+    if (operand < kFixedRegisters) continue;  // shared: the slot value, a letter, pi
+    constants_[operand - kFixedRegisters] = v;
+    return operand;
+  }
   constants_.push_back(v);
   return kFixedRegisters + static_cast<uint32_t>(constants_.size() - 1);
 }
 
 uint32_t TRecorder::Fail(uint32_t what, uint32_t is_fault) {
-  p_.ops_.push_back({what, is_fault});
-  p_.kinds_.push_back(kOpFail);
+  stream_.push_back(kOpFail);
+  Put(static_cast<uint64_t>(what) << 1);  // no references: taken as they are
+  Put(static_cast<uint64_t>(is_fault) << 1);
+  ++op_count_;
   failed_ = true;
   return kRegInitial;
 }
@@ -281,34 +364,33 @@ double TRecorder::ConstantValue(uint32_t ref) const {
 
 void TRecorder::Finish() {
   p_.first_result_ = kFixedRegisters + static_cast<uint32_t>(constants_.size());
-  const auto resolve = [this](uint32_t& ref) {
-    if ((ref & kResult) != 0) ref = p_.first_result_ + (ref & ~kResult);
-  };
-  for (std::size_t i = 0; i < p_.ops_.size(); ++i) {
-    if (p_.kinds_[i] == kOpFail) continue;  // its a and b are no references
-    resolve(p_.ops_[i].a);
-    resolve(p_.ops_[i].b);
+  p_.ops_.resize(op_count_);
+  p_.kinds_.resize(op_count_);
+  auto at = std::as_const(stream_).begin();
+  for (uint32_t i = 0; i < op_count_; ++i) {
+    p_.kinds_[i] = *at++;
+    const auto resolve = [&](uint64_t coded) {
+      const auto n = static_cast<uint32_t>(coded >> 1);
+      return (coded & 1) != 0 ? p_.first_result_ + i - n : n;
+    };
+    p_.ops_[i].a = resolve(Get(at));
+    p_.ops_[i].b = resolve(Get(at));
   }
-  resolve(p_.result_);
-  // The list was made for as many operations as the text could make.
-  p_.ops_.shrink_to_fit();
-  p_.kinds_.shrink_to_fit();
-  p_.registers_.assign(p_.first_result_ + p_.ops_.size(), 0.0);
+  Free(stream_);
+  if ((p_.result_ & kResult) != 0) p_.result_ = p_.first_result_ + (p_.result_ & ~kResult);
+  p_.registers_.assign(p_.first_result_ + op_count_, 0.0);
   p_.registers_[kRegInitial] = kInitialSlot;
   p_.registers_[kRegPi] = std::numbers::pi;
-  for (std::size_t i = 0; i < constants_.size(); ++i)
-    p_.registers_[kFixedRegisters + i] = constants_[i];
-  constants_ = {};
+  std::copy(constants_.begin(), constants_.end(), p_.registers_.begin() + kFixedRegisters);
+  Free(constants_);
 }
 
 void TRecorder::Run(std::string&& coded) {
   ch_ = std::move(coded);
   EncodeOperands();
-  p_.ops_.reserve(operators_ + 1);  // and the failure of a part without R and S
-  p_.kinds_.reserve(operators_ + 1);
   Link();
   Reduce();
-  ch_ = {}, reg_ = {}, next_ = {}, prev_ = {}, walk_next_ = {}, walk_prev_ = {};
+  Free(ch_), Free(reg_), Free(removed_), Free(walked_), Free(unwalked_run_);
   Finish();
 }
 
@@ -324,8 +406,8 @@ void TRecorder::Reduce() {
   while (length_ > 1) {
     if (failed_) return;
     close_ = FirstClose();
-    open_ = close_ == kNone ? kNone : walk_prev_[U(close_)];
-    while (open_ != kNone && ch_[U(open_)] != '(') open_ = walk_prev_[U(open_)];
+    open_ = close_ == kNone ? kNone : WalkPrev(close_);
+    while (open_ != kNone && ch_[U(open_)] != '(') open_ = WalkPrev(open_);
     if (open_ == kNone) {
       p_.end_ = End::kMalformed;
       return;
@@ -339,7 +421,7 @@ void TRecorder::ReduceGroup() {
   // An empty group goes straight to the closing step. The passes keep the
   // group's "(" and its end in the walked list, whatever they become, so that
   // each pass walks from the one to the other.
-  if (next_[U(open_)] != close_) {
+  if (Next(open_) != close_) {
     BinaryPass(kPowerPass);  // left-associative: 2^3^2 is (2^3)^2
     FunctionPass();
     BinaryPass(kProductPass);  // from the left: 8/4/2 is 1
@@ -348,7 +430,7 @@ void TRecorder::ReduceGroup() {
   }
   // Closing: the marker at the former "(" takes the slot behind it, whatever
   // the three characters from the "(" on are.
-  const int32_t first = next_[U(open_)];
+  const int32_t first = Next(open_);
   Replace(open_, 2, first == kNone ? kRegInitial : reg_[U(first)], kNone);
   UnlinkWalked(open_);
   if (close_ != open_ && ch_[U(close_)] != ')') UnlinkWalked(close_);
@@ -359,15 +441,15 @@ void TRecorder::Walk(Pass pass, Apply apply) {
   // From the group's "(" to its end over the walked list; after a
   // replacement the character behind the operand takes its place, so it is
   // looked at next.
-  if (close_ == open_ || next_[U(open_)] == close_) return;
-  for (int32_t q = walk_next_[U(open_)]; q != close_;) {
+  if (close_ == open_ || Next(open_) == close_) return;
+  for (int32_t q = WalkNext(open_); q != close_;) {
     if (PassOf(ch_[U(q)]) != pass) {
-      q = walk_next_[U(q)];
+      q = WalkNext(q);
       continue;
     }
-    const int32_t right = next_[U(q)];
-    int32_t after = walk_next_[U(q)];
-    if (after == right) after = walk_next_[U(right)];
+    const int32_t right = Next(q);
+    int32_t after = WalkNext(q);
+    if (after == right) after = WalkNext(right);
     if (apply(q, right) == close_) return;  // the operand was the group's ")"
     q = after;
   }
@@ -377,12 +459,12 @@ void TRecorder::BinaryPass(Pass pass) {
   // The operator takes the characters directly on both its sides.
   Walk(pass, [this, pass](int32_t q, int32_t right) {
     const char c = ch_[U(q)];
-    const int32_t left = prev_[U(q)];
+    const int32_t left = Prev(q);
     uint8_t kind = kOpPower;
     if (pass == kProductPass) kind = c == '*' ? kOpMultiply : kOpDivide;
     if (pass == kSumPass) kind = c == '+' ? kOpAdd : kOpSubtract;
     const uint32_t result = Emit(kind, reg_[U(left)], reg_[U(right)]);
-    Replace(left, 2, result, walk_prev_[U(q)]);
+    Replace(left, 2, result, WalkPrev(q));
     return left;
   });
 }
@@ -400,9 +482,9 @@ void TRecorder::FunctionPass() {
 void TRecorder::UnaryMinus() {
   // The code at the group's first place negates what follows it, which may
   // lie behind the group when the passes have collapsed it.
-  const int32_t first = next_[U(open_)];
+  const int32_t first = Next(open_);
   if (first == kNone || static_cast<unsigned char>(ch_[U(first)]) != kUnaryMinus) return;
-  const int32_t operand = next_[U(first)];
+  const int32_t operand = Next(first);
   const uint32_t result = Emit(kOpNegate, operand == kNone ? kRegInitial : reg_[U(operand)]);
   Replace(first, 1, result, open_);
 }
@@ -410,7 +492,7 @@ void TRecorder::UnaryMinus() {
 void TRecorder::Replace(int32_t a, int count, uint32_t reg, int32_t hint) {
   bool took_end = false;
   for (; count > 0; --count) {
-    const int32_t x = next_[U(a)];
+    const int32_t x = Next(a);
     if (x == kNone) break;
     took_end = took_end || x == close_;
     Remove(x);
@@ -426,36 +508,50 @@ void TRecorder::Replace(int32_t a, int count, uint32_t reg, int32_t hint) {
 }
 
 void TRecorder::Remove(int32_t x) {
-  const int32_t before = prev_[U(x)], after = next_[U(x)];
-  next_[U(before)] = after;  // x is never the first character
-  if (after != kNone) prev_[U(after)] = before;
+  // x is never the first character. It joins the removed runs on its sides.
   UnlinkWalked(x);
   ch_[U(x)] = kRemoved;
+  removed_[U(x)] = true;
+  uint32_t first = static_cast<uint32_t>(x), last = first;
+  if (removed_[U(x - 1)]) first = reg_[U(x - 1)];
+  if (U(x + 1) < ch_.size() && removed_[U(x + 1)]) last = reg_[U(x + 1)];
+  reg_[first] = last;
+  reg_[last] = first;
   --length_;
 }
 
 void TRecorder::UnlinkWalked(int32_t x) {
+  // x joins the runs not walked on its sides.
   if (!Walked(x)) return;
-  const int32_t before = walk_prev_[U(x)], after = walk_next_[U(x)];
-  walk_prev_[U(x)] = kOffWalk;
-  if (before != kNone) walk_next_[U(before)] = after;
-  if (after != kNone) walk_prev_[U(after)] = before;
+  walked_[U(x)] = false;
+  int32_t first = x, last = x;
+  if (x > 0 && !walked_[U(x - 1)]) first = unwalked_run_[U(x - 1)];
+  if (U(x + 1) < ch_.size() && !walked_[U(x + 1)]) last = unwalked_run_[U(x + 1)];
+  unwalked_run_[U(first)] = last;
+  unwalked_run_[U(last)] = first;
 }
 
 void TRecorder::LinkWalkedAfter(int32_t hint, int32_t x) {
-  const int32_t after = walk_next_[U(hint)];
-  walk_prev_[U(x)] = hint;
-  walk_next_[U(x)] = after;
-  walk_next_[U(hint)] = x;
-  if (after != kNone) walk_prev_[U(after)] = x;
+  // hint is the walked character before x, so x splits the run not walked
+  // that begins behind hint.
+  const int32_t first = hint + 1, last = unwalked_run_[U(first)];
+  walked_[U(x)] = true;
+  if (first < x) {
+    unwalked_run_[U(first)] = x - 1;
+    unwalked_run_[U(x - 1)] = first;
+  }
+  if (x < last) {
+    unwalked_run_[U(x + 1)] = last;
+    unwalked_run_[U(last)] = x + 1;
+  }
 }
 
 void TFormulaProgram::Record(std::string_view formula) {
   text_.assign(formula);
   text_.shrink_to_fit();
-  ops_ = {};
-  kinds_ = {};
-  registers_ = {};
+  Free(ops_);
+  Free(kinds_);
+  Free(registers_);
   first_result_ = kFixedRegisters;
   result_ = kRegInitial;
   end_ = End::kValue;
@@ -470,8 +566,8 @@ void TFormulaProgram::Record(std::string_view formula) {
   } catch (const FloatFault& fault) {
     // A numeral beyond the Double range: every evaluation of this text
     // faults in its preparation, before anything else happens.
-    ops_ = {};
-    kinds_ = {};
+    Free(ops_);
+    Free(kinds_);
     registers_.assign(kFixedRegisters, 0.0);
     end_ = End::kFault;
     fault_ = fault.Kind();
