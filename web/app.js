@@ -2,7 +2,7 @@
 // the program does with them, all drawn by the core in WebAssembly (core.js).
 import createQuorvane from "./quorvane.mjs";
 import { Core } from "./core.js";
-import { linkOfTexts, sceneOfLink } from "./link.js";
+import { DesignedOptions, linkOfTexts, sceneOfLink } from "./link.js";
 
 const $ = (id) => document.getElementById(id);
 const canvas = $("picture");
@@ -18,6 +18,8 @@ const SceneFileLimit = 64 << 20;
 let core = null;
 let playback = null;  // the build-up being shown, if one is
 let sceneTitle = "", sceneDescription = "";
+// The picture's options in force (the designed drawing's unless changed).
+let pictureOptions = { ...DesignedOptions };
 
 const control = (name) => $(name);
 const formulas = ["EditRovX", "EditRovY", "EditRovZ"];
@@ -280,7 +282,7 @@ function fileName(title, extension) {
 
 function currentLink() {
   pushTexts();
-  const fragment = linkOfTexts(core.fields, core.texts(), sceneTitle);
+  const fragment = linkOfTexts(core.fields, core.texts(), sceneTitle, pictureOptions);
   return `${location.href.split("#")[0]}${fragment ? `#${fragment}` : ""}`;
 }
 
@@ -350,13 +352,48 @@ async function wireScenes() {
   $("copy-link").addEventListener("click", copyLink);
 }
 
+// ---- the picture's options: grid, axis ribbon, depth ----------------------
+
+function showPictureOptions() {
+  $("grid").value = pictureOptions.grid;
+  $("axis").checked = pictureOptions.axis;
+  $("depth").value = pictureOptions.depth;
+}
+
+// Takes options for the drawings from now on; returns why they are refused
+// (the options in force then stay).
+function setPictureOptions(options) {
+  const error = core.setPictureOptions(options);
+  if (!error) pictureOptions = { ...options };
+  return error;
+}
+
+function wirePictureOptions() {
+  const apply = () => {
+    const error = setPictureOptions({
+      grid: $("grid").value.trim(), axis: $("axis").checked, depth: $("depth").value,
+    });
+    if (error) {
+      showMessage(error);
+      showPictureOptions();
+      return;
+    }
+    plocha();
+  };
+  $("grid").addEventListener("change", apply);
+  $("grid").addEventListener("keydown", (e) => e.key === "Enter" && apply());
+  $("axis").addEventListener("change", apply);
+  $("depth").addEventListener("change", apply);
+}
+
 // The surface of the address, when it names one: its texts go into the
 // fields; an address that cannot be read leaves the defaults and says why.
 function openLink() {
   const fragment = location.hash.replace(/^#/, "");
   if (!fragment) return;
   const scene = sceneOfLink(core.fields, fragment);
-  const error = scene.error ?? core.readScene(scene.json, "link");
+  let error = scene.error ?? core.readScene(scene.json, "link");
+  if (!error) error = setPictureOptions(scene.options);
   if (error) {
     const reason = error.replace(/^link:\d+:\d+: /, "");
     showMessage(`This link's surface cannot be read (${reason}); the defaults are shown instead.`);
@@ -387,6 +424,8 @@ async function start() {
   $("panel").addEventListener("submit", (e) => e.preventDefault());
   $("Start_Button").addEventListener("click", () => sroubuj());
   wirePicture();
+  wirePictureOptions();
+  showPictureOptions();
   // The program starts with a picture: the opening drawing of the angles.
   plocha();
   if (linkMessage) showMessage(linkMessage);

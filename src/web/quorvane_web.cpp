@@ -13,6 +13,7 @@
 
 #include "core/checked.h"
 #include "core/drawing.h"
+#include "core/fine_options.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/panel_fields.h"
@@ -174,6 +175,23 @@ EMSCRIPTEN_KEEPALIVE int32_t qv_draw(int32_t build_up) {
       m.Drawing.Plocha(m.Texts, m.Window);
   });
   return ok ? 0 : 1;
+}
+
+// The picture's options beyond the panel, as quorvane-render takes them:
+// the grid ("NR,NS"), the ribbon beside the z axis (axis 0 leaves it out) and
+// the depth ("sort" or "pixel"). The designed drawing is "80,20", 1, "sort".
+// The page draws on one thread. Returns "" or why an option is refused,
+// which leaves every option as it was.
+EMSCRIPTEN_KEEPALIVE const char* qv_set_picture_options(const char* grid, int32_t axis,
+                                                        const char* depth) {
+  quorvane::TFineOptions options = Module().Drawing.Fine;
+  if (const auto error = quorvane::ParseGrid(grid, options)) return Return("grid: " + *error);
+  if (const auto error = quorvane::ParseDepthMode(depth, options))
+    return Return("depth: " + *error);
+  options.Axis = axis != 0;
+  options.Threads = 1;
+  Module().Drawing.Fine = options;
+  return Return("");
 }
 
 // On leaving EditX1, EditX2 or EditY1: the upper y edge for the view

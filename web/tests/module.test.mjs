@@ -172,3 +172,25 @@ test("scene files: read, written back the same, and refused with line and column
     assert.deepEqual(core.texts(), before, `${text} leaves the fields`);
   }
 });
+
+test("the picture's options draw quorvane-render's fine pictures", async () => {
+  const core = await freshCore();
+  const cases = [
+    [{ grid: "160,40" }, ["--grid", "160,40"]],
+    [{ depth: "pixel" }, ["--depth", "pixel"]],
+    [{ grid: "33,7", axis: false, depth: "pixel" }, ["--grid", "33,7", "--no-axis", "--depth", "pixel"]],
+    [{}, []],
+  ];
+  for (const [options, args] of cases) {
+    assert.equal(core.setPictureOptions(options), null, JSON.stringify(options));
+    for (const scene of [scenes[0], scenes[scenes.length - 1]]) {
+      core.readScene(scene.text, scene.file);
+      core.draw();
+      const reference = renderReference(["--scene", join(sceneDir, scene.file), ...args]);
+      assertSamePicture(core, reference.picture.rgba, `${scene.file} ${JSON.stringify(options)}`);
+    }
+  }
+  assert.match(core.setPictureOptions({ grid: "0,5" }), /^grid: /);
+  assert.match(core.setPictureOptions({ depth: "near" }), /^depth: /);
+  assert.match(core.setPictureOptions({ grid: "5000,5000" }), /^grid: /);
+});

@@ -286,3 +286,33 @@ test("a malformed scene file is refused with its line and column; a good one ope
   await assertCanvas(page, ["--scene", join(sceneDir, scene.file)], scene.file);
   await page.close();
 });
+
+test("the picture's options: chosen on the page, carried by a link", async () => {
+  const page = await openPage();
+  await page.fill("#grid", "120,30");
+  await page.press("#grid", "Enter");
+  await page.selectOption("#depth", "pixel");
+  await page.waitForFunction(() => document.body.dataset.state === "idle");
+  await assertCanvas(page, ["--grid", "120,30", "--depth", "pixel"], "grid and depth");
+  await page.uncheck("#axis");
+  await page.waitForFunction(() => location.hash.includes("no-axis"));
+  await assertCanvas(page, ["--grid", "120,30", "--depth", "pixel", "--no-axis"], "no axis");
+  const fragment = page.url().split("#")[1];
+  assert.equal(fragment, "grid=120,30&depth=pixel&no-axis");
+  await page.fill("#grid", "0,0");
+  await page.press("#grid", "Enter");
+  assert.match(await message(page), /^grid: /);
+  assert.equal(await page.inputValue("#grid"), "120,30", "a refused grid is put back");
+  await page.close();
+
+  const fresh = await openPage(fragment);
+  assert.equal(await fresh.inputValue("#grid"), "120,30");
+  assert.equal(await fresh.inputValue("#depth"), "pixel");
+  assert.equal(await fresh.isChecked("#axis"), false);
+  await assertCanvas(fresh, ["--grid", "120,30", "--depth", "pixel", "--no-axis"], "linked options");
+  await fresh.close();
+  const bad = await openPage("grid=1,2,3");
+  assert.match(await message(bad), /^This link's surface cannot be read \(grid: .+\)/);
+  await assertCanvas(bad, [], "a bad grid in a link");
+  await bad.close();
+});
