@@ -2,6 +2,7 @@
 // inputs, with no window and no pause, and writes the whole picture.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -43,7 +44,8 @@ Output (at least one of these):
                         .webp: an animation of --turntable or --build-up
   --scale F             with -o FILE.png: the triangles drawn anti-aliased at
                         F times the size (F from 1 to 16) instead of the
-                        exact picture
+                        exact picture; with --depth pixel, the picture drawn
+                        at F times the size (F up to 8) and scaled down
   --turntable N         N pictures turning the horizontal viewing angle once
                         round from --alpha (N divides 360), each a full
                         redraw; to -o FILE.webp and/or --frames DIR
@@ -285,6 +287,11 @@ Options ParseOptions(int argc, const char* const* argv) {
     if (o.stats || !o.mesh.empty() || o.icon > 0)
       throw UsageError("--turntable writes only -o FILE.webp and --frames DIR");
   }
+  if (o.scale > 8.0 && o.fine.Depth == quorvane::TDepthMode::Pixel)
+    throw UsageError("--scale with --depth pixel goes up to 8 (the picture and its depths at " +
+                     std::string("the scale are held whole)"));
+  if (o.scale > 0.0 && o.fine.Depth == quorvane::TDepthMode::Pixel && !o.frames.empty())
+    throw UsageError("--scale with --depth pixel writes -o FILE.png alone, without --frames");
   if (o.icon > 0 && (kind != OutputKind::Raster || o.scale > 0.0))
     throw UsageError("--icon needs -o FILE.png, .bmp or .ppm, without --scale");
   if (!o.mesh.empty() && quorvane::MeshFormatFromPath(o.mesh) == quorvane::MeshFormat::Unknown)
@@ -407,11 +414,20 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& do
   quorvane::TDrawing drawing;
   drawing.Fine = o.fine;
   const quorvane::TPicture& picture = drawing.Draw3D.Picture;
+  const int32_t width = picture.Width(), height = picture.Height();
+  // A depth per pixel drawn anti-aliased is drawn at the scale and scaled
+  // down, so that it cuts as the exact picture does; without it the painted
+  // triangles are drawn anew at the scale.
+  const bool scaled_depth = o.scale > 0.0 && o.fine.Depth == quorvane::TDepthMode::Pixel;
+  if (scaled_depth)
+    drawing.Draw3D.SetPictureSize(static_cast<int32_t>(std::lround(width * o.scale)),
+                                  static_cast<int32_t>(std::lround(height * o.scale)));
   using quorvane::OutputKind;
   const OutputKind kind = quorvane::OutputKindFromPath(o.output);
   // A new picture's bytes are zero until the drawing clears it.
   quorvane::TTriangleRecorder recorder(quorvane::TRgb{0, 0, 0});
-  if (kind == OutputKind::Svg || kind == OutputKind::Pdf || o.scale > 0.0) drawing.Sink = &recorder;
+  if (kind == OutputKind::Svg || kind == OutputKind::Pdf || (o.scale > 0.0 && !scaled_depth))
+    drawing.Sink = &recorder;
   std::optional<quorvane::cli::TAnimationFrames> animation;
   if (kind == OutputKind::Webp)
     animation.emplace(o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
@@ -420,7 +436,7 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& do
   int status = 0;
   // A picture that the export module writes cannot be written without it:
   // said before drawing, with the file's name, as any other failed write.
-  if (kind == OutputKind::Pdf || kind == OutputKind::Webp || o.scale > 0.0) {
+  if (kind == OutputKind::Pdf || kind == OutputKind::Webp || (o.scale > 0.0 && !scaled_depth)) {
     std::string error;
     if (!quorvane::ExportModule(error)) {
       quorvane::cli::PrintError(Tool, o.output + ": " + error);
@@ -504,6 +520,8 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& do
     // The drawing's own picture is written as it is; only an icon is a new one.
     std::optional<quorvane::TPicture> icon;
     if (o.icon > 0) icon = quorvane::IconFromPicture(picture, o.icon);
+    if (scaled_depth)
+      icon = quorvane::ScaledDown(picture, picture.Width(), picture.Height(), width, height);
     const quorvane::TPicture& written = icon ? *icon : picture;
     const quorvane::TTrianglePicture triangles =
         drawing.Sink ? recorder.Picture(drawing.Draw3D.ImageWidth, drawing.Draw3D.ImageHeight)
@@ -512,8 +530,8 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& do
     {
       std::optional<quorvane::cli::TProgressWhile> busy;
       if (o.scale > 0.0) busy.emplace(window.Progress(), "drawing and writing " + o.output);
-      written_ok =
-          quorvane::WriteDrawnPicture(o.output, written, triangles, o.scale, error, &notice);
+      written_ok = quorvane::WriteDrawnPicture(o.output, written, triangles,
+                                               scaled_depth ? 0.0 : o.scale, error, &notice);
     }
     if (written_ok)
       report_notice();

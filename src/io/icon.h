@@ -12,4 +12,10 @@ namespace quorvane {
 // its area covers in the top-left min(W, H) square of picture (size >= 1).
 TPicture IconFromPicture(const TPicture& picture, int32_t size);
 
+// The width x height picture whose every pixel is the mean of the source
+// pixels its area covers in the top-left from_width x from_height part of
+// picture (a box filter; all four at least 1, the part within the picture).
+TPicture ScaledDown(const TPicture& picture, int32_t from_width, int32_t from_height, int32_t width,
+                    int32_t height);
+
 }  // namespace quorvane

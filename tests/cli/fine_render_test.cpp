@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/panel_fields.h"
+#include "io/icon.h"
+#include "io/scene_file.h"
 #include "support/core_drawing.h"
+#include "support/recording_window.h"
 #include "support/scratch_dir.h"
 #include "support/tool_run.h"
 
@@ -72,6 +76,27 @@ TEST_F(FineRenderTest, TheSameFilesOnAnyNumberOfThreads) {
   }
 }
 
+// --scale with a depth per pixel: the depth road drawn at the scale and
+// boxed down to the picture's size.
+TEST_F(FineRenderTest, AScaledDepthPictureIsTheLargeDrawingBoxedDown) {
+  const std::string scene = std::string(QV_SCENES_DIR) + "/roman-surface.quorvane";
+  const ToolRun run = RunTool(Render, {"--scene", scene, "--grid", "120,30", "--depth", "pixel",
+                                       "--scale", "2", "-o", Path("r.png")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  TScene read;
+  std::string error;
+  ASSERT_TRUE(ReadScene(scene, read, error)) << error;
+  TDrawing d;
+  d.Draw3D.SetPictureSize(1000, 1200);
+  d.Fine.GridR = 120;
+  d.Fine.GridS = 30;
+  d.Fine.Depth = TDepthMode::Pixel;
+  test::RecordingWindow window;
+  d.Plocha(Windows1250Texts(read.Texts), window);
+  EXPECT_TRUE(
+      SamePicture(ScaledDown(d.Draw3D.Picture, 1000, 1200, 500, 600), ReadBack(Path("r.png"))));
+}
+
 TEST_F(FineRenderTest, BadValuesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -89,6 +114,10 @@ TEST_F(FineRenderTest, BadValuesAreUsageErrors) {
       {{"--threads", "-2"}, "--threads wants a whole number from 1 to 256, not \"-2\""},
       {{"--threads", "many"}, "--threads wants a whole number from 1 to 256, not \"many\""},
       {{"--threads", "1000"}, "--threads wants a whole number from 1 to 256, not \"1000\""},
+      {{"--depth", "pixel", "--scale", "9", "-o", "x.png"},
+       "--scale with --depth pixel goes up to 8"},
+      {{"--depth", "pixel", "--scale", "2", "-o", "x.png", "--frames", "d"},
+       "--scale with --depth pixel writes -o FILE.png alone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
