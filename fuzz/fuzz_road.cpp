@@ -17,6 +17,12 @@
 // Each build-up runs a second time for a window that looks only at the end,
 // which must leave the same picture, store, counts and fault.
 // Bits 2 and 3 choose the picture: the program's 500 x 600 or a smaller one.
+// Bits 5 to 7 choose the grid of r and s, drawn on the designed road (sorted,
+// on one thread): 0 the designed 80 x 20, the others smaller ones, whose
+// drawings take a fraction of the time and meet the same code. The designed
+// grid's build-up, the costliest drawing of all, gets only the 1 x 1 picture.
+// The redraw with the defaults afterwards keeps the grid and the picture and
+// is held against fresh objects that drew the same.
 //
 // A formula is capped at 128 bytes and a number text at 64, so that even the
 // build-up of deeply nested formulas (an evaluation scans its text once per
@@ -27,11 +33,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/checked.h"
 #include "core/drawing.h"
+#include "core/fine_options.h"
 #include "core/panel_fields.h"
 #include "support/recording_window.h"
 
@@ -48,6 +56,18 @@ struct Size {
   int32_t width, height;
 };
 constexpr Size kSizes[] = {{500, 600}, {100, 120}, {31, 37}, {1, 1}};
+
+struct Grid {
+  int32_t r, s;
+};
+constexpr Grid kGrids[] = {{quorvane::DesignedGridR, quorvane::DesignedGridS},
+                           {1, 1},
+                           {2, 1},
+                           {3, 2},
+                           {4, 4},
+                           {7, 3},
+                           {10, 5},
+                           {16, 8}};
 
 // The selector's 4 bits name every field of the table.
 static_assert(std::size(quorvane::PanelFields) == 16);
@@ -67,14 +87,27 @@ TPanelTexts PanelFrom(std::string_view records) {
   return panel;
 }
 
-const quorvane::TPicture& DefaultPicture() {
-  static const quorvane::TPicture picture = [] {
-    static quorvane::TDrawing fresh;
+// The drawing's fine options for a grid, on the designed road.
+void SetGrid(quorvane::TDrawing& d, Grid grid) {
+  d.Fine = quorvane::TFineOptions{};
+  d.Fine.GridR = grid.r;
+  d.Fine.GridS = grid.s;
+  d.Fine.Road = quorvane::TRoadChoice::Designed;
+}
+
+// What fresh objects draw for the defaults with a grid and a picture, once.
+const quorvane::TDrawing& DefaultDrawing(unsigned grid, unsigned size) {
+  static std::array<std::unique_ptr<quorvane::TDrawing>, std::size(kGrids) * std::size(kSizes)>
+      drawings;
+  std::unique_ptr<quorvane::TDrawing>& fresh = drawings[grid * std::size(kSizes) + size];
+  if (!fresh) {
+    fresh = std::make_unique<quorvane::TDrawing>();
+    SetGrid(*fresh, kGrids[grid]);
+    fresh->Draw3D.SetPictureSize(kSizes[size].width, kSizes[size].height);
     RecordingWindow window;
-    fresh.Plocha(TPanelTexts{}, window);
-    return fresh.Draw3D.Picture;
-  }();
-  return picture;
+    fresh->Plocha(TPanelTexts{}, window);
+  }
+  return *fresh;
 }
 
 }  // namespace
@@ -86,12 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       PanelFrom(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   const bool build_up = (mode & 0x11) == 0x11;
   const bool redraw_after = (mode & 2) != 0;
-  const unsigned size_index = (mode >> 2) & 3u;
-  const Size picture = kSizes[build_up && size_index == 0 ? 1 : size_index];
-  const quorvane::TPicture& reference = DefaultPicture();
+  const unsigned grid_index = mode >> 5;
+  unsigned size_index = (mode >> 2) & 3u;
+  if (build_up && size_index == 0) size_index = 1;
+  if (build_up && grid_index == 0) size_index = 3;
+  const Size picture = kSizes[size_index];
 
   // The drawing lives as long as the program and is reused by every drawing.
   static quorvane::TDrawing d;
+  SetGrid(d, kGrids[grid_index]);
   d.Draw3D.SetPictureSize(picture.width, picture.height);
   RecordingWindow window;
   bool faulted = false;
@@ -106,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fault = f.what();
   }
 
-  if (d.FacetCount < 0 || d.FacetCount > quorvane::TFacetStore::Capacity) Finding();
+  if (d.FacetCount < 0 || d.FacetCount > d.Facets.Room()) Finding();
   if (d.Draw3D.Picture.Width() != picture.width || d.Draw3D.Picture.Height() != picture.height)
     Finding();
   if (window.shows > 1 || window.pauses.size() > 1) Finding();
@@ -116,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (build_up) {
     static quorvane::TDrawing e;
+    SetGrid(e, kGrids[grid_index]);
     e.Draw3D.SetPictureSize(picture.width, picture.height);
     RecordingWindow end_only = quorvane::test::EndOnlyWindow();
     std::string end_only_fault;
@@ -137,15 +174,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   if (redraw_after) {
+    const quorvane::TDrawing& fresh = DefaultDrawing(grid_index, size_index);
     RecordingWindow again;
-    d.Draw3D.SetPictureSize(500, 600);
     try {
       d.Plocha(TPanelTexts{}, again);
     } catch (const quorvane::FloatFault&) {
       Finding();  // the defaults always draw
     }
-    if (d.FacetCount != 1722 || again.repaints != 1) Finding();
-    if (!(d.Draw3D.Picture == reference)) Finding();
+    if (d.FacetCount != fresh.FacetCount || again.repaints != 1) Finding();
+    if (grid_index == 0 && d.FacetCount != 1722) Finding();
+    if (std::memcmp(&d.Facets[0], &fresh.Facets[0],
+                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.FacetCount)) != 0)
+      Finding();
+    if (!(d.Draw3D.Picture == fresh.Draw3D.Picture)) Finding();
   }
   return 0;
 }
