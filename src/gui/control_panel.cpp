@@ -1,11 +1,14 @@
 #include "gui/control_panel.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QWindow>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -165,7 +168,11 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   // OnCreate.
   SetDraw3D();
   connect(Draw3D->Image, &TPictureWidget::Dragged, this, &TControl_Panel::Rotate);
-  connect(Draw3D->Image, &TPictureWidget::Wheeled, this, &TControl_Panel::Zoom);
+  connect(Draw3D->Image, &TPictureWidget::Wheeled, this,
+          [this](int notches, bool eye) { eye ? Zoom(notches) : ScaleWindow(notches); });
+  connect(Draw3D->Image, &TPictureWidget::KeyTurned, this, &TControl_Panel::Rotate);
+  connect(Draw3D->Image, &TPictureWidget::KeyZoomed, this, &TControl_Panel::ScaleWindow);
+  connect(Draw3D->Image, &TPictureWidget::HomeRequested, this, &TControl_Panel::ShowHomeView);
   connect(Draw3D, &TViewWindow::ControlPanelRequested, this, &TControl_Panel::ShowPanel);
 }
 
@@ -300,6 +307,9 @@ void TControl_Panel::Plocha() { Draw(false); }
 void TControl_Panel::Sroubuj() { Draw(true); }
 
 void TControl_Panel::Draw(bool build_up) {
+  // The busy cursor over both windows while the drawing runs.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   RunHandler(Platform, [&] {
     try {
       if (build_up)
@@ -354,6 +364,47 @@ void TControl_Panel::Zoom(int notches) {
     if (std::isfinite(distance)) EditD->setText(ShortestText(distance));
   } catch (const quorvane::FloatFault&) {
   }
+  Plocha();
+}
+
+void TControl_Panel::ScaleWindow(int notches) {
+  // Each half-width about the window's centre is divided by ZoomFactor a
+  // notch away from the user (the picture grows) and multiplied toward; the
+  // four texts are the shortest that read back to the new edges. A text that
+  // cannot be read or an edge beyond the Double range leaves all four.
+  QLineEdit* const edges[] = {EditX1, EditX2, EditY1, EditY2};
+  try {
+    double at[4];
+    for (int i = 0; i < 4; ++i) at[i] = quorvane::TextToReal(CoreText(*edges[i]));
+    double factor = 1.0;
+    for (; notches > 0; --notches) factor /= ZoomFactor;
+    for (; notches < 0; ++notches) factor *= ZoomFactor;
+    double scaled[4];
+    for (int axis = 0; axis < 2; ++axis) {
+      const double low = at[2 * axis], high = at[2 * axis + 1];
+      const double centre = low / 2 + high / 2, half = high / 2 - low / 2;
+      scaled[2 * axis] = centre - half * factor;
+      scaled[2 * axis + 1] = centre + half * factor;
+    }
+    if (std::all_of(std::begin(scaled), std::end(scaled),
+                    [](double x) { return std::isfinite(x); }))
+      for (int i = 0; i < 4; ++i) edges[i]->setText(ShortestText(scaled[i]));
+  } catch (const quorvane::FloatFault&) {
+  }
+  Plocha();
+}
+
+void TControl_Panel::SetHomeView(const quorvane::TPanelTexts& texts) { home_ = texts; }
+
+void TControl_Panel::ShowHomeView() {
+  quorvane::TPanelTexts texts = Texts();
+  for (std::string quorvane::TPanelTexts::*view :
+       {&quorvane::TPanelTexts::SpinEditAlfa, &quorvane::TPanelTexts::SpinEditBeta,
+        &quorvane::TPanelTexts::EditD, &quorvane::TPanelTexts::EditX1,
+        &quorvane::TPanelTexts::EditX2, &quorvane::TPanelTexts::EditY1,
+        &quorvane::TPanelTexts::EditY2})
+    texts.*view = home_.*view;
+  SetTexts(texts);
   Plocha();
 }
 

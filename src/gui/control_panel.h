@@ -94,6 +94,13 @@ class TControl_Panel : public QWidget {
   // toward the user and divides it for each notch away (the eye comes
   // nearer).
   static constexpr double ZoomFactor = 1.25;
+  // The wheel (without Ctrl) and + and - over the picture: the world window
+  // x1..x2, y1..y2 scaled about its centre, ZoomFactor a notch, then drawn.
+  void ScaleWindow(int notches);
+  // Home over the picture: the angles, the distance and the world window of
+  // the scene opened last (or of the defaults), drawn.
+  void ShowHomeView();
+  void SetHomeView(const quorvane::TPanelTexts& texts);
 
   // What the last drawing counted and which formulas reported an error.
   const quorvane::TDrawStats& LastStats() const { return drawing_.Stats; }
@@ -113,6 +120,8 @@ class TControl_Panel : public QWidget {
   void Draw(bool build_up);
   void ShowFormulaReports();
   void Rotate(int horizontal_steps, int vertical_steps);
+  // The view Home brings back.
+  quorvane::TPanelTexts home_;
   void Zoom(int notches);
   void ShowPanel();
 

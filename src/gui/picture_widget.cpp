@@ -1,5 +1,6 @@
 #include "gui/picture_widget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -10,6 +11,8 @@ TPictureWidget::TPictureWidget(const quorvane::TPicture& picture, QWidget* paren
     : QWidget(parent), picture_(picture) {
   // Every pixel of the widget is painted from the picture.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The keys over the picture turn and zoom it.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 QImage TPictureWidget::View() const {
@@ -79,5 +82,27 @@ void TPictureWidget::mouseReleaseEvent(QMouseEvent* event) {
 void TPictureWidget::wheelEvent(QWheelEvent* event) {
   event->accept();
   if (const int notches = TakeWheelNotches(*event, wheel_rest_); notches != 0)
-    emit Wheeled(notches);
+    emit Wheeled(notches, event->modifiers() & Qt::ControlModifier);
+}
+
+void TPictureWidget::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+      return emit KeyTurned(-1, 0);
+    case Qt::Key_Right:
+      return emit KeyTurned(1, 0);
+    case Qt::Key_Up:
+      return emit KeyTurned(0, -1);
+    case Qt::Key_Down:
+      return emit KeyTurned(0, 1);
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      return emit KeyZoomed(1);
+    case Qt::Key_Minus:
+      return emit KeyZoomed(-1);
+    case Qt::Key_Home:
+      return emit HomeRequested();
+    default:
+      QWidget::keyPressEvent(event);
+  }
 }

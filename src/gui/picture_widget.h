@@ -27,8 +27,15 @@ class TPictureWidget : public QWidget {
   // A left-button drag crossed DragStep pixels: horizontal steps to the
   // right, vertical steps downward (negative for the other way).
   void Dragged(int horizontal_steps, int vertical_steps);
-  // The wheel turned by whole notches: positive away from the user.
-  void Wheeled(int notches);
+  // The wheel turned by whole notches: positive away from the user; with
+  // eye when Ctrl was held.
+  void Wheeled(int notches, bool eye);
+  // Over the picture: an arrow key turned the view by steps as a drag does
+  // (horizontal to the right, vertical downward), + or - zoomed by notches
+  // as the wheel does, Home asked for the starting view.
+  void KeyTurned(int horizontal_steps, int vertical_steps);
+  void KeyZoomed(int notches);
+  void HomeRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,6 +43,7 @@ class TPictureWidget : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // A view of the picture's bytes, valid while the picture is not resized.

@@ -80,6 +80,7 @@ bool TSceneActions::OpenScene(const QString& path) {
   description_ = scene.Description;
   // One drawing for the whole scene, after every field is in.
   panel_.SetTexts(scene.Texts);
+  panel_.SetHomeView(scene.Texts);
   panel_.Plocha();
   return true;
 }

@@ -23,10 +23,10 @@ using namespace guitest;
 
 namespace {
 
-void SendWheel(QWidget* target, int delta) {
+void SendWheel(QWidget* target, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QPointF at(target->width() / 2, target->height() / 2);
   QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                    modifiers, Qt::NoScrollPhase, false);
   QApplication::sendEvent(target, &event);
 }
 
@@ -185,7 +185,7 @@ class TestComforts : public QObject {
     }
   }
 
-  // The wheel over the picture moves the eye: away from the user divides
+  // Ctrl+wheel over the picture moves the eye: away from the user divides
   // Center Dist by 1.25 a notch (nearer), toward multiplies; the field gets
   // the shortest text of the new value, which reads back to exactly it, and
   // the surface is redrawn from there.
@@ -222,7 +222,7 @@ class TestComforts : public QObject {
     QFETCH(int, redraws);
     TControl_Panel* c = p_->panel;
     c->EditD->setText(start);
-    for (int delta : deltas) SendWheel(p_->view->Image, delta);
+    for (int delta : deltas) SendWheel(p_->view->Image, delta, Qt::ControlModifier);
     QCOMPARE(c->EditD->text(), text);
     QCOMPARE(quorvane::TextToReal(c->EditD->text().toStdString()), distance);
     QCOMPARE(p_->repaints, redraws);
@@ -245,11 +245,104 @@ class TestComforts : public QObject {
     QFETCH(QString, start);
     QFETCH(QStringList, boxes);
     p_->panel->EditD->setText(start);
-    SendWheel(p_->view->Image, -120);
+    SendWheel(p_->view->Image, -120, Qt::ControlModifier);
     QCOMPARE(p_->panel->EditD->text(), start);
     const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
     QCOMPARE(p_->platform.messages, boxes);
     QCOMPARE(core.fault, boxes.value(0));
+  }
+
+  // The wheel alone over the picture zooms: the world window scaled about
+  // its centre by 1.25 a notch (smaller away from the user, so the surface
+  // grows), every edge the shortest text of its new value, then drawn; +
+  // and - over the picture do the same a notch a key.
+  void wheelZoomsTheWorldWindow_data() {
+    QTest::addColumn<QStringList>("start");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("edges");
+    const QStringList defaults{"-10", "10", "-14", "10"};
+    QTest::newRow("a notch nearer")
+        << defaults << 120 << 0
+        << QStringList{"-8", "8", "-11.600000000000001", "7.600000000000001"};
+    QTest::newRow("a notch away") << defaults << -120 << 0
+                                  << QStringList{"-12.5", "12.5", "-17", "13"};
+    QTest::newRow("the + key") << defaults << 0 << int(Qt::Key_Plus)
+                               << QStringList{"-8", "8", "-11.600000000000001",
+                                              "7.600000000000001"};
+    QTest::newRow("the - key") << defaults << 0 << int(Qt::Key_Minus)
+                               << QStringList{"-12.5", "12.5", "-17", "13"};
+    QTest::newRow("off centre") << QStringList{"0", "5", "1", "3"} << 120 << 0
+                                << QStringList{"0.5", "4.5", "1.2", "2.8"};
+    QTest::newRow("an unreadable edge leaves all four")
+        << QStringList{"-10", "10", "-14", "1e400"} << 120 << 0
+        << QStringList{"-10", "10", "-14", "1e400"};
+  }
+  void wheelZoomsTheWorldWindow() {
+    QFETCH(QStringList, start);
+    QFETCH(int, delta);
+    QFETCH(int, key);
+    QFETCH(QStringList, edges);
+    TControl_Panel* c = p_->panel;
+    QLineEdit* fields[] = {c->EditX1, c->EditX2, c->EditY1, c->EditY2};
+    for (int i = 0; i < 4; ++i) fields[i]->setText(start[i]);
+    const QString distance = c->EditD->text();
+    if (key)
+      QTest::keyClick(p_->view->Image, Qt::Key(key));
+    else
+      SendWheel(p_->view->Image, delta);
+    for (int i = 0; i < 4; ++i) QCOMPARE(fields[i]->text(), edges[i]);
+    QCOMPARE(c->EditD->text(), distance);
+    QCOMPARE(p_->repaints, start[3] == "1e400" ? 0 : 1);
+    if (start[3] != "1e400") {
+      const QString diff = DiffersFromRedraw();
+      QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+  }
+
+  // The arrow keys over the picture turn it a step of 5 degrees within the
+  // designed range, each step drawn; Home brings back the open scene's view
+  // (here the defaults').
+  void keysTurnAndHomeComesBack() {
+    TControl_Panel* c = p_->panel;
+    QTest::keyClick(p_->view->Image, Qt::Key_Left);
+    QTest::keyClick(p_->view->Image, Qt::Key_Down);
+    QTest::keyClick(p_->view->Image, Qt::Key_Down);
+    QCOMPARE(c->SpinEditAlfa->Text(), QStringLiteral("25"));
+    QCOMPARE(c->SpinEditBeta->Text(), QStringLiteral("35"));
+    QCOMPARE(p_->repaints, 3);
+    for (int i = 0; i < 30; ++i) QTest::keyClick(p_->view->Image, Qt::Key_Right);
+    QCOMPARE(c->SpinEditAlfa->Text(), QStringLiteral("90"));
+    SendWheel(p_->view->Image, 120);
+    QTest::keyClick(p_->view->Image, Qt::Key_Home);
+    const quorvane::TPanelTexts defaults;
+    QCOMPARE(c->SpinEditAlfa->Text().toStdString(), defaults.SpinEditAlfa);
+    QCOMPARE(c->SpinEditBeta->Text().toStdString(), defaults.SpinEditBeta);
+    QCOMPARE(c->EditX1->text().toStdString(), defaults.EditX1);
+    QCOMPARE(c->EditY2->text().toStdString(), defaults.EditY2);
+    const QString diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+  }
+
+  // The busy cursor shows while a drawing runs (a redraw's repaint, the
+  // build-up's pause) and is gone after it, a fault's box included.
+  void busyCursorWhileDrawing() {
+    QList<bool> busy;
+    auto look = [&] {
+      busy << (QApplication::overrideCursor() &&
+               QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+    };
+    connect(p_->view, &TViewWindow::Repainted, this, look);
+    p_->platform.OnSleep = [&](int32_t) { look(); };
+    p_->panel->Plocha();
+    p_->panel->Sroubuj();
+    QVERIFY(busy.size() > 2);
+    QVERIFY(!busy.contains(false));
+    QVERIFY(!QApplication::overrideCursor());
+    p_->panel->EditRovX->setText("exp(1000)");
+    p_->panel->Plocha();
+    QCOMPARE(p_->platform.messages, QStringList{Overflow});
+    QVERIFY(!QApplication::overrideCursor());
   }
 
   // "Formula Language..." (F1) opens the reference beside the windows, not
