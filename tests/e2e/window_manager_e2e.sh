@@ -4,9 +4,11 @@
 # the control panel's at 1, 88, each client area inside its frame (500 x 500
 # for the view); both windows carry the class "quorvane" that the desktop
 # entry names as StartupWMClass and the program's icon. The panel, closed
-# through its frame, comes back with Ctrl+P in the view window; the wheel over
+# through its frame, comes back with Ctrl+P in the view window; Ctrl+wheel over
 # the picture moves the eye (Center Dist 40 -> 32) and the view then equals
-# quorvane-render's picture for that distance; Exit ends the program with 0.
+# quorvane-render's picture for that distance; the wheel alone zooms (the world
+# window scaled by 1 / 1.25 about its centre), again equal to quorvane-render's
+# picture; Exit ends the program with 0.
 # With QV_E2E_SHOTS=DIR the screenshots are kept there.
 #
 # Usage: window_manager_e2e.sh QUORVANE QUORVANE_RENDER
@@ -51,6 +53,9 @@ kill "$probe" 2>/dev/null || true
 # X keeps no pixels of a covered window: the rest is compared.
 uncovered=430x500+70+0
 "$convert" "$work/near.ppm" -crop "$uncovered" +repage "ppm:$work/ref-near.ppm"
+"$render" --alpha 30 --distance 32 --x1 -8 --x2 8 --y1 -9.8 --y2 7.800000000000001 \
+  -o "$work/zoomed.ppm"
+"$convert" "$work/zoomed.ppm" -crop "$uncovered" +repage "ppm:$work/ref-zoomed.ppm"
 
 start_program
 
@@ -117,19 +122,29 @@ sleep 0.5
 check_frame "$panel" "control panel" 1 88
 shot panel-back
 
-# The wheel away from the user over the picture: nearer, 40 / 1.25 = 32.
-xdotool mousemove --window "$view" 250 250 click 4
 grab() { import -window "$view" -crop "$uncovered" +repage "ppm:$1"; }
 differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-for _ in $(seq 100); do
-  grab "$work/near-shot.ppm"
-  [[ "$(differing "$work/near-shot.ppm" "$work/ref-near.ppm")" == 0 ]] && break
-  sleep 0.1
-done
-[[ "$(differing "$work/near-shot.ppm" "$work/ref-near.ppm")" == 0 ]] ||
-  fail "after the wheel the view differs from the picture for distance 32 in $(differing "$work/near-shot.ppm" "$work/ref-near.ppm") pixels"
-echo "wheel: drawn from distance 32, equal to the core's picture"
+# Grabs the view until it equals the reference NAME (ref-NAME.ppm), for 10 s.
+wait_for_view() {
+  for _ in $(seq 100); do
+    grab "$work/$1-shot.ppm"
+    [[ "$(differing "$work/$1-shot.ppm" "$work/ref-$1.ppm")" == 0 ]] && return 0
+    sleep 0.1
+  done
+  shot "$1-differs"
+  fail "$2: the view differs from quorvane-render's picture in $(differing "$work/$1-shot.ppm" "$work/ref-$1.ppm") pixels"
+}
+# Ctrl+wheel away from the user over the picture: nearer, 40 / 1.25 = 32.
+xdotool mousemove --window "$view" 250 250 keydown ctrl click 4 keyup ctrl
+wait_for_view near "after Ctrl+wheel (distance 32)"
+echo "Ctrl+wheel: drawn from distance 32, equal to the core's picture"
 shot wheel
+# The wheel alone: the world window -10..10, -12..10 scaled by 1 / 1.25
+# about its centre (0, -1).
+xdotool mousemove --window "$view" 250 250 click 4
+wait_for_view zoomed "after the wheel (the zoomed window)"
+echo "wheel: the world window zoomed about its centre, equal to the core's picture"
+shot zoom
 
 # Exit_Button at 297, 7 (40 x 20) of the panel's client area.
 xdotool mousemove --window "$panel" 317 17 click 1
