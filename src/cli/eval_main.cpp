@@ -207,6 +207,92 @@ class Evaluator {
   bool faulted_ = false;
 };
 
+// What the options ask for.
+struct EvalOptions {
+  std::string r_text = "0", s_text = "0";
+  std::vector<std::string> files;
+  bool help = false, version = false;
+};
+
+EvalOptions ReadOptions(const quorvane::cli::ParsedArgs& args) {
+  EvalOptions o;
+  for (const quorvane::cli::ParsedOption& opt : args.options) {
+    if (opt.name == "--r")
+      o.r_text = opt.value;
+    else if (opt.name == "--s")
+      o.s_text = opt.value;
+    else if (opt.name == "--file")
+      o.files.push_back(opt.value);
+    else if (opt.name == "--help")
+      o.help = true;
+    else if (opt.name == "--version")
+      o.version = true;
+  }
+  return o;
+}
+
+// The files' lines first, then the operands, the last first_operand on of
+// the arguments. Every file is opened, and checked to be no directory (which
+// opens but cannot be read), before anything is evaluated, so that a bad one
+// stops the tool before it has printed half of the results: false, with the
+// reason printed. (The descriptors are closed when the tool exits.)
+bool OpenSources(const std::vector<std::string>& files, const std::vector<std::string>& operands,
+                 int first_operand, std::vector<Source>& sources) {
+  for (const std::string& name : files) {
+    const int fd = name == "-" ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) errno = EISDIR;
+    if (fd < 0 || S_ISDIR(st.st_mode)) {
+      quorvane::cli::PrintError(Tool, name + ": " + std::strerror(errno));
+      return false;
+    }
+    sources.push_back({{}, fd, name == "-" ? "standard input" : name});
+  }
+  // A formula's name is its place among the arguments.
+  int argument = first_operand;
+  for (const std::string& operand : operands) {
+    if (operand == "-")
+      sources.push_back({{}, 0, "standard input"});
+    else
+      sources.push_back({operand, -1, "given as argument " + std::to_string(argument)});
+    ++argument;
+  }
+  return true;
+}
+
+// R and S read as the program reads a number field; false, with the fault
+// printed, when one cannot be.
+bool ReadVariables(const EvalOptions& o, quorvane::TCalculForm& form) {
+  try {
+    form.R = quorvane::TextToReal(quorvane::Utf8ToWindows1250(o.r_text));
+    form.S = quorvane::TextToReal(quorvane::Utf8ToWindows1250(o.s_text));
+  } catch (const quorvane::FloatFault& f) {
+    quorvane::cli::PrintError(Tool, std::string("--r or --s: ") + f.what());
+    return false;
+  }
+  return true;
+}
+
+// Every formula of every source in turn; false, with the reason printed, when
+// a file could not be read.
+bool EvaluateAll(Evaluator& evaluator, const std::vector<Source>& sources) {
+  for (const Source& source : sources) {
+    if (source.fd < 0) {
+      std::string formula;
+      try {
+        formula = quorvane::Utf8ToWindows1250(source.formula);
+      } catch (const std::bad_alloc&) {
+        throw NoMemory(source.name);
+      }
+      evaluator.Evaluate(formula, source.name);
+    } else if (!evaluator.EvaluateLines(source.fd, source.name)) {
+      quorvane::cli::PrintError(Tool, source.name + ": " + std::strerror(errno));
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int Run(int argc, char** argv, quorvane::cli::StandardOutput& out) {
@@ -220,82 +306,28 @@ int Run(int argc, char** argv, quorvane::cli::StandardOutput& out) {
   } catch (const UsageError& e) {
     return usage(e.what());
   }
-  std::string r_text = "0", s_text = "0";
-  std::vector<std::string> files;
-  bool help = false, version = false;
-  for (const quorvane::cli::ParsedOption& opt : args.options) {
-    if (opt.name == "--r")
-      r_text = opt.value;
-    else if (opt.name == "--s")
-      s_text = opt.value;
-    else if (opt.name == "--file")
-      files.push_back(opt.value);
-    else if (opt.name == "--help")
-      help = true;
-    else if (opt.name == "--version")
-      version = true;
-  }
-  if (help) {
+  const EvalOptions o = ReadOptions(args);
+  if (o.help) {
     out.Write(Help);
     return quorvane::cli::FinishOutput(out, Tool, 0);
   }
-  if (version) {
+  if (o.version) {
     out.Write(std::string(Tool) + " " + QUORVANE_VERSION + "\n");
     return quorvane::cli::FinishOutput(out, Tool, 0);
   }
-  if (args.operands.empty() && files.empty()) return usage("give at least one formula");
-  for (const std::string& name : files)
+  if (args.operands.empty() && o.files.empty()) return usage("give at least one formula");
+  for (const std::string& name : o.files)
     if (name.empty()) return usage("--file needs a file name");
 
-  // Every file is opened, and checked to be no directory (which opens but
-  // cannot be read), before anything is evaluated, so that a bad one stops
-  // the tool before it has printed half of the results.
-  // (The descriptors are closed when the tool exits.)
+  // The operands are the last arguments.
+  const int first_operand = argc - static_cast<int>(args.operands.size());
   std::vector<Source> sources;
-  for (const std::string& name : files) {
-    const int fd = name == "-" ? 0 : open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) errno = EISDIR;
-    if (fd < 0 || S_ISDIR(st.st_mode)) {
-      quorvane::cli::PrintError(Tool, name + ": " + std::strerror(errno));
-      return quorvane::cli::FinishOutput(out, Tool, 2);
-    }
-    sources.push_back({{}, fd, name == "-" ? "standard input" : name});
-  }
-  // The operands are the last arguments; a formula's name is its place.
-  int argument = argc - static_cast<int>(args.operands.size());
-  for (const std::string& operand : args.operands) {
-    if (operand == "-")
-      sources.push_back({{}, 0, "standard input"});
-    else
-      sources.push_back({operand, -1, "given as argument " + std::to_string(argument)});
-    ++argument;
-  }
-
+  if (!OpenSources(o.files, args.operands, first_operand, sources))
+    return quorvane::cli::FinishOutput(out, Tool, 2);
   quorvane::TCalculForm form;
-  try {
-    form.R = quorvane::TextToReal(quorvane::Utf8ToWindows1250(r_text));
-    form.S = quorvane::TextToReal(quorvane::Utf8ToWindows1250(s_text));
-  } catch (const quorvane::FloatFault& f) {
-    quorvane::cli::PrintError(Tool, std::string("--r or --s: ") + f.what());
-    return quorvane::cli::FinishOutput(out, Tool, 1);
-  }
-
+  if (!ReadVariables(o, form)) return quorvane::cli::FinishOutput(out, Tool, 1);
   Evaluator evaluator(form, out);
-  for (const Source& source : sources) {
-    if (source.fd < 0) {
-      std::string formula;
-      try {
-        formula = quorvane::Utf8ToWindows1250(source.formula);
-      } catch (const std::bad_alloc&) {
-        throw NoMemory(source.name);
-      }
-      evaluator.Evaluate(formula, source.name);
-    } else if (!evaluator.EvaluateLines(source.fd, source.name)) {
-      quorvane::cli::PrintError(Tool, source.name + ": " + std::strerror(errno));
-      return quorvane::cli::FinishOutput(out, Tool, 2);
-    }
-  }
+  if (!EvaluateAll(evaluator, sources)) return quorvane::cli::FinishOutput(out, Tool, 2);
   return quorvane::cli::FinishOutput(out, Tool, evaluator.Faulted() ? 1 : 0);
 }
 

@@ -209,64 +209,70 @@ int32_t ParseIconSize(const std::string& text) {
   return size;
 }
 
-Options ParseOptions(int argc, const char* const* argv) {
-  const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs(), false);
-  Options o;
-  for (const quorvane::cli::ParsedOption& opt : args.options) {
-    if ((opt.name == "--output" || opt.name == "--mesh" || opt.name == "--frames" ||
-         opt.name == "--save-scene" || opt.name == "--scene") &&
-        opt.value.empty())
-      throw UsageError(std::string(opt.name) + " needs a file name, not an empty text");
-    if (opt.name == "--output")
-      o.output = opt.value;
-    else if (opt.name == "--stats")
-      o.stats = true;
-    else if (opt.name == "--build-up")
-      o.build_up = true;
-    else if (opt.name == "--sync-y2")
-      o.sync_y2 = ParseClientArea(opt.value);
-    else if (opt.name == "--help")
-      o.help = true;
-    else if (opt.name == "--version")
-      o.version = true;
-    else if (opt.name == "--mesh")
-      o.mesh = opt.value;
-    else if (opt.name == "--mesh-ribbon")
-      o.mesh_ribbon = true;
-    else if (opt.name == "--frames")
-      o.frames = opt.value;
-    else if (opt.name == "--icon")
-      o.icon = ParseIconSize(opt.value);
-    else if (opt.name == "--save-scene")
-      o.save_scene = opt.value;
-    else if (opt.name == "--title")
-      o.scene.Title = opt.value;
-    else if (opt.name == "--description")
-      o.scene.Description = opt.value;
-    else if (opt.name == "--scene") {
-      std::string error;
-      bool read = false;
-      try {
-        read = quorvane::ReadScene(opt.value, o.scene, error);
-      } catch (const std::bad_alloc&) {
-        throw NoMemory("reading " + opt.value);
-      }
-      if (!read) throw SceneError(error);
-    } else if (opt.name == "--scale")
-      o.scale = quorvane::cli::ParseScale(opt.value);
-    else if (opt.name == "--turntable")
-      o.turntable = quorvane::cli::ParseTurntable(opt.value);
-    else if (opt.name == "--no-axis")
-      o.fine.Axis = false;
-    std::optional<std::string> fine_error;
-    if (opt.name == "--grid") fine_error = quorvane::ParseGrid(opt.value, o.fine);
-    if (opt.name == "--depth") fine_error = quorvane::ParseDepthMode(opt.value, o.fine);
-    if (opt.name == "--threads") fine_error = quorvane::ParseThreads(opt.value, o.fine);
-    if (fine_error) throw UsageError(*fine_error);
-    for (const quorvane::TPanelField& f : quorvane::PanelFields)
-      if (opt.name == f.Option) o.scene.Texts.*f.Text = opt.value;
+// --scene FILE: every field from the file.
+void TakeScene(const std::string& file, quorvane::TScene& scene) {
+  std::string error;
+  bool read = false;
+  try {
+    read = quorvane::ReadScene(file, scene, error);
+  } catch (const std::bad_alloc&) {
+    throw NoMemory("reading " + file);
   }
-  if (o.help || o.version) return o;
+  if (!read) throw SceneError(error);
+}
+
+// One option of the command line into the options.
+void TakeOption(const quorvane::cli::ParsedOption& opt, Options& o) {
+  if ((opt.name == "--output" || opt.name == "--mesh" || opt.name == "--frames" ||
+       opt.name == "--save-scene" || opt.name == "--scene") &&
+      opt.value.empty())
+    throw UsageError(std::string(opt.name) + " needs a file name, not an empty text");
+  if (opt.name == "--output")
+    o.output = opt.value;
+  else if (opt.name == "--stats")
+    o.stats = true;
+  else if (opt.name == "--build-up")
+    o.build_up = true;
+  else if (opt.name == "--sync-y2")
+    o.sync_y2 = ParseClientArea(opt.value);
+  else if (opt.name == "--help")
+    o.help = true;
+  else if (opt.name == "--version")
+    o.version = true;
+  else if (opt.name == "--mesh")
+    o.mesh = opt.value;
+  else if (opt.name == "--mesh-ribbon")
+    o.mesh_ribbon = true;
+  else if (opt.name == "--frames")
+    o.frames = opt.value;
+  else if (opt.name == "--icon")
+    o.icon = ParseIconSize(opt.value);
+  else if (opt.name == "--save-scene")
+    o.save_scene = opt.value;
+  else if (opt.name == "--title")
+    o.scene.Title = opt.value;
+  else if (opt.name == "--description")
+    o.scene.Description = opt.value;
+  else if (opt.name == "--scene")
+    TakeScene(opt.value, o.scene);
+  else if (opt.name == "--scale")
+    o.scale = quorvane::cli::ParseScale(opt.value);
+  else if (opt.name == "--turntable")
+    o.turntable = quorvane::cli::ParseTurntable(opt.value);
+  else if (opt.name == "--no-axis")
+    o.fine.Axis = false;
+  std::optional<std::string> fine_error;
+  if (opt.name == "--grid") fine_error = quorvane::ParseGrid(opt.value, o.fine);
+  if (opt.name == "--depth") fine_error = quorvane::ParseDepthMode(opt.value, o.fine);
+  if (opt.name == "--threads") fine_error = quorvane::ParseThreads(opt.value, o.fine);
+  if (fine_error) throw UsageError(*fine_error);
+  for (const quorvane::TPanelField& f : quorvane::PanelFields)
+    if (opt.name == f.Option) o.scene.Texts.*f.Text = opt.value;
+}
+
+// The outputs asked for: at least one, each of a kind the tool writes, and
+// none that excludes another; a usage error says what is wrong.
+void CheckOutputs(const Options& o) {
   if (o.output.empty() && !o.stats && o.mesh.empty() && o.frames.empty() && o.save_scene.empty())
     throw UsageError(
         "nothing to write: give -o FILE, --stats, --mesh FILE, --frames DIR or --save-scene FILE");
@@ -298,6 +304,13 @@ Options ParseOptions(int argc, const char* const* argv) {
     throw UsageError("the mesh's extension must be .obj or .stl: " + o.mesh);
   if (o.mesh_ribbon && o.mesh.empty()) throw UsageError("--mesh-ribbon needs --mesh FILE");
   if (o.icon > 0 && o.output.empty()) throw UsageError("--icon needs -o FILE");
+}
+
+Options ParseOptions(int argc, const char* const* argv) {
+  const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs(), false);
+  Options o;
+  for (const quorvane::cli::ParsedOption& opt : args.options) TakeOption(opt, o);
+  if (!o.help && !o.version) CheckOutputs(o);
   return o;
 }
 
@@ -406,59 +419,41 @@ bool Draws(const Options& o) {
   return !o.output.empty() || o.stats || !o.mesh.empty() || !o.frames.empty();
 }
 
-// doing: what is under way, for the message when memory runs out.
-int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& doing) {
-  doing = "the drawing";
-  quorvane::TPanelTexts panel = quorvane::Windows1250Texts(o.scene.Texts);
-  // The drawing the program keeps for its whole run, sized as at its start.
-  quorvane::TDrawing drawing;
-  drawing.Fine = o.fine;
-  const quorvane::TPicture& picture = drawing.Draw3D.Picture;
-  const int32_t width = picture.Width(), height = picture.Height();
-  // A depth per pixel drawn anti-aliased is drawn at the scale and scaled
-  // down, so that it cuts as the exact picture does; without it the painted
-  // triangles are drawn anew at the scale.
-  const bool scaled_depth = o.scale > 0.0 && o.fine.Depth == quorvane::TDepthMode::Pixel;
-  if (scaled_depth)
-    drawing.Draw3D.SetPictureSize(static_cast<int32_t>(std::lround(width * o.scale)),
-                                  static_cast<int32_t>(std::lround(height * o.scale)));
-  using quorvane::OutputKind;
-  const OutputKind kind = quorvane::OutputKindFromPath(o.output);
-  // A new picture's bytes are zero until the drawing clears it.
-  quorvane::TTriangleRecorder recorder(quorvane::TRgb{0, 0, 0});
-  if (kind == OutputKind::Svg || kind == OutputKind::Pdf || (o.scale > 0.0 && !scaled_depth))
-    drawing.Sink = &recorder;
-  std::optional<quorvane::cli::TAnimationFrames> animation;
-  if (kind == OutputKind::Webp)
-    animation.emplace(o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
-                                      : quorvane::cli::BuildUpFrameTime);
-  OffscreenWindow window(picture, o.frames, animation ? &*animation : nullptr, o.turntable);
-  int status = 0;
-  // A picture that the export module writes cannot be written without it:
-  // said before drawing, with the file's name, as any other failed write.
-  if (kind == OutputKind::Pdf || kind == OutputKind::Webp || (o.scale > 0.0 && !scaled_depth)) {
-    std::string error;
-    if (!quorvane::ExportModule(error)) {
-      quorvane::cli::PrintError(Tool, o.output + ": " + error);
-      return 3;
-    }
-  }
-  if (!o.frames.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.frames, ec);
-    if (ec) {
-      quorvane::cli::PrintError(Tool, o.frames + ": " + ec.message());
-      return 3;
-    }
-  }
-
+// What the drawing came to: the first fault's message, and whether a frame
+// could not be written, which ended the drawing.
+struct DrawOutcome {
   std::optional<std::string> fault;
+  bool frame_write_failed = false;
+};
+
+// The drawing the options ask for: the turntable's pictures, each the redraw
+// that a change of the angle runs; the build-up; or one full redraw.
+void RunRoad(const Options& o, quorvane::TPanelTexts& panel, quorvane::TDrawing& drawing,
+             OffscreenWindow& window) {
+  if (o.turntable > 0) {
+    for (const int32_t angle :
+         quorvane::cli::TurntableAngles(quorvane::SpinEditValue(panel.SpinEditAlfa), o.turntable)) {
+      panel.SpinEditAlfa = std::to_string(angle);
+      drawing.Plocha(panel, window);
+    }
+  } else if (o.build_up) {
+    drawing.Sroubuj(panel, window);
+  } else {
+    drawing.Plocha(panel, window);
+  }
+}
+
+// Leaving EditX1 first when asked, as the user would before drawing, then
+// the drawing; every fault is reported as it comes.
+DrawOutcome DrawAsAsked(const Options& o, quorvane::TPanelTexts& panel, quorvane::TDrawing& drawing,
+                        OffscreenWindow& window) {
+  DrawOutcome outcome;
   auto report = [&](const quorvane::FloatFault& f) {
     quorvane::cli::PrintError(Tool, f.what());
-    if (!fault) fault = f.what();
+    if (!outcome.fault) outcome.fault = f.what();
   };
-  // Leaving EditX1 first, as the user would before drawing. A fault there
-  // leaves EditY2 as it was, and the drawing goes on with it.
+  // A fault in leaving EditX1 leaves EditY2 as it was, and the drawing goes
+  // on with it.
   if (o.sync_y2) {
     try {
       panel.EditY2 = drawing.SetY2(panel.EditX1, panel.EditX2, panel.EditY1, o.sync_y2->width,
@@ -467,100 +462,164 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& do
       report(f);
     }
   }
-  bool animation_ok = true;
   try {
-    if (o.turntable > 0) {
-      // Each picture is the redraw that a change of the angle runs.
-      for (const int32_t angle : quorvane::cli::TurntableAngles(
-               quorvane::SpinEditValue(panel.SpinEditAlfa), o.turntable)) {
-        panel.SpinEditAlfa = std::to_string(angle);
-        drawing.Plocha(panel, window);
-      }
-    } else if (o.build_up) {
-      drawing.Sroubuj(panel, window);
-    } else {
-      drawing.Plocha(panel, window);
-    }
+    RunRoad(o, panel, drawing, window);
   } catch (const quorvane::FloatFault& f) {
     report(f);
     for (const std::string& line : FieldsThatFault(panel, o.scene.Texts))
       quorvane::cli::PrintError(Tool, line);
   } catch (const FrameWriteError& e) {
     quorvane::cli::PrintError(Tool, e.what());
-    status = 3;
-    animation_ok = false;
+    outcome.frame_write_failed = true;
   }
-  if (status == 0 && fault) status = 1;
+  return outcome;
+}
 
-  auto write_failed = [&](const std::string& error) {
+// What a write said: its notice when it wrote, its error when it did not.
+bool Reported(bool written, const std::string& error, const std::string& notice) {
+  if (!written)
     quorvane::cli::PrintError(Tool, error);
-    status = 3;
-  };
-  std::string notice;
-  auto report_notice = [&] {
-    if (!notice.empty()) quorvane::cli::PrintError(Tool, notice);
-  };
-  if (animation && animation_ok) {
+  else if (!notice.empty())
+    quorvane::cli::PrintError(Tool, notice);
+  return written;
+}
+
+// The animation's last frame and the file; a fault ends the animation with
+// the picture as it was painted.
+bool FinishAnimation(const Options& o, quorvane::cli::TAnimationFrames& animation,
+                     const quorvane::TPicture& picture, bool faulted) {
+  std::string error, notice;
+  const bool ok = (!faulted || animation.Add(picture, error)) &&
+                  animation.Finish(o.output,
+                                   o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
+                                                   : quorvane::cli::BuildUpLastFrameTime,
+                                   error, &notice);
+  return Reported(ok, error, notice);
+}
+
+// The size a picture drawn at the scale is brought down to.
+struct PictureSize {
+  int32_t width = 0, height = 0;
+};
+
+// The drawing's own picture is written as it is; only an icon, or a picture
+// drawn at the scale (scale_down_to), is a new one. A scaled picture, drawn
+// while it is written, shows its progress meanwhile.
+bool WritePictureFile(const Options& o, const quorvane::TPicture& picture,
+                      const quorvane::TTrianglePicture& triangles,
+                      const std::optional<PictureSize>& scale_down_to,
+                      quorvane::cli::TProgress& progress) {
+  std::optional<quorvane::TPicture> icon;
+  if (o.icon > 0) icon = quorvane::IconFromPicture(picture, o.icon);
+  if (scale_down_to)
+    icon = quorvane::ScaledDown(picture, picture.Width(), picture.Height(), scale_down_to->width,
+                                scale_down_to->height);
+  const quorvane::TPicture& written = icon ? *icon : picture;
+  std::string error, notice;
+  bool ok = false;
+  {
+    std::optional<quorvane::cli::TProgressWhile> busy;
+    if (o.scale > 0.0) busy.emplace(progress, "drawing and writing " + o.output);
+    ok = quorvane::WriteDrawnPicture(o.output, written, triangles, scale_down_to ? 0.0 : o.scale,
+                                     error, &notice);
+  }
+  return Reported(ok, error, notice);
+}
+
+// The mesh, then what it left out.
+bool WriteMeshFile(const Options& o, const quorvane::TDrawing& drawing) {
+  const quorvane::TMeshFacets mesh = quorvane::SelectMeshFacets(drawing, o.mesh_ribbon);
+  std::string error, notice;
+  int32_t out_of_range = 0;
+  if (!Reported(quorvane::WriteMesh(mesh.Facets, o.mesh, quorvane::MeshFormatFromPath(o.mesh),
+                                    out_of_range, error, &notice),
+                error, notice))
+    return false;
+  if (mesh.Failed > 0)
+    quorvane::cli::PrintError(Tool, o.mesh + ": " + std::to_string(mesh.Failed) +
+                                        " facets left out for a corner at the failure value 1e20");
+  if (out_of_range > 0)
+    quorvane::cli::PrintError(Tool, o.mesh + ": " + std::to_string(out_of_range) +
+                                        " facets left out for a coordinate beyond the range of "
+                                        "STL's floats");
+  return true;
+}
+
+// A picture that the export module writes cannot be written without it:
+// said before drawing, with the file's name, as any other failed write.
+// scaled_triangles: the painted triangles are drawn anew at the scale.
+bool ExportModuleReady(const Options& o, quorvane::OutputKind kind, bool scaled_triangles) {
+  using quorvane::OutputKind;
+  const bool needs_module = kind == OutputKind::Pdf || kind == OutputKind::Webp || scaled_triangles;
+  if (!needs_module) return true;
+  std::string error;
+  if (quorvane::ExportModule(error)) return true;
+  quorvane::cli::PrintError(Tool, o.output + ": " + error);
+  return false;
+}
+
+// The frames' directory, made if missing; false, with the reason printed,
+// when it cannot be.
+bool MadeDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!ec) return true;
+  quorvane::cli::PrintError(Tool, dir + ": " + ec.message());
+  return false;
+}
+
+// doing: what is under way, for the message when memory runs out.
+int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& doing) {
+  doing = "the drawing";
+  quorvane::TPanelTexts panel = quorvane::Windows1250Texts(o.scene.Texts);
+  // The drawing the program keeps for its whole run, sized as at its start.
+  quorvane::TDrawing drawing;
+  drawing.Fine = o.fine;
+  const quorvane::TPicture& picture = drawing.Draw3D.Picture;
+  const PictureSize designed{picture.Width(), picture.Height()};
+  // A depth per pixel drawn anti-aliased is drawn at the scale and scaled
+  // down, so that it cuts as the exact picture does; without it the painted
+  // triangles are drawn anew at the scale.
+  const bool scaled_depth = o.scale > 0.0 && o.fine.Depth == quorvane::TDepthMode::Pixel;
+  if (scaled_depth)
+    drawing.Draw3D.SetPictureSize(static_cast<int32_t>(std::lround(designed.width * o.scale)),
+                                  static_cast<int32_t>(std::lround(designed.height * o.scale)));
+  const bool scaled_triangles = o.scale > 0.0 && !scaled_depth;
+  using quorvane::OutputKind;
+  const OutputKind kind = quorvane::OutputKindFromPath(o.output);
+  // A new picture's bytes are zero until the drawing clears it.
+  quorvane::TTriangleRecorder recorder(quorvane::TRgb{0, 0, 0});
+  if (kind == OutputKind::Svg || kind == OutputKind::Pdf || scaled_triangles)
+    drawing.Sink = &recorder;
+  std::optional<quorvane::cli::TAnimationFrames> animation;
+  if (kind == OutputKind::Webp)
+    animation.emplace(o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
+                                      : quorvane::cli::BuildUpFrameTime);
+  OffscreenWindow window(picture, o.frames, animation ? &*animation : nullptr, o.turntable);
+  if (!ExportModuleReady(o, kind, scaled_triangles)) return 3;
+  if (!o.frames.empty() && !MadeDirectory(o.frames)) return 3;
+
+  const DrawOutcome outcome = DrawAsAsked(o, panel, drawing, window);
+  bool written = true;
+  if (animation && !outcome.frame_write_failed) {
     doing = "writing " + o.output;
-    std::string error;
-    // A fault ends the animation with the picture as it was painted.
-    const bool ok =
-        (!fault || animation->Add(picture, error)) &&
-        animation->Finish(o.output,
-                          o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
-                                          : quorvane::cli::BuildUpLastFrameTime,
-                          error, &notice);
-    if (ok)
-      report_notice();
-    else
-      write_failed(error);
+    written = FinishAnimation(o, *animation, picture, outcome.fault.has_value());
   } else if (!o.output.empty() && kind != OutputKind::Webp) {
     doing = "writing " + o.output;
-    std::string error;
-    // The drawing's own picture is written as it is; only an icon is a new one.
-    std::optional<quorvane::TPicture> icon;
-    if (o.icon > 0) icon = quorvane::IconFromPicture(picture, o.icon);
-    if (scaled_depth)
-      icon = quorvane::ScaledDown(picture, picture.Width(), picture.Height(), width, height);
-    const quorvane::TPicture& written = icon ? *icon : picture;
-    const quorvane::TTrianglePicture triangles =
+    written = WritePictureFile(
+        o, picture,
         drawing.Sink ? recorder.Picture(drawing.Draw3D.ImageWidth, drawing.Draw3D.ImageHeight)
-                     : quorvane::TTrianglePicture{};
-    bool written_ok = false;
-    {
-      std::optional<quorvane::cli::TProgressWhile> busy;
-      if (o.scale > 0.0) busy.emplace(window.Progress(), "drawing and writing " + o.output);
-      written_ok = quorvane::WriteDrawnPicture(o.output, written, triangles,
-                                               scaled_depth ? 0.0 : o.scale, error, &notice);
-    }
-    if (written_ok)
-      report_notice();
-    else
-      write_failed(error);
+                     : quorvane::TTrianglePicture{},
+        scaled_depth ? std::optional<PictureSize>(designed) : std::nullopt, window.Progress());
   }
   window.Progress().Done();
   if (!o.mesh.empty()) {
     doing = "writing " + o.mesh;
-    const quorvane::TMeshFacets mesh = quorvane::SelectMeshFacets(drawing, o.mesh_ribbon);
-    std::string error;
-    int32_t out_of_range = 0;
-    if (quorvane::WriteMesh(mesh.Facets, o.mesh, quorvane::MeshFormatFromPath(o.mesh), out_of_range,
-                            error, &notice)) {
-      report_notice();
-      if (mesh.Failed > 0)
-        quorvane::cli::PrintError(Tool,
-                                  o.mesh + ": " + std::to_string(mesh.Failed) +
-                                      " facets left out for a corner at the failure value 1e20");
-      if (out_of_range > 0)
-        quorvane::cli::PrintError(Tool, o.mesh + ": " + std::to_string(out_of_range) +
-                                            " facets left out for a coordinate beyond the range of "
-                                            "STL's floats");
-    } else {
-      write_failed(error);
-    }
+    written = WriteMeshFile(o, drawing) && written;
   }
-  if (o.stats) out.Write(StatsJson(drawing, fault) + "\n");
-  return status;
+  if (o.stats) out.Write(StatsJson(drawing, outcome.fault) + "\n");
+  if (outcome.frame_write_failed || !written) return 3;
+  return outcome.fault ? 1 : 0;
 }
 
 }  // namespace

@@ -19,12 +19,8 @@ constexpr TFormulaExample Examples[] = {
     {"Helicoid", "r*cos(s)", "r*sin(s)", "s/2-2", "0", "5", "0", "12.56"},
 };
 
-}  // namespace
-
-std::span<const TFormulaExample> FormulaExamples() { return Examples; }
-
-QString FormulaLanguageHtml() {
-  QString html = QStringLiteral(R"(
+// The language, operator by operator, and the head of the messages' table.
+constexpr char LanguageHtml[] = R"(
 <h2>The formula language</h2>
 <p>Each formula is worked out for the current r and s at every corner of the
 mesh. Case does not matter: <code>sin(r)</code> and <code>SIN(R)</code> are the same.</p>
@@ -67,13 +63,10 @@ logarithm, and the factorial of 5 is <code>F!(5)</code>.</li>
 <p>Where a formula cannot be worked out at a corner, that corner is drawn at 1e20 and
 the field gets a red frame; its tooltip gives the message and where it came first.</p>
 <table cellspacing="0" cellpadding="2">
-)");
-  for (const quorvane::TMessageMeaning& m : quorvane::MessageMeanings())
-    html +=
-        QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
-            .arg(QString::fromUtf8(quorvane::Windows1250ToUtf8(m.Czech).c_str()).toHtmlEscaped(),
-                 QString::fromLatin1(m.English));
-  html += QStringLiteral(R"(</table>
+)";
+
+// The end of the messages' table and the head of the examples'.
+constexpr char ExamplesHeadHtml[] = R"(</table>
 <p>Arithmetic beyond the range of numbers (an overflow, a division by zero, an invalid
 operation) stops the drawing with a message box instead.</p>
 
@@ -81,17 +74,40 @@ operation) stops the drawing with a message box instead.</p>
 <table cellspacing="0" cellpadding="2">
 <tr><th align="left"></th><th align="left">x(r,s)=</th><th align="left">y(r,s)=</th>
 <th align="left">z(r,s)=</th><th align="left">r</th><th align="left">s</th></tr>
-)");
+)";
+
+// A row per message of the evaluator: the Czech text and its meaning.
+QString MessageRowsHtml() {
+  QString rows;
+  for (const quorvane::TMessageMeaning& m : quorvane::MessageMeanings())
+    rows +=
+        QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n")
+            .arg(QString::fromUtf8(quorvane::Windows1250ToUtf8(m.Czech).c_str()).toHtmlEscaped(),
+                 QString::fromLatin1(m.English));
+  return rows;
+}
+
+// A row per example surface: its formulas and limits.
+QString ExampleRowsHtml() {
+  QString rows;
   for (const TFormulaExample& e : Examples)
-    html +=
+    rows +=
         QStringLiteral(
             "<tr><td>%1</td><td><code>%2</code></td><td><code>%3</code></td>"
             "<td><code>%4</code></td><td>%5 to %6</td><td>%7 to %8</td></tr>\n")
             .arg(QString::fromLatin1(e.Name), QString::fromLatin1(e.X), QString::fromLatin1(e.Y),
                  QString::fromLatin1(e.Z), QString::fromLatin1(e.R1), QString::fromLatin1(e.R2),
                  QString::fromLatin1(e.S1), QString::fromLatin1(e.S2));
-  html += QStringLiteral("</table>\n");
-  return html;
+  return rows;
+}
+
+}  // namespace
+
+std::span<const TFormulaExample> FormulaExamples() { return Examples; }
+
+QString FormulaLanguageHtml() {
+  return QString::fromUtf8(LanguageHtml) + MessageRowsHtml() + QString::fromUtf8(ExamplesHeadHtml) +
+         ExampleRowsHtml() + QStringLiteral("</table>\n");
 }
 
 TFormulaHelp::TFormulaHelp(QWidget* parent) : QDialog(parent), Text(new QTextBrowser(this)) {

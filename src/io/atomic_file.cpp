@@ -323,6 +323,80 @@ bool ReplaceInDirectory(int dirfd, const std::string& base, const struct stat* o
   return ok;
 }
 
+// Where a chain of symbolic links ends: the file that receives the content.
+struct LinkEnd {
+  std::string path;
+  struct stat st {};  // when it exists
+  bool exists = false;
+};
+
+// Follows path's symbolic links to their end; false, with the reason, when a
+// link cannot be read or there are too many.
+bool FindLinkEnd(const std::string& path, LinkEnd& end, std::string& reason) {
+  end.path = path;
+  for (int links = 0;; ++links) {
+    if (lstat(end.path.c_str(), &end.st) != 0) {
+      if (errno != ENOENT) {
+        reason = Reason(errno);
+        return false;
+      }
+      return true;  // a new file, also where a dangling link points
+    }
+    if (!S_ISLNK(end.st.st_mode)) {
+      end.exists = true;
+      return true;
+    }
+    if (links == MaxLinks) {
+      reason = Reason(ELOOP);
+      return false;
+    }
+    std::error_code ec;
+    const std::string link = std::filesystem::read_symlink(end.path, ec).string();
+    if (ec) {
+      reason = ec.message();
+      return false;
+    }
+    end.path = !link.empty() && link[0] == '/' ? link : Split(end.path).dir + "/" + link;
+  }
+}
+
+// Puts the content in place of the regular file at end (or makes it): a new
+// file renamed over the old, or, when only the directory forbids that, the
+// old file overwritten in place (in_place).
+bool ReplaceFile(const LinkEnd& end, const std::function<bool(FILE*, std::string&)>& write,
+                 std::string& reason, bool& in_place) {
+  const SplitPath split = Split(end.path);
+  if (split.base.empty()) {
+    reason = Reason(EISDIR);
+    return false;
+  }
+  const int dirfd = open(split.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dirfd < 0) {
+    reason = Reason(errno);
+    return false;
+  }
+  struct ClosedAtEnd {
+    int fd;
+    ~ClosedAtEnd() { close(fd); }
+  } closed{dirfd};
+
+  // Replacing a file we may not write would let the rename do what the
+  // file's permissions forbid.
+  if (end.exists && faccessat(dirfd, split.base.c_str(), W_OK, AT_EACCESS) != 0) {
+    reason = Reason(errno);
+    return false;
+  }
+  BeginWrite();
+  bool dir_closed = false;
+  const bool ok = ReplaceInDirectory(dirfd, split.base, end.exists ? &end.st : nullptr, write,
+                                     reason, dir_closed);
+  EndWrite();
+  if (ok) return true;
+  if (!(end.exists && dir_closed)) return false;
+  in_place = true;
+  return OverwriteInPlace(dirfd, split.base, write, reason);
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path,
@@ -334,54 +408,15 @@ bool WriteFileAtomically(const std::string& path,
     return false;
   };
   if (path.empty()) return fail(Reason(ENOENT));
-
-  // The file that receives the content: the end of any symbolic links.
-  std::string target = path;
-  struct stat st {};
-  bool exists = false;
-  for (int links = 0;; ++links) {
-    if (lstat(target.c_str(), &st) != 0) {
-      if (errno != ENOENT) return fail(Reason(errno));
-      break;  // a new file, also where a dangling link points
-    }
-    if (!S_ISLNK(st.st_mode)) {
-      exists = true;
-      break;
-    }
-    if (links == MaxLinks) return fail(Reason(ELOOP));
-    std::error_code ec;
-    const std::string link = std::filesystem::read_symlink(target, ec).string();
-    if (ec) return fail(ec.message());
-    target = !link.empty() && link[0] == '/' ? link : Split(target).dir + "/" + link;
-  }
-  if (exists && S_ISDIR(st.st_mode)) return fail(Reason(EISDIR));
-
+  LinkEnd end;
   std::string reason;
-  if (exists && !S_ISREG(st.st_mode)) return WriteInto(target, write, reason) || fail(reason);
-
-  const SplitPath split = Split(target);
-  if (split.base.empty()) return fail(Reason(EISDIR));
-  const int dirfd = open(split.dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (dirfd < 0) return fail(Reason(errno));
-  struct ClosedAtEnd {
-    int fd;
-    ~ClosedAtEnd() { close(fd); }
-  } closed{dirfd};
-
-  // Replacing a file we may not write would let the rename do what the
-  // file's permissions forbid.
-  if (exists && faccessat(dirfd, split.base.c_str(), W_OK, AT_EACCESS) != 0)
-    return fail(Reason(errno));
-
-  BeginWrite();
-  bool dir_closed = false;
-  bool ok =
-      ReplaceInDirectory(dirfd, split.base, exists ? &st : nullptr, write, reason, dir_closed);
-  EndWrite();
-  if (ok) return true;
-  if (!(exists && dir_closed)) return fail(reason);
-  if (!OverwriteInPlace(dirfd, split.base, write, reason)) return fail(reason);
-  if (notice)
+  if (!FindLinkEnd(path, end, reason)) return fail(reason);
+  if (end.exists && S_ISDIR(end.st.st_mode)) return fail(Reason(EISDIR));
+  if (end.exists && !S_ISREG(end.st.st_mode))
+    return WriteInto(end.path, write, reason) || fail(reason);
+  bool in_place = false;
+  if (!ReplaceFile(end, write, reason, in_place)) return fail(reason);
+  if (in_place && notice)
     *notice = path +
               ": the directory cannot be written, so the file was overwritten in place, "
               "not atomically";
