@@ -205,10 +205,12 @@ TEST_F(ExportTest, AFrameThatCannotBeWrittenEndsTheRunWithStatus3) {
   EXPECT_NE(run.err.find(Path("plain-file")), std::string::npos) << run.err;
 }
 
-// A file beyond the limit of the file size (ulimit -f) ends the tool by
-// SIGXFSZ in the middle of its write: whatever the output, the old file stays
-// and no temporary file is left beside it.
-TEST_F(ExportTest, EveryOutputBeyondTheFileSizeLimitKeepsTheOldFile) {
+// A signal that ends the tool in the middle of a write, whatever the output:
+// a file beyond the limit of the file size (ulimit -f, SIGXFSZ), and each
+// signal whose default action ends the process, raised as the temporary file
+// is flushed. The tool ends by that signal, the old file stays and no
+// temporary file is left beside it.
+TEST_F(ExportTest, EveryOutputEndedByASignalKeepsTheOldFile) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -217,31 +219,42 @@ TEST_F(ExportTest, EveryOutputBeyondTheFileSizeLimitKeepsTheOldFile) {
   const std::vector<Case> cases = {
       {"PNG", {"-o", "old.png"}, "old.png"},
       {"scaled PNG", {"--scale", "2", "-o", "old.png"}, "old.png"},
-      {"WebP", {"--build-up", "-o", "old.webp"}, "old.webp"},
-      {"frames", {"--build-up", "--frames", "frames"}, "frames/frame-001.png"},
+      {"WebP", {"--turntable", "1", "-o", "old.webp"}, "old.webp"},
+      {"frames", {"--frames", "frames"}, "frames/frame-001.png"},
       {"mesh", {"--mesh", "old.obj"}, "old.obj"},
       {"scene", {"--save-scene", "old.quorvane"}, "old.quorvane"},
   };
-  for (std::size_t k = 0; k < cases.size(); ++k) {
-    const Case& c = cases[k];
-    SCOPED_TRACE(c.what);
-    const std::string dir = Path("case" + std::to_string(k));
-    std::filesystem::create_directories(dir + "/frames");
-    std::ofstream(dir + "/" + c.file) << "old";
-    std::vector<std::string> args = c.args;
-    for (std::string& a : args)
-      if (a.find('.') != std::string::npos || a == "frames") a = dir + "/" + a;
-    ToolSetup setup;
-    setup.file_size_limit = 64;  // bytes: less than any output's first write
-    const ToolRun run = RunTool(Render, args, setup);
-    EXPECT_EQ(run.signal, SIGXFSZ) << run.status << " " << run.err;
-    std::ifstream in(dir + "/" + c.file);
-    std::string old;
-    std::getline(in, old);
-    EXPECT_EQ(old, "old");
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      EXPECT_NE(entry.path().filename().string().rfind(".qv", 0), 0u) << entry.path();
-  }
+  // 0: SIGXFSZ from the file size limit.
+  const int signals[] = {0,       SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                         SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXFSZ};
+  int run_number = 0;
+  for (const Case& c : cases)
+    for (const int sig : signals) {
+      SCOPED_TRACE(std::string(c.what) +
+                   (sig ? std::string(" SIG") + sigabbrev_np(sig) : std::string(" ulimit -f")));
+      const std::string dir = Path("run" + std::to_string(run_number++));
+      std::filesystem::create_directories(dir + "/frames");
+      std::ofstream(dir + "/" + c.file) << "old";
+      std::vector<std::string> args = c.args;
+      for (std::string& a : args)
+        if (a.find('.') != std::string::npos || a == "frames") a = dir + "/" + a;
+      ToolSetup setup;
+      if (sig == 0) {
+        setup.file_size_limit = 64;  // bytes: less than any output's first write
+      } else {
+        setup.env = {"LD_PRELOAD=" QV_RAISE_AT_FLUSH, "QV_RAISE_AT_FLUSH=" + std::to_string(sig),
+                     // a sanitizer's runtime wants to come first; the shim takes no memory
+                     "ASAN_OPTIONS=verify_asan_link_order=0"};
+      }
+      const ToolRun run = RunTool(Render, args, setup);
+      EXPECT_EQ(run.signal, sig ? sig : SIGXFSZ) << run.status << " " << run.err;
+      std::ifstream in(dir + "/" + c.file);
+      std::string old;
+      std::getline(in, old);
+      EXPECT_EQ(old, "old");
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        EXPECT_NE(entry.path().filename().string().rfind(".qv", 0), 0u) << entry.path();
+    }
 }
 
 }  // namespace
