@@ -48,3 +48,7 @@ if command -v hyperfine >/dev/null && command -v gnuplot >/dev/null; then
 else
   echo "gnuplot or hyperfine is not installed: the whole-process comparison is left out"
 fi
+
+# Fine pictures at 1000 x 250 against gnuplot and matplotlib, on every
+# processor and on 2 threads (not pinned: they are the threaded drawing).
+bash bench/fine_peers.sh "$build" 5

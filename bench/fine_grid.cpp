@@ -1,0 +1,63 @@
+// Drawings beyond the designed one: the cost of a grid from the designed
+// 80 x 20 up to the largest, sorted and with a depth per pixel, per facet,
+// on one thread, two (what CI's machine has) and every processor.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "core/drawing.h"
+#include "core/fine_options.h"
+#include "core/panel_fields.h"
+#include "core/parallel.h"
+#include "support/recording_window.h"
+
+namespace {
+
+// The torus of the gallery.
+quorvane::TPanelTexts Torus() {
+  quorvane::TPanelTexts p;
+  p.EditRovX = "(6+2.5*cos(s))*cos(r)";
+  p.EditRovY = "(6+2.5*cos(s))*sin(r)";
+  p.EditRovZ = "2.5*sin(s)";
+  p.EditX1 = "-10";
+  p.EditX2 = "10";
+  p.EditY1 = "-14";
+  p.EditY2 = "10";
+  p.EditR1 = p.EditS1 = "0";
+  p.EditR2 = p.EditS2 = "6.2832";
+  return p;
+}
+
+// Arguments: grid r steps, grid s steps, depth (0 sort, 1 pixel), threads
+// (0: every processor).
+void BM_FineGrid(benchmark::State& state) {
+  quorvane::TDrawing drawing;
+  drawing.Fine.GridR = static_cast<int32_t>(state.range(0));
+  drawing.Fine.GridS = static_cast<int32_t>(state.range(1));
+  drawing.Fine.Depth = state.range(2) ? quorvane::TDepthMode::Pixel : quorvane::TDepthMode::Sort;
+  drawing.Fine.Threads = static_cast<int32_t>(state.range(3));
+  // The designed grid is drawn by the general road too, to compare like
+  // with like.
+  drawing.Fine.Road = quorvane::TRoadChoice::General;
+  quorvane::test::RecordingWindow window;
+  const quorvane::TPanelTexts panel = Torus();
+  for (auto _ : state) drawing.Plocha(panel, window);
+  const double facets = static_cast<double>(drawing.FacetCount);
+  state.counters["facets"] = facets;
+  state.counters["ns_per_facet"] = benchmark::Counter(
+      facets * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["threads"] = quorvane::DrawingThreads(drawing.Fine);
+}
+
+void Grids(benchmark::internal::Benchmark* b) {
+  const int64_t grids[][2] = {{80, 20},    {200, 50},   {400, 100},
+                              {1000, 250}, {2000, 500}, {4095, 1023}};
+  for (const int64_t depth : {0, 1})
+    for (const int64_t threads : {1, 2, 0})
+      for (const auto& g : grids) b->Args({g[0], g[1], depth, threads});
+}
+BENCHMARK(BM_FineGrid)->Apply(Grids)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
