@@ -6,7 +6,8 @@
 // a rounding worked out with frexp and ldexp; the two-decimal text must read
 // back within half a hundredth. The first eight bytes, taken as a Double, go
 // through the 40-bit rounding as well, so that NaN, infinities and subnormals
-// reach it. FloatFault is the only exception allowed out; a mismatch traps.
+// reach it. The web build's fallback conversions must read and print as the
+// library's own. FloatFault is the only exception allowed out; a mismatch traps.
 #include <locale.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 
 #include "core/checked.h"
 #include "core/number_text.h"
+#include "core/portable.h"
 #include "core/settings.h"
 
 namespace {
@@ -155,6 +157,30 @@ void CheckFixed2(double v) {
   if (!(std::fabs(back - v) <= 0.005 + std::fabs(v) * 0x1p-50)) Finding();
 }
 
+// The web build's conversions (fast_float for reading, printf for printing)
+// must be the library's own, here where both are compiled: the text's
+// unsigned number read, and the value and the raw Double printed.
+void CheckFallbacks(std::string_view number, double value, double raw) {
+#if QUORVANE_STD_FLOAT_CHARCONV && QUORVANE_HAS_FAST_FLOAT
+  using quorvane::TReadResult;
+  double a = 0.0, b = 0.0;
+  const TReadResult ra = quorvane::fallback::ReadDouble(number, a);
+  const TReadResult rb = quorvane::ReadDouble(number, b);
+  if (ra != rb) Finding();
+  if (ra == TReadResult::Ok && quorvane::BitCast<uint64_t>(a) != quorvane::BitCast<uint64_t>(b))
+    Finding();
+  for (const double x : {value, raw}) {
+    if (!std::isfinite(x)) continue;
+    if (quorvane::fallback::ShortestDigits(x) != quorvane::ShortestDigits(x)) Finding();
+    if (quorvane::fallback::FixedDigits(std::fabs(x), 1074) !=
+        quorvane::FixedDigits(std::fabs(x), 1074))
+      Finding();
+  }
+#else
+  (void)number, (void)value, (void)raw;
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -175,12 +201,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Check40Bits(value);
+  double raw = 0.0;
   if (size >= sizeof(double)) {
-    double raw = 0.0;
     std::memcpy(&raw, data, sizeof raw);
     Check40Bits(raw);
   }
   CheckFixed2(value);
+  std::string_view number = trimmed.substr(0, prefix);
+  if (!number.empty() && (number.front() == '+' || number.front() == '-')) number.remove_prefix(1);
+  CheckFallbacks(number, value, raw);
 
   if (quorvane::SpinEditValue(text) != ReferenceSpinValue(text)) Finding();
   return 0;
