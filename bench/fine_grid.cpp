@@ -31,22 +31,24 @@ quorvane::TPanelTexts Torus() {
 // Arguments: grid r steps, grid s steps, depth (0 sort, 1 pixel), threads
 // (0: every processor).
 void BM_FineGrid(benchmark::State& state) {
-  quorvane::TDrawing drawing;
-  drawing.Fine.GridR = static_cast<int32_t>(state.range(0));
-  drawing.Fine.GridS = static_cast<int32_t>(state.range(1));
-  drawing.Fine.Depth = state.range(2) ? quorvane::TDepthMode::Pixel : quorvane::TDepthMode::Sort;
-  drawing.Fine.Threads = static_cast<int32_t>(state.range(3));
+  quorvane::TFineOptions fine;
+  fine.GridR = static_cast<int32_t>(state.range(0));
+  fine.GridS = static_cast<int32_t>(state.range(1));
+  fine.Depth = state.range(2) ? quorvane::TDepthMode::Pixel : quorvane::TDepthMode::Sort;
+  fine.Threads = static_cast<int32_t>(state.range(3));
   // The designed grid is drawn by the general road too, to compare like
   // with like.
-  drawing.Fine.Road = quorvane::TRoadChoice::General;
+  fine.Road = quorvane::TRoadChoice::General;
+  quorvane::TDrawing drawing;
+  drawing.SetFineOptions(fine);
   quorvane::test::RecordingWindow window;
   const quorvane::TPanelTexts panel = Torus();
   for (auto _ : state) drawing.Plocha(panel, window);
-  const double facets = static_cast<double>(drawing.FacetCount);
+  const double facets = static_cast<double>(drawing.Facets().Size());
   state.counters["facets"] = facets;
   state.counters["ns_per_facet"] = benchmark::Counter(
       facets * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["threads"] = quorvane::DrawingThreads(drawing.Fine);
+  state.counters["threads"] = quorvane::DrawingThreads(drawing.FineOptions());
 }
 
 void Grids(benchmark::internal::Benchmark* b) {

@@ -69,7 +69,7 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
     const TPanelTexts texts = panel->PanelTexts();
     const auto t2 = Clock::now();
     drawing.Plocha(texts, window);
-    benchmark::DoNotOptimize(drawing.Draw3D.Picture.Bytes().data());
+    benchmark::DoNotOptimize(drawing.Picture().Bytes().data());
     const auto t3 = Clock::now();
     times.AddFirst(t1 - t0);
     times.AddSecond(t3 - t2);
@@ -82,7 +82,7 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
     // picture's repaint; it runs here, untimed.
     QCoreApplication::processEvents();
   }
-  if (!(view->View.Picture == drawing.Draw3D.Picture)) {
+  if (!(view->View.Picture == drawing.Picture())) {
     state.SkipWithError("the program and the core drew different pictures");
     return;
   }

@@ -41,21 +41,21 @@ void DrawDefaults(benchmark::State& state, Road road, bool end_only, bool record
   Program p;
   p.window.looks_at_every_frame = !end_only;
   TTriangleRecorder recorder(Background);
-  if (recorded) p.drawing.Sink = &recorder;
+  if (recorded) p.drawing.AttachSink(&recorder);
   const TPanelTexts panel;
   for (auto _ : state) {
     if (road == Road::FullRedraw)
       p.drawing.Plocha(panel, p.window);
     else
       p.drawing.Sroubuj(panel, p.window);
-    benchmark::DoNotOptimize(p.drawing.Draw3D.Picture.Bytes().data());
+    benchmark::DoNotOptimize(p.drawing.Picture().Bytes().data());
   }
   if (road == Road::BuildUp)
-    state.counters["frames"] = p.drawing.Stats.Frames;
+    state.counters["frames"] = p.drawing.Stats().Frames;
   else if (recorded)
     state.counters["triangles"] = double(recorder.Picture(500, 600).Triangles.size());
   else
-    state.counters["facets"] = p.drawing.FacetCount;
+    state.counters["facets"] = p.drawing.Facets().Size();
 }
 
 // The full redraw; the build-up without its pause, for a window that looks
@@ -129,14 +129,14 @@ struct Triangle {
 // facets shaded and projected exactly as the painter does it.
 std::vector<Triangle> DefaultTriangles(Program& p) {
   p.drawing.Plocha(TPanelTexts{}, p.window);
-  TDraw3D& v = p.drawing.Draw3D;
+  const TDraw3D& v = p.drawing.Draw3D();
   std::vector<Triangle> triangles;
   auto pixel = [&v](const TPoint3D& k) {
     const TPlanePoint uv = v.Project(v.CentralToPlane(k));
     return TPixelPoint{v.PixelX(uv.u), v.PixelY(uv.v)};
   };
-  for (int32_t i = p.drawing.FacetCount - 1; i >= 0; --i) {
-    const TFacet& f = p.drawing.Facets[i];
+  for (int32_t i = p.drawing.Facets().Size() - 1; i >= 0; --i) {
+    const TFacet& f = p.drawing.Facets()[i];
     const TRgb colour = ShadeFacet(v, f);
     const auto& k = f.Corners;
     triangles.push_back({pixel(k[0]), pixel(k[1]), pixel(k[2]), colour});
@@ -148,19 +148,17 @@ std::vector<Triangle> DefaultTriangles(Program& p) {
 void BM_FillDefaultTriangles(benchmark::State& state) {
   Program p;
   const std::vector<Triangle> triangles = DefaultTriangles(p);
-  const TPicture redrawn = p.drawing.Draw3D.Picture;
-  auto fill = [&] {
-    p.drawing.Draw3D.ClearPicture(Background);
-    for (const Triangle& t : triangles) p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.colour);
-  };
-  fill();
-  if (!(p.drawing.Draw3D.Picture == redrawn)) {
+  // The replay fills a view state of its own, a copy of the redraw's.
+  TDraw3D v = p.drawing.Draw3D();
+  v.ClearPicture(Background);
+  for (const Triangle& t : triangles) v.FillTriangle(t.p1, t.p2, t.p3, t.colour);
+  if (!(v.Picture == p.drawing.Picture())) {
     state.SkipWithError("the replayed triangles do not give the redraw's picture");
     return;
   }
   for (auto _ : state) {
     for (const Triangle& t : triangles)
-      benchmark::DoNotOptimize(p.drawing.Draw3D.FillTriangle(t.p1, t.p2, t.p3, t.colour));
+      benchmark::DoNotOptimize(v.FillTriangle(t.p1, t.p2, t.p3, t.colour));
   }
   state.counters["triangles"] = double(triangles.size());
 }
@@ -169,10 +167,10 @@ BENCHMARK(BM_FillDefaultTriangles)->Unit(benchmark::kMillisecond);
 // The floor of a full redraw: the mesh's corners from the default formulas
 // written in plain C++, then the same clear and the same fills as the redraw
 // (its triangles, replayed). No evaluator, no facet store, no sort, no
-// shading, no projection.
+// shading, no projection. It fills a copy of the redraw's view state.
 class Floor {
  public:
-  explicit Floor(Program& p) : p_(p), triangles_(DefaultTriangles(p)) {
+  explicit Floor(Program& p) : triangles_(DefaultTriangles(p)), v_(p.drawing.Draw3D()) {
     corners_.resize(static_cast<std::size_t>(kStrips) * kStripFacets * 4);
   }
   void Run() {
@@ -187,16 +185,16 @@ class Floor {
       }
     }
     benchmark::DoNotOptimize(corners_.data());
-    TDraw3D& v = p_.drawing.Draw3D;
-    v.ClearPicture(Background);
-    for (const Triangle& t : triangles_) v.FillTriangle(t.p1, t.p2, t.p3, t.colour);
-    benchmark::DoNotOptimize(v.Picture.Bytes().data());
+    v_.ClearPicture(Background);
+    for (const Triangle& t : triangles_) v_.FillTriangle(t.p1, t.p2, t.p3, t.colour);
+    benchmark::DoNotOptimize(v_.Picture.Bytes().data());
   }
   std::size_t Triangles() const { return triangles_.size(); }
+  const TPicture& Picture() const { return v_.Picture; }
 
  private:
-  Program& p_;
   const std::vector<Triangle> triangles_;
+  TDraw3D v_;
   std::vector<TPoint3D> corners_;
 };
 
@@ -220,14 +218,14 @@ void BM_RedrawOverFloor(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Clock::now();
     redraw.drawing.Plocha(panel, redraw.window);
-    benchmark::DoNotOptimize(redraw.drawing.Draw3D.Picture.Bytes().data());
+    benchmark::DoNotOptimize(redraw.drawing.Picture().Bytes().data());
     const auto t1 = Clock::now();
     floor.Run();
     const auto t2 = Clock::now();
     times.AddFirst(t1 - t0);
     times.AddSecond(t2 - t1);
   }
-  if (!(redraw.drawing.Draw3D.Picture == floor_objects.drawing.Draw3D.Picture)) {
+  if (!(redraw.drawing.Picture() == floor.Picture())) {
     state.SkipWithError("the floor does not paint the redraw's picture");
     return;
   }

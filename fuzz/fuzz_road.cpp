@@ -89,10 +89,11 @@ TPanelTexts PanelFrom(std::string_view records) {
 
 // The drawing's fine options for a grid, on the designed road.
 void SetGrid(quorvane::TDrawing& d, Grid grid) {
-  d.Fine = quorvane::TFineOptions{};
-  d.Fine.GridR = grid.r;
-  d.Fine.GridS = grid.s;
-  d.Fine.Road = quorvane::TRoadChoice::Designed;
+  quorvane::TFineOptions fine;
+  fine.GridR = grid.r;
+  fine.GridS = grid.s;
+  fine.Road = quorvane::TRoadChoice::Designed;
+  d.SetFineOptions(fine);
 }
 
 // What fresh objects draw for the defaults with a grid and a picture, once.
@@ -103,7 +104,7 @@ const quorvane::TDrawing& DefaultDrawing(unsigned grid, unsigned size) {
   if (!fresh) {
     fresh = std::make_unique<quorvane::TDrawing>();
     SetGrid(*fresh, kGrids[grid]);
-    fresh->Draw3D.SetPictureSize(kSizes[size].width, kSizes[size].height);
+    fresh->SetPictureSize(kSizes[size].width, kSizes[size].height);
     RecordingWindow window;
     fresh->Plocha(TPanelTexts{}, window);
   }
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The drawing lives as long as the program and is reused by every drawing.
   static quorvane::TDrawing d;
   SetGrid(d, kGrids[grid_index]);
-  d.Draw3D.SetPictureSize(picture.width, picture.height);
+  d.SetPictureSize(picture.width, picture.height);
   RecordingWindow window;
   bool faulted = false;
   std::string fault;
@@ -142,18 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fault = f.what();
   }
 
-  if (d.FacetCount < 0 || d.FacetCount > d.Facets.Room()) Finding();
-  if (d.Draw3D.Picture.Width() != picture.width || d.Draw3D.Picture.Height() != picture.height)
-    Finding();
+  if (d.Facets().Size() < 0 || d.Facets().Size() > d.Facets().Room()) Finding();
+  if (d.Picture().Width() != picture.width || d.Picture().Height() != picture.height) Finding();
   if (window.shows > 1 || window.pauses.size() > 1) Finding();
   if (!build_up && window.repaints != (faulted ? 0 : 1)) Finding();
   if (build_up && !faulted && (window.repaints < 1 || window.pauses.size() != 1)) Finding();
-  if (window.repaints != d.Stats.Repaints) Finding();
+  if (window.repaints != d.Stats().Repaints) Finding();
 
   if (build_up) {
     static quorvane::TDrawing e;
     SetGrid(e, kGrids[grid_index]);
-    e.Draw3D.SetPictureSize(picture.width, picture.height);
+    e.SetPictureSize(picture.width, picture.height);
     RecordingWindow end_only = quorvane::test::EndOnlyWindow();
     std::string end_only_fault;
     try {
@@ -161,16 +161,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const quorvane::FloatFault& f) {
       end_only_fault = f.what();
     }
-    if (end_only_fault != fault || e.FacetCount != d.FacetCount) Finding();
-    const quorvane::TDrawStats &a = d.Stats, &b = e.Stats;
+    if (end_only_fault != fault || e.Facets().Size() != d.Facets().Size()) Finding();
+    const quorvane::TDrawStats &a = d.Stats(), &b = e.Stats();
     if (a.Frames != b.Frames || a.Repaints != b.Repaints || a.Strips != b.Strips ||
         a.Sorts != b.Sorts || a.Paintings != b.Paintings || a.Triangles != b.Triangles ||
         a.Filled != b.Filled)
       Finding();
-    if (std::memcmp(&d.Facets[0], &e.Facets[0],
-                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.FacetCount)) != 0)
+    if (std::memcmp(d.Facets().begin(), e.Facets().begin(),
+                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.Facets().Size())) != 0)
       Finding();
-    if (!(e.Draw3D.Picture == d.Draw3D.Picture)) Finding();
+    if (!(e.Picture() == d.Picture())) Finding();
   }
 
   if (redraw_after) {
@@ -181,12 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const quorvane::FloatFault&) {
       Finding();  // the defaults always draw
     }
-    if (d.FacetCount != fresh.FacetCount || again.repaints != 1) Finding();
-    if (grid_index == 0 && d.FacetCount != 1722) Finding();
-    if (std::memcmp(&d.Facets[0], &fresh.Facets[0],
-                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.FacetCount)) != 0)
+    if (d.Facets().Size() != fresh.Facets().Size() || again.repaints != 1) Finding();
+    if (grid_index == 0 && d.Facets().Size() != 1722) Finding();
+    if (std::memcmp(d.Facets().begin(), fresh.Facets().begin(),
+                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.Facets().Size())) != 0)
       Finding();
-    if (!(d.Draw3D.Picture == fresh.Draw3D.Picture)) Finding();
+    if (!(d.Picture() == fresh.Picture())) Finding();
   }
   return 0;
 }

@@ -383,11 +383,11 @@ std::string JsonString(std::string_view text) {
 }
 
 std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::string>& error) {
-  return "{\"facets\": " + std::to_string(d.FacetCount) +
-         ", \"triangles\": " + std::to_string(d.Stats.Triangles) +
-         ", \"filled\": " + std::to_string(d.Stats.Filled) +
-         ", \"frames\": " + std::to_string(d.Stats.Frames) +
-         ", \"repaints\": " + std::to_string(d.Stats.Repaints) +
+  return "{\"facets\": " + std::to_string(d.Facets().Size()) +
+         ", \"triangles\": " + std::to_string(d.Stats().Triangles) +
+         ", \"filled\": " + std::to_string(d.Stats().Filled) +
+         ", \"frames\": " + std::to_string(d.Stats().Frames) +
+         ", \"repaints\": " + std::to_string(d.Stats().Repaints) +
          ", \"error\": " + (error ? JsonString(*error) : std::string("null")) + "}";
 }
 
@@ -397,13 +397,15 @@ std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::stri
 std::vector<std::string> FieldsThatFault(const quorvane::TPanelTexts& panel,
                                          const quorvane::TPanelTexts& given) {
   std::vector<std::string> lines;
-  quorvane::TDrawing scratch;
+  quorvane::TDraw3D view;
+  quorvane::TSurfaceFormulas formulas;
+  quorvane::TViewAngles angles;
   for (const quorvane::TPanelField& f : quorvane::PanelFields) {
     if (f.Kind != quorvane::TFieldKind::Number) continue;
     quorvane::TPanelTexts alone;
     alone.*f.Text = panel.*f.Text;
     try {
-      quorvane::ReadSettings(alone, scratch);
+      quorvane::ReadSettings(alone, view, formulas, angles);
     } catch (const quorvane::FloatFault&) {
       std::string text = given.*f.Text;
       if (text.size() > 40) text = text.substr(0, 40) + "...";
@@ -528,7 +530,7 @@ bool WritePictureFile(const Options& o, const quorvane::TPicture& picture,
 
 // The mesh, then what it left out.
 bool WriteMeshFile(const Options& o, const quorvane::TDrawing& drawing) {
-  const quorvane::TMeshFacets mesh = quorvane::SelectMeshFacets(drawing, o.mesh_ribbon);
+  const quorvane::TMeshFacets mesh = quorvane::SelectMeshFacets(drawing.Facets(), o.mesh_ribbon);
   std::string error, notice;
   int32_t out_of_range = 0;
   if (!Reported(quorvane::WriteMesh(mesh.Facets, o.mesh, quorvane::MeshFormatFromPath(o.mesh),
@@ -574,23 +576,23 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& do
   quorvane::TPanelTexts panel = quorvane::Windows1250Texts(o.scene.Texts);
   // The drawing the program keeps for its whole run, sized as at its start.
   quorvane::TDrawing drawing;
-  drawing.Fine = o.fine;
-  const quorvane::TPicture& picture = drawing.Draw3D.Picture;
+  drawing.SetFineOptions(o.fine);
+  const quorvane::TPicture& picture = drawing.Picture();
   const PictureSize designed{picture.Width(), picture.Height()};
   // A depth per pixel drawn anti-aliased is drawn at the scale and scaled
   // down, so that it cuts as the exact picture does; without it the painted
   // triangles are drawn anew at the scale.
   const bool scaled_depth = o.scale > 0.0 && o.fine.Depth == quorvane::TDepthMode::Pixel;
   if (scaled_depth)
-    drawing.Draw3D.SetPictureSize(static_cast<int32_t>(std::lround(designed.width * o.scale)),
-                                  static_cast<int32_t>(std::lround(designed.height * o.scale)));
+    drawing.SetPictureSize(static_cast<int32_t>(std::lround(designed.width * o.scale)),
+                           static_cast<int32_t>(std::lround(designed.height * o.scale)));
   const bool scaled_triangles = o.scale > 0.0 && !scaled_depth;
   using quorvane::OutputKind;
   const OutputKind kind = quorvane::OutputKindFromPath(o.output);
   // A new picture's bytes are zero until the drawing clears it.
   quorvane::TTriangleRecorder recorder(quorvane::TRgb{0, 0, 0});
-  if (kind == OutputKind::Svg || kind == OutputKind::Pdf || scaled_triangles)
-    drawing.Sink = &recorder;
+  const bool sunk = kind == OutputKind::Svg || kind == OutputKind::Pdf || scaled_triangles;
+  if (sunk) drawing.AttachSink(&recorder);
   std::optional<quorvane::cli::TAnimationFrames> animation;
   if (kind == OutputKind::Webp)
     animation.emplace(o.turntable > 0 ? quorvane::cli::TurntableFrameTime(o.turntable)
@@ -608,8 +610,8 @@ int Render(const Options& o, quorvane::cli::StandardOutput& out, std::string& do
     doing = "writing " + o.output;
     written = WritePictureFile(
         o, picture,
-        drawing.Sink ? recorder.Picture(drawing.Draw3D.ImageWidth, drawing.Draw3D.ImageHeight)
-                     : quorvane::TTrianglePicture{},
+        sunk ? recorder.Picture(drawing.Draw3D().ImageWidth, drawing.Draw3D().ImageHeight)
+             : quorvane::TTrianglePicture{},
         scaled_depth ? std::optional<PictureSize>(designed) : std::nullopt, window.Progress());
   }
   window.Progress().Done();

@@ -28,12 +28,12 @@ double CornerCosine(const TPoint3D& a1, const TPoint3D& b1, const TPoint3D& a2,
 
 }  // namespace
 
-void TCamera::SetCamera(TPoint3D& eye, double alfa, double beta, double distance) {
+TPoint3D TCamera::SetCamera(double alfa, double beta, double distance) {
   ProjKind = 2;
   const double a = Radians(alfa);
   const double b = Radians(beta);
-  eye = TPoint3D{FMul(FMul(std::cos(a), distance), std::cos(b)),
-                 FMul(FMul(std::sin(a), distance), std::cos(b)), FMul(std::sin(b), distance)};
+  const TPoint3D eye{FMul(FMul(std::cos(a), distance), std::cos(b)),
+                     FMul(FMul(std::sin(a), distance), std::cos(b)), FMul(std::sin(b), distance)};
 
   // The axis images are worked out for an angle reduced into 0..90; larger
   // angles turn the result afterwards.
@@ -63,13 +63,13 @@ void TCamera::SetCamera(TPoint3D& eye, double alfa, double beta, double distance
   AxisY = TPlanePoint{FMul(c4, FSqrt(FSub(1.0, FMul(c2, c2)))), FMul(c4, c2)};
   AxisZ = TPlanePoint{0.0, std::cos(rb)};
 
-  if (!(alfa > 90.0)) return;
+  if (!(alfa > 90.0)) return eye;
   ViewNormal =
       TPoint3D{FMul(std::cos(a), std::cos(b)), FMul(std::sin(a), std::cos(b)), std::sin(b)};
   if (alfa >= 270.0) {
     AxisX.u = -AxisX.u;
     AxisY.v = -AxisY.v;
-    return;
+    return eye;
   }
   // One turn by a right angle: the new x image is the old y image negated,
   // the new y image the old x image. 90 < alfa <= 180 takes one turn (180
@@ -80,6 +80,7 @@ void TCamera::SetCamera(TPoint3D& eye, double alfa, double beta, double distance
     AxisX = TPlanePoint{-AxisY.u, -AxisY.v};
     AxisY = old_x;
   }
+  return eye;
 }
 
 }  // namespace quorvane

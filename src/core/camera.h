@@ -21,10 +21,11 @@ class TCamera {
   // Images in the picture plane of the unit vectors along x, y and z.
   TPlanePoint AxisX, AxisY, AxisZ;
 
-  // Places the eye (written to eye, normally the field Eye) from the
-  // horizontal angle alfa, the vertical angle beta (degrees) and the distance,
-  // and sets ProjKind, ViewNormal and the axis images.
-  void SetCamera(TPoint3D& eye, double alfa, double beta, double distance);
+  // Sets ProjKind, ViewNormal and the axis images for the horizontal angle
+  // alfa and the vertical angle beta (degrees), and returns the eye at the
+  // distance from the origin in that direction, for the caller to store in
+  // Eye. A fault propagates before anything is returned.
+  TPoint3D SetCamera(double alfa, double beta, double distance);
   // The point where the line from the eye through p meets the picture plane.
   TPoint3D CentralToPlane(const TPoint3D& p) const;
   // Picture-plane coordinates of a point of the plane.

@@ -13,18 +13,24 @@
 
 namespace quorvane {
 
-TDrawing::TDrawing() { Draw3D.SetPictureSize(500, 600); }
+TDrawing::TDrawing() { draw3d_.SetPictureSize(500, 600); }
 
 std::string TDrawing::SetY2(std::string_view edit_x1, std::string_view edit_x2,
                             std::string_view edit_y1, int32_t client_width, int32_t client_height) {
-  return quorvane::SetY2(edit_x1, edit_x2, edit_y1, client_width, client_height, Draw3D);
+  return quorvane::SetY2(edit_x1, edit_x2, edit_y1, client_width, client_height, draw3d_);
 }
 
+void TDrawing::SetPictureSize(int32_t width, int32_t height) {
+  draw3d_.SetPictureSize(width, height);
+}
+
+void TDrawing::ClearPicture(TRgb colour) { draw3d_.ClearPicture(colour); }
+
 void TDrawing::ResetResults() {
-  FacetCount = 0;
-  Stats = TDrawStats{};
-  Reports = {};
-  Fault.reset();
+  facets_.Clear();
+  stats_ = TDrawStats{};
+  formulas_.ForgetReports();
+  fault_.reset();
 }
 
 namespace {
@@ -47,55 +53,55 @@ int32_t FacetRoom(const TFineOptions& options, bool build_up) {
   return static_cast<int32_t>((strips + again) * per_strip + RibbonFacets);
 }
 
-// What every drawing does before its first facet: clear the picture, set the
-// mapping, place the camera and the light, derive the steps, and make room
-// for the facets.
-void Prepare(TDrawing& d, IViewWindow& window, bool build_up) {
-  TDraw3D& v = d.Draw3D;
+}  // namespace
+
+void TDrawing::Prepare(IViewWindow& window, bool build_up) {
+  TDraw3D& v = draw3d_;
   window.Show();
   v.ClearPicture(Background);
-  if (d.Sink) d.Sink->Cleared(Background);
+  if (sink_) sink_->Cleared(Background);
   v.SetWindow(v.X1, v.X2, v.Y1, v.Y2);
-  v.SetCamera(v.Eye, d.Alfa, d.Beta, v.CenterDist);
+  v.Eye = v.SetCamera(angles_.Alfa, angles_.Beta, v.CenterDist);
   v.LightDir = AnglesToVector(v.AlfaLight, v.BetaLight);
   // The ranges divided by the grid's steps (the designed one eightieth and
   // one twentieth: the exact products with 0.0125 and 0.05, rounded once; a
   // Double product with those constants would round twice).
-  v.RStep = FDiv(FSub(v.R2, v.R1), static_cast<double>(d.Fine.GridR));
-  v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(d.Fine.GridS));
-  d.Facets.SetRoom(FacetRoom(d.Fine, build_up));
-  if (d.Fine.Depth == TDepthMode::Pixel)
-    d.Depth.Reset(v.ImageWidth, v.ImageHeight);
+  v.RStep = FDiv(FSub(v.R2, v.R1), static_cast<double>(fine_.GridR));
+  v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(fine_.GridS));
+  facets_.SetRoom(FacetRoom(fine_, build_up));
+  if (fine_.Depth == TDepthMode::Pixel)
+    depth_.Reset(v.ImageWidth, v.ImageHeight);
   else
-    d.Depth.Reset(0, 0);
+    depth_.Reset(0, 0);
 }
 
-// The ribbon beside the z axis, unless the options leave it out.
-void StartFacets(TDrawing& d) {
-  if (d.Fine.Axis) AddAxisRibbon(d);
+void TDrawing::StartFacets() {
+  if (fine_.Axis) AddAxisRibbon(facets_, draw3d_.Eye);
 }
 
-// The sort and the painting of a drawing beyond the designed one.
-void SortAndPaintFine(TDrawing& d) {
-  const int32_t last = d.FacetCount - 1;
-  SortFacets(d.Facets, 0, last);
-  ++d.Stats.Sorts;
-  TFinePainting painting{d.Draw3D, d.Stats, d.Sink,
-                         d.Fine.Depth == TDepthMode::Pixel ? &d.Depth : nullptr,
-                         DrawingThreads(d.Fine)};
-  PaintFacetsFine(painting, d.Facets, last);
+void TDrawing::SortAndPaintFine() {
+  const int32_t last = facets_.Size() - 1;
+  SortFacets(facets_, 0, last);
+  ++stats_.Sorts;
+  TFinePainting painting{draw3d_, stats_, sink_,
+                         fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
+                         DrawingThreads(fine_)};
+  PaintFacetsFine(painting, facets_, last);
 }
 
-void SortAndPaint(TDrawing& d) {
-  const int32_t last = d.FacetCount - 1;
-  SortFacets(d.Facets, 0, last);
-  ++d.Stats.Sorts;
-  PaintFacets(d, last);
+namespace {
+
+// The depth sort of the whole store and the painting of it.
+void SortAndPaint(TDraw3D& v, TFacetStore& facets, TDrawStats& stats, ITriangleSink* sink) {
+  const int32_t last = facets.Size() - 1;
+  SortFacets(facets, 0, last);
+  ++stats.Sorts;
+  PaintFacets(v, facets, last, stats, sink);
 }
 
-void Repaint(TDrawing& d, IViewWindow& window) {
+void Repaint(IViewWindow& window, TDrawStats& stats) {
   window.Repaint();
-  ++d.Stats.Repaints;
+  ++stats.Repaints;
 }
 
 // The build-up's sort and painting after each strip. With a window that
@@ -107,68 +113,77 @@ void Repaint(TDrawing& d, IViewWindow& window) {
 // last is filled when the run ends, or before a fault ends it.
 class TBuildUpPainter {
  public:
-  TBuildUpPainter(TDrawing& d, bool fill_every_painting)
-      : d_(d), fill_every_painting_(fill_every_painting) {}
+  TBuildUpPainter(TDraw3D& v, TFacetStore& facets, TDrawStats& stats, ITriangleSink* sink,
+                  bool fill_every_painting)
+      : v_(v),
+        facets_(facets),
+        stats_(stats),
+        sink_(sink),
+        fill_every_painting_(fill_every_painting) {}
 
   // Sorts and paints the store after a strip was added behind the facets of
   // the painting before.
   void AfterStrip() {
     if (fill_every_painting_) {
-      SortAndPaint(d_);
+      SortAndPaint(v_, facets_, stats_, sink_);
       return;
     }
-    const int32_t last = d_.FacetCount - 1;
+    const int32_t last = facets_.Size() - 1;
     int64_t new_in_picture = 0;
     try {
       // Only the new facets, appended behind the painted ones and not yet
       // sorted among them, can fault: the others were painted without fault.
-      new_in_picture = TrianglesInPicture(d_, painted_, last);
+      new_in_picture = TrianglesInPicture(v_, facets_, painted_, last);
     } catch (const FloatFault&) {
       // This painting ends the run partway: paint it for real over what
       // the painting before it left, so it faults where it faults.
       FillPending();
-      SortAndPaint(d_);
+      SortAndPaint(v_, facets_, stats_, sink_);
       fill_every_painting_ = true;  // not reached: the painting faults
       return;
     }
     in_picture_ += new_in_picture;
-    SortFacets(d_.Facets, 0, last);
-    ++d_.Stats.Sorts;
-    CountPainting(d_, last, in_picture_);
-    painted_ = pending_ = d_.FacetCount;
+    SortFacets(facets_, 0, last);
+    ++stats_.Sorts;
+    CountPainting(stats_, last, in_picture_);
+    painted_ = pending_ = facets_.Size();
   }
 
   // Fills the painting left unfilled last; the store must still be in its
   // order, that is, not sorted since.
   void FillPending() {
     if (pending_ == 0) return;
-    RefillFacets(d_, pending_ - 1);
+    RefillFacets(v_, facets_, pending_ - 1, sink_);
     pending_ = 0;
   }
 
  private:
-  TDrawing& d_;
+  TDraw3D& v_;
+  TFacetStore& facets_;
+  TDrawStats& stats_;
+  ITriangleSink* const sink_;
   bool fill_every_painting_;
   int64_t in_picture_ = 0;  // triangles in the picture among the painted facets
   int32_t painted_ = 0;     // facets painted so far, the ribbon's among them
   int32_t pending_ = 0;     // facets of the painting left unfilled, 0 if none
 };
 
+}  // namespace
+
 // Everything of the full redraw after reading the panel: clear, map, camera,
 // light, steps, ribbon, mesh, sort, paint, repaint.
-void FullRedraw(TDrawing& d, IViewWindow& window) {
-  Prepare(d, window, false);
-  ++d.Stats.Frames;
-  StartFacets(d);
-  if (TakesDesignedRoad(d.Fine)) {
-    BuildMesh(d);
-    SortAndPaint(d);
+void TDrawing::FullRedraw(IViewWindow& window) {
+  Prepare(window, false);
+  ++stats_.Frames;
+  StartFacets();
+  if (TakesDesignedRoad(fine_)) {
+    BuildMesh(facets_, draw3d_, calcul_form_, formulas_, stats_);
+    SortAndPaint(draw3d_, facets_, stats_, sink_);
   } else {
-    BuildGridMesh(d.Draw3D, d.CalculForm, {d.FormulaX, d.FormulaY, d.FormulaZ}, d.Facets,
-                  d.FacetCount, d.Stats, d.Reports, DrawingThreads(d.Fine));
-    SortAndPaintFine(d);
+    BuildGridMesh(facets_, draw3d_, calcul_form_, formulas_, stats_, DrawingThreads(fine_));
+    SortAndPaintFine();
   }
-  Repaint(d, window);
+  Repaint(window, stats_);
 }
 
 // The frames of a build-up: each makes the strip at its start (the previous
@@ -178,24 +193,24 @@ void FullRedraw(TDrawing& d, IViewWindow& window) {
 // start, or fewer to stay within R2; a step that is not positive, or that
 // rounding absorbs, ends the run.
 template <class AfterStrip, class BeforeRepaint>
-void RunFrames(TDrawing& d, IViewWindow& window, int32_t group, AfterStrip&& after_strip,
-               BeforeRepaint&& before_repaint) {
-  TDraw3D& v = d.Draw3D;
-  TCalculForm& c = d.CalculForm;
+void TDrawing::RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_strip,
+                         BeforeRepaint&& before_repaint) {
+  const TDraw3D& v = draw3d_;
+  TCalculForm& c = calcul_form_;
   double frame_start = v.R1;
   double frame_end = v.R1;
   for (;;) {
-    ++d.Stats.Frames;
+    ++stats_.Frames;
     c.R = frame_start;
     for (;;) {
       const double r_before = c.R;
-      AddStrip(d);
+      AddStrip(facets_, v, c, formulas_, stats_);
       after_strip();
       c.R = FAdd(c.R, v.RStep);
       if (c.R > frame_end || !(c.R > r_before)) break;
     }
     before_repaint();
-    Repaint(d, window);
+    Repaint(window, stats_);
     if (frame_start == frame_end) window.Pause(BuildUpPause);
     const double end_before = frame_end;
     frame_start = frame_end;
@@ -212,18 +227,18 @@ void RunFrames(TDrawing& d, IViewWindow& window, int32_t group, AfterStrip&& aft
 // sorts and paints after every strip, a frame a step; beyond the designed
 // drawing a frame takes a group of strips (at most about kBuildUpFrames
 // frames whatever the grid) and paints once, after its last strip.
-void BuildUp(TDrawing& d, IViewWindow& window) {
-  Prepare(d, window, true);
-  StartFacets(d);
-  if (!TakesDesignedRoad(d.Fine)) {
+void TDrawing::BuildUp(IViewWindow& window) {
+  Prepare(window, true);
+  StartFacets();
+  if (!TakesDesignedRoad(fine_)) {
     RunFrames(
-        d, window, BuildUpGroup(d.Fine), [] {}, [&] { SortAndPaintFine(d); });
+        window, BuildUpGroup(fine_), [] {}, [&] { SortAndPaintFine(); });
     return;
   }
-  TBuildUpPainter painter(d, window.LooksAtEveryFrame());
+  TBuildUpPainter painter(draw3d_, facets_, stats_, sink_, window.LooksAtEveryFrame());
   try {
     RunFrames(
-        d, window, 1, [&] { painter.AfterStrip(); }, [] {});
+        window, 1, [&] { painter.AfterStrip(); }, [] {});
   } catch (...) {
     painter.FillPending();
     throw;
@@ -231,28 +246,24 @@ void BuildUp(TDrawing& d, IViewWindow& window) {
   painter.FillPending();
 }
 
-// What both roads do around their drawing: forget the last one, read the
-// panel, draw, and keep the fault that ends it.
-void Run(TDrawing& d, const TPanelTexts& panel, IViewWindow& window,
-         void (*draw)(TDrawing&, IViewWindow&)) {
-  d.ResetResults();
+void TDrawing::Run(const TPanelTexts& panel, IViewWindow& window,
+                   void (TDrawing::*draw)(IViewWindow& window)) {
+  ResetResults();
   try {
-    ReadSettings(panel, d);
-    draw(d, window);
+    ReadSettings(panel, draw3d_, formulas_, angles_);
+    (this->*draw)(window);
   } catch (const FloatFault& f) {
-    d.Fault = f.what();
+    fault_ = f.what();
     throw;
   }
 }
 
-}  // namespace
-
 void TDrawing::Plocha(const TPanelTexts& panel, IViewWindow& window) {
-  Run(*this, panel, window, FullRedraw);
+  Run(panel, window, &TDrawing::FullRedraw);
 }
 
 void TDrawing::Sroubuj(const TPanelTexts& panel, IViewWindow& window) {
-  Run(*this, panel, window, BuildUp);
+  Run(panel, window, &TDrawing::BuildUp);
 }
 
 }  // namespace quorvane

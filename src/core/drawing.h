@@ -1,8 +1,9 @@
 // TDrawing: one drawing of the surface and everything it works on. It owns
-// the view state with its picture, the evaluator's variables and the facet
-// store, reads the panel's texts into them, and draws by either of the two
-// roads. The program, quorvane-render, the tests, the benchmarks and the
-// fuzzers each hold one; a drawing left by one road is where the next starts.
+// the view state with its picture, the evaluator's variables, the surface's
+// formulas and the facet store, reads the panel's texts into them, and draws
+// by either of the two roads. The program, quorvane-render, the tests, the
+// benchmarks and the fuzzers each hold one; a drawing left by one road is
+// where the next starts.
 #pragma once
 
 #include <array>
@@ -13,34 +14,17 @@
 
 #include "core/depth_buffer.h"
 #include "core/draw3d.h"
+#include "core/draw_stats.h"
 #include "core/evaluator/calcul.h"
 #include "core/facets.h"
 #include "core/fine_options.h"
-#include "core/messages.h"
 #include "core/panel_fields.h"
+#include "core/settings.h"
 #include "core/view_window.h"
 
 namespace quorvane {
 
 class ITriangleSink;
-
-// What one drawing counted, as far as it got.
-struct TDrawStats {
-  int32_t Frames = 0;     // frames begun
-  int32_t Repaints = 0;   // pictures brought to the screen
-  int32_t Strips = 0;     // strips made
-  int32_t Sorts = 0;      // calls of the depth sort
-  int32_t Paintings = 0;  // calls of the painter
-  int64_t Triangles = 0;  // triangles handed to the fill
-  int64_t Filled = 0;     // of them, those that painted
-};
-
-// The first domain error that a formula met at a corner in one drawing.
-struct TFormulaReport {
-  bool Failed = false;
-  const TMessageMeaning* Message = nullptr;  // an entry of MessageMeanings()
-  double R = 0.0, S = 0.0;
-};
 
 class TDrawing {
  public:
@@ -67,43 +51,70 @@ class TDrawing {
   std::string SetY2(std::string_view edit_x1, std::string_view edit_x2, std::string_view edit_y1,
                     int32_t client_width, int32_t client_height);
 
-  // TDraw3D: the view state and the picture the roads paint.
-  TDraw3D Draw3D;
-  // TCalculForm: the evaluator and its variables R and S.
-  TCalculForm CalculForm;
-  // Where the ribbon and the mesh go, from index 0 every drawing.
-  TFacetStore Facets;
-
-  // What the panel gave the drawing: the formula texts (Windows-1250) and
-  // the viewing angles in degrees.
-  std::string FormulaX, FormulaY, FormulaZ;
-  // Their recordings, which every strip brings up to date with them before
-  // it evaluates.
-  std::array<TFormula, 3> Formulas;
-  double Alfa = 0.0, Beta = 0.0;
-
-  // What the last road left. FacetCount is the one count of the store's
-  // facets: where the next facet goes.
-  int32_t FacetCount = 0;
-  TDrawStats Stats;
-  // For x, y and z: the first message each formula gave, if any.
-  std::array<TFormulaReport, 3> Reports;
-  // The message of the fault that ended the last road, if one did.
-  std::optional<std::string> Fault;
-
-  // The grid, the ribbon, the depth and the threads: the designed drawing
-  // unless changed.
-  TFineOptions Fine;
-  // The nearest surface at every pixel, for a drawing with a depth per pixel.
-  TDepthBuffer Depth;
-
+  // Sizes the picture to width x height; its pixels are not cleared.
+  void SetPictureSize(int32_t width, int32_t height);
+  // Every pixel of the picture gets the colour.
+  void ClearPicture(TRgb colour);
+  // The grid, the ribbon, the depth and the threads of the drawings to come:
+  // the designed drawing unless set.
+  void SetFineOptions(const TFineOptions& options) { fine_ = options; }
+  const TFineOptions& FineOptions() const { return fine_; }
   // When set, receives the clear and every painted triangle (see
-  // triangle_sink.h); the roads never read it otherwise.
-  ITriangleSink* Sink = nullptr;
+  // triangle_sink.h); the roads never read it otherwise. Null detaches it.
+  void AttachSink(ITriangleSink* sink) { sink_ = sink; }
 
-  // Forgets what the last road left (the count, the stats, the reports, the
+  // The view state and the picture the roads paint.
+  const TDraw3D& Draw3D() const { return draw3d_; }
+  const TPicture& Picture() const { return draw3d_.Picture; }
+  // The evaluator's variables R and S as the last road left them.
+  const TCalculForm& CalculForm() const { return calcul_form_; }
+  // The facets the last road made; after a sort, nearest first.
+  const TFacetStore& Facets() const { return facets_; }
+  // What the panel gave the drawing: the formulas with their texts
+  // (Windows-1250), and the viewing angles.
+  const TSurfaceFormulas& Formulas() const { return formulas_; }
+  const TViewAngles& Angles() const { return angles_; }
+
+  // What the last road counted, as far as it got.
+  const TDrawStats& Stats() const { return stats_; }
+  // For x, y and z: the first message each formula gave in the last road.
+  const std::array<TFormulaReport, 3>& Reports() const { return formulas_.Reports(); }
+  // The message of the fault that ended the last road, if one did.
+  const std::optional<std::string>& Fault() const { return fault_; }
+
+ private:
+  // Forgets what the last road left (the facets, the stats, the reports, the
   // fault); every road begins with it.
   void ResetResults();
+  // What both roads do around their drawing: forget the last one, read the
+  // panel, draw, and keep the fault that ends it.
+  void Run(const TPanelTexts& panel, IViewWindow& window,
+           void (TDrawing::*draw)(IViewWindow& window));
+  // Clears the picture, sets the mapping, places the camera and the light,
+  // derives the steps, and makes room for the facets.
+  void Prepare(IViewWindow& window, bool build_up);
+  // The ribbon beside the z axis, unless the options leave it out.
+  void StartFacets();
+  // The sort and the painting of a drawing beyond the designed one.
+  void SortAndPaintFine();
+  void FullRedraw(IViewWindow& window);
+  template <class AfterStrip, class BeforeRepaint>
+  void RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_strip,
+                 BeforeRepaint&& before_repaint);
+  void BuildUp(IViewWindow& window);
+
+  TDraw3D draw3d_;
+  TCalculForm calcul_form_;
+  // Where the ribbon and the mesh go, from index 0 every drawing.
+  TFacetStore facets_;
+  TSurfaceFormulas formulas_;
+  TViewAngles angles_;
+  TDrawStats stats_;
+  std::optional<std::string> fault_;
+  TFineOptions fine_;
+  // The nearest surface at every pixel, for a drawing with a depth per pixel.
+  TDepthBuffer depth_;
+  ITriangleSink* sink_ = nullptr;
 };
 
 }  // namespace quorvane

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/checked.h"
-#include "core/drawing.h"
+#include "core/draw3d.h"
 #include "core/portable.h"
 
 namespace quorvane {
@@ -27,6 +27,7 @@ void TFacetStore::SetRoom(int32_t facets) {
     return static_cast<TFacet*>(std::calloc(static_cast<std::size_t>(n), sizeof(TFacet)));
   };
   facets_.reset();
+  size_ = 0;
   facets_.reset(block(room));
   room_ = room;
   if (facets_) return;
@@ -66,69 +67,74 @@ bool IsAxisRibbonFacet(const TFacet& facet) {
   return false;
 }
 
-void AddAxisRibbon(TDrawing& d) {
+void AddAxisRibbon(TFacetStore& facets, const TPoint3D& eye) {
+  facets.Clear();
   for (int32_t i = 0; i < RibbonFacets; ++i) {
-    TFacet& f = d.Facets[i];
+    TFacet f;
     f.Corners = AxisRibbonCorners(i);
-    f.Depth = FacetDepth(d.Draw3D.Eye, f.Corners[0]);
+    f.Depth = FacetDepth(eye, f.Corners[0]);
+    facets.Append(f);
   }
-  d.FacetCount = RibbonFacets;
 }
 
-namespace {
+void TSurfaceFormulas::SetTexts(std::string_view x, std::string_view y, std::string_view z) {
+  texts_[0].assign(x);
+  texts_[1].assign(y);
+  texts_[2].assign(z);
+}
 
-// Evaluates formula i (x, y, z) at the current R and S, remembering the
-// first message it gives in this drawing. Inline in the corner's
-// evaluation: it runs 12 times a facet.
-[[gnu::always_inline]] inline double EvaluateAt(TDrawing& d, std::size_t i) {
-  TFormulaReport& report = d.Reports[i];
-  const TEvaluation e = d.Formulas[i].Evaluate(d.CalculForm);
+void TSurfaceFormulas::Record() {
+  for (std::size_t i = 0; i < 3; ++i) formulas_[i].SetText(texts_[i]);
+}
+
+// Inline in the corner's evaluation: it runs 12 times a facet.
+[[gnu::always_inline]] inline double TSurfaceFormulas::Evaluate(std::size_t i,
+                                                                const TCalculForm& form) {
+  TFormulaReport& report = reports_[i];
+  const TEvaluation e = formulas_[i].Evaluate(form);
   if (e.Message != nullptr && !report.Failed) [[unlikely]] {
     report.Failed = true;
     report.Message = e.Message;
-    report.R = d.CalculForm.R;
-    report.S = d.CalculForm.S;
+    report.R = form.R;
+    report.S = form.S;
   }
   return e.Value;
 }
 
-void EvaluateCorner(TDrawing& d, TPoint3D& corner) {
-  corner.x = EvaluateAt(d, 0);
-  corner.y = EvaluateAt(d, 1);
-  corner.z = EvaluateAt(d, 2);
+namespace {
+
+void EvaluateCorner(TSurfaceFormulas& formulas, const TCalculForm& form, TPoint3D& corner) {
+  corner.x = formulas.Evaluate(0, form);
+  corner.y = formulas.Evaluate(1, form);
+  corner.z = formulas.Evaluate(2, form);
 }
 
-// One mesh facet at index n around the parameter square (r, s), (r, s + ds),
+// One mesh facet around the parameter square (r, s), (r, s + ds),
 // (r + dr, s + ds), (r + dr, (s + ds) - ds); leaves R at (r + dr) - dr and S
 // at ((s + ds) - ds) + ds, each step stored before the next.
-void AddMeshFacet(TDrawing& d, int32_t n) {
-  TCalculForm& c = d.CalculForm;
-  const TDraw3D& v = d.Draw3D;
-  TFacet& f = d.Facets[n];
-  EvaluateCorner(d, f.Corners[0]);
+void MakeMeshFacet(TFacet& f, const TDraw3D& v, TCalculForm& c, TSurfaceFormulas& formulas) {
+  EvaluateCorner(formulas, c, f.Corners[0]);
   f.Depth = FacetDepth(v.Eye, f.Corners[0]);
   c.S = FAdd(c.S, v.SStep);
-  EvaluateCorner(d, f.Corners[1]);
+  EvaluateCorner(formulas, c, f.Corners[1]);
   c.R = FAdd(c.R, v.RStep);
-  EvaluateCorner(d, f.Corners[2]);
+  EvaluateCorner(formulas, c, f.Corners[2]);
   c.S = FSub(c.S, v.SStep);
-  EvaluateCorner(d, f.Corners[3]);
+  EvaluateCorner(formulas, c, f.Corners[3]);
 }
 
 }  // namespace
 
-void AddStrip(TDrawing& d) {
-  TCalculForm& c = d.CalculForm;
-  const TDraw3D& v = d.Draw3D;
-  d.Formulas[0].SetText(d.FormulaX);
-  d.Formulas[1].SetText(d.FormulaY);
-  d.Formulas[2].SetText(d.FormulaZ);
+void AddStrip(TFacetStore& facets, const TDraw3D& v, TCalculForm& c, TSurfaceFormulas& formulas,
+              TDrawStats& stats) {
+  formulas.Record();
   c.S = v.S1;
-  ++d.Stats.Strips;
-  while (d.FacetCount < d.Facets.Room()) {
+  ++stats.Strips;
+  while (!facets.Full()) {
     const double s_before = c.S;
-    AddMeshFacet(d, d.FacetCount);
-    ++d.FacetCount;
+    TFacet f;
+    MakeMeshFacet(f, v, c, formulas);
+    facets.Append(f);
     c.R = FSub(c.R, v.RStep);
     c.S = FAdd(c.S, v.SStep);
     // A zero or negative step, or one that rounding absorbs, would never take
@@ -137,15 +143,14 @@ void AddStrip(TDrawing& d) {
   }
 }
 
-void BuildMesh(TDrawing& d) {
-  TCalculForm& c = d.CalculForm;
-  const TDraw3D& v = d.Draw3D;
+void BuildMesh(TFacetStore& facets, const TDraw3D& v, TCalculForm& c, TSurfaceFormulas& formulas,
+               TDrawStats& stats) {
   c.R = v.R1;
   for (;;) {
     const double r_before = c.R;
-    AddStrip(d);
+    AddStrip(facets, v, c, formulas, stats);
     c.R = FAdd(c.R, v.RStep);
-    if (c.R > v.R2 || !(c.R > r_before) || d.FacetCount >= d.Facets.Room()) break;
+    if (c.R > v.R2 || !(c.R > r_before) || facets.Full()) break;
   }
 }
 
@@ -219,6 +224,8 @@ bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKe
 
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
   if (lo >= hi) return;
+  TFacetStore::CheckIndex(lo, facets.size_);
+  TFacetStore::CheckIndex(hi, facets.size_);
   // The comparisons and swaps of the quicksort depend on the depths alone,
   // so running it on (depth, position) keys instead of the 104-byte facets
   // gives the same arrangement: key k names the facet that ends at lo + k.
@@ -248,7 +255,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
   }
   // Each cycle of the arrangement is followed once with one facet held
   // aside, so every facet is copied once; a placed key names itself.
-  TFacet* const f = &facets[lo];
+  TFacet* const f = facets.facets_.get() + lo;
   for (int32_t start = 0; start < n; ++start) {
     if (keys[start].From == start) continue;
     const TFacet held = f[start];

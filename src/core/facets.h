@@ -3,14 +3,21 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/draw_stats.h"
+#include "core/evaluator/calcul.h"
 #include "core/geometry.h"
+#include "core/messages.h"
 
 namespace quorvane {
 
-class TDrawing;
+class TDraw3D;
 
 // One four-cornered facet and its sort key, the squared distance from the
 // eye to corner 0.
@@ -25,10 +32,12 @@ struct TFacetSortKey {
   int32_t From;
 };
 
-// The store every drawing fills again from index 0. Its 5 MB come zeroed
-// from calloc (an all-zero TFacet is a default one), so a program that draws
-// a few thousand facets never touches the rest of it. A finer grid than the
-// designed one makes room for its own facets beyond Capacity.
+// The store every drawing fills again from index 0, and the count of the
+// facets in it. Its 5 MB come zeroed from calloc (an all-zero TFacet is a
+// default one), so a program that draws a few thousand facets never touches
+// the rest of it. A finer grid than the designed one makes room for its own
+// facets beyond Capacity. In the sanitizer and fuzz builds an index outside the
+// facets held, or an append to a full store, ends the program at once.
 class TFacetStore {
  public:
   // The designed store's size, and the least room it ever has.
@@ -37,20 +46,56 @@ class TFacetStore {
   // How many facets fit: where a drawing finds the store full.
   int32_t Room() const { return room_; }
   // Gives the store room for max(Capacity, facets) facets, all zero; the
-  // facets held are lost when the room changes.
+  // facets held are lost (Size() becomes 0) when the room changes.
   void SetRoom(int32_t facets);
   TFacetStore(const TFacetStore&) = delete;
   TFacetStore& operator=(const TFacetStore&) = delete;
-  TFacet& operator[](int32_t i) { return facets_.get()[i]; }
-  const TFacet& operator[](int32_t i) const { return facets_.get()[i]; }
+
+  // The number of facets held: where the next one goes.
+  int32_t Size() const { return size_; }
+  bool Full() const { return size_ >= room_; }
+  // Forgets every facet; their memory keeps what it held.
+  void Clear() { size_ = 0; }
+  // Stores the facet behind the last one; the store must not be full.
+  void Append(const TFacet& facet) {
+    CheckIndex(size_, room_);
+    facets_.get()[size_++] = facet;
+  }
+  // Holds the first size facets (at most Room()): those it newly holds keep
+  // what their memory held, for the caller to write.
+  void Resize(int32_t size) {
+    if (size > 0) CheckIndex(size - 1, room_);
+    size_ = size;
+  }
+  // Facet i of the Size() held.
+  TFacet& operator[](int32_t i) {
+    CheckIndex(i, size_);
+    return facets_.get()[i];
+  }
+  const TFacet& operator[](int32_t i) const {
+    CheckIndex(i, size_);
+    return facets_.get()[i];
+  }
+  // The facets held, in their order.
+  const TFacet* begin() const { return facets_.get(); }
+  const TFacet* end() const { return facets_.get() + size_; }
 
  private:
   friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi);
+  static void CheckIndex([[maybe_unused]] int32_t i, [[maybe_unused]] int32_t bound) {
+#ifdef QUORVANE_CHECKED_INDEX
+    if (i < 0 || i >= bound) [[unlikely]] {
+      std::fprintf(stderr, "facet store: index %d outside 0..%d\n", i, bound - 1);
+      std::abort();
+    }
+#endif
+  }
   struct Free {
     void operator()(TFacet* p) const;
   };
   std::unique_ptr<TFacet, Free> facets_;
   int32_t room_ = Capacity;
+  int32_t size_ = 0;
   // The sort's keys and their second buffer, kept so that the sorts of a
   // build-up allocate once.
   std::vector<TFacetSortKey> sort_keys_, sort_scratch_;
@@ -71,17 +116,59 @@ std::array<TPoint3D, 4> AxisRibbonCorners(int32_t i);
 // Whether the facet's corners are exactly those of one of the ribbon's
 // facets: how a store that the sort has mixed tells the ribbon from the mesh.
 bool IsAxisRibbonFacet(const TFacet& facet);
-// Writes the 21 ribbon facets at indices 0 to 20 beside the z axis; the
-// drawing's FacetCount becomes 21.
-void AddAxisRibbon(TDrawing& d);
-// Appends one strip at the r in CalculForm.R from index FacetCount on,
-// counting each facet in FacetCount. Ends after a facet that took s beyond
-// S2, or in which s did not grow, and makes nothing once the store is full.
-void AddStrip(TDrawing& d);
-// Sets R to R1 and appends strips until r passes R2, or after a strip in
-// which r did not grow.
-void BuildMesh(TDrawing& d);
-// Sorts facets lo to hi ascending by depth, with the exact steps of the
+
+// The first domain error that a formula met at a corner in one drawing.
+struct TFormulaReport {
+  bool Failed = false;
+  const TMessageMeaning* Message = nullptr;  // an entry of MessageMeanings()
+  double R = 0.0, S = 0.0;
+};
+
+// The surface's formulas for x, y and z as the mesh evaluates them: their
+// texts, their recordings, and for each the first message it gave.
+class TSurfaceFormulas {
+ public:
+  // The texts (Windows-1250) as the panel gave them; they are recorded when
+  // a strip next needs them.
+  void SetTexts(std::string_view x, std::string_view y, std::string_view z);
+  // Formula i's text: 0 for x, 1 for y, 2 for z.
+  const std::string& Text(std::size_t i) const { return texts_[i]; }
+  // For x, y and z: the first message each formula gave since the reports
+  // were last forgotten, if any.
+  const std::array<TFormulaReport, 3>& Reports() const { return reports_; }
+  void ForgetReports() { reports_ = {}; }
+  // Keeps report as formula i's first message, unless it has one already.
+  void KeepFirstReport(std::size_t i, const TFormulaReport& report) {
+    if (!reports_[i].Failed) reports_[i] = report;
+  }
+
+  // Brings each recording up to date with its text; every strip does this
+  // before it evaluates.
+  void Record();
+  // Formula i at the form's R and S, keeping the first message it gives in
+  // its report.
+  double Evaluate(std::size_t i, const TCalculForm& form);
+
+ private:
+  std::array<std::string, 3> texts_;
+  std::array<TFormula, 3> formulas_;
+  std::array<TFormulaReport, 3> reports_;
+};
+
+// Clears the store and writes the 21 ribbon facets beside the z axis, their
+// depths from the eye.
+void AddAxisRibbon(TFacetStore& facets, const TPoint3D& eye);
+// Appends one strip at the r in form.R, with draw3d's S1, S2, steps and eye,
+// and counts it in stats. Ends after a facet that took s beyond S2, or in
+// which s did not grow, and makes nothing once the store is full. A fault
+// leaves the store with the facets made before the one it arose in.
+void AddStrip(TFacetStore& facets, const TDraw3D& draw3d, TCalculForm& form,
+              TSurfaceFormulas& formulas, TDrawStats& stats);
+// Sets form.R to R1 and appends strips until r passes R2, or after a strip in
+// which r did not grow, or once the store is full.
+void BuildMesh(TFacetStore& facets, const TDraw3D& draw3d, TCalculForm& form,
+               TSurfaceFormulas& formulas, TDrawStats& stats);
+// Sorts facets lo to hi (of those held) ascending by depth, with the exact steps of the
 // quicksort the painting order depends on. Stack depth is logarithmic.
 // The order is computed on (depth, position) keys; each facet then moves
 // once.

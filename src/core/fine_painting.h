@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
-#include "core/drawing.h"
+#include "core/draw_stats.h"
+#include "core/geometry.h"
 
 namespace quorvane {
 
+class TCamera;
 class TDraw3D;
 class TDepthBuffer;
 class TFacetStore;

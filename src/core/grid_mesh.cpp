@@ -102,10 +102,10 @@ struct TPlacedReport {
 // variables and recordings, stopping at its first fault or at stop.
 class TMeshWorker {
  public:
-  TMeshWorker(const TDraw3D& v, const TCalculForm& form,
-              const std::array<std::string_view, 3>& texts, TFacetStore& store)
+  TMeshWorker(const TDraw3D& v, const TCalculForm& form, const TSurfaceFormulas& formulas,
+              TFacetStore& store)
       : v_(v), form_(form), store_(store) {
-    for (std::size_t i = 0; i < 3; ++i) formulas_[i].SetText(texts[i]);
+    for (std::size_t i = 0; i < 3; ++i) formulas_[i].SetText(formulas.Text(i));
   }
 
   void Make(const TMeshPlan& plan, int32_t first, int64_t begin, int64_t end) {
@@ -182,16 +182,18 @@ class TMeshWorker {
 
 }  // namespace
 
-void BuildGridMesh(const TDraw3D& v, TCalculForm& form,
-                   const std::array<std::string_view, 3>& texts, TFacetStore& store, int32_t& count,
-                   TDrawStats& stats, std::array<TFormulaReport, 3>& reports, int32_t threads) {
-  const int32_t first = count;
+void BuildGridMesh(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
+                   TSurfaceFormulas& formulas, TDrawStats& stats, int32_t threads) {
+  const int32_t first = store.Size();
   const TMeshPlan plan = PlanMesh(v, first, store.Room());
   const int64_t facets = static_cast<int64_t>(plan.Facets.size());
+  // The workers write the planned facets in place; the store holds those
+  // counted when the mesh is done.
+  store.Resize(first + static_cast<int32_t>(facets));
   const int32_t workers = static_cast<int32_t>(std::clamp<int64_t>(facets / 256, 1, threads));
   std::vector<std::unique_ptr<TMeshWorker>> parts;
   for (int32_t w = 0; w < workers; ++w)
-    parts.push_back(std::make_unique<TMeshWorker>(v, form, texts, store));
+    parts.push_back(std::make_unique<TMeshWorker>(v, form, formulas, store));
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(facets, w, workers);
     parts[static_cast<std::size_t>(w)]->Make(plan, first, part.Begin, part.End);
@@ -207,20 +209,19 @@ void BuildGridMesh(const TDraw3D& v, TCalculForm& form,
     }
   // Each formula's first message before the fault.
   for (std::size_t i = 0; i < 3; ++i) {
-    if (reports[i].Failed) continue;
     int64_t at = fault_at;
+    const TFormulaReport* report = nullptr;
     for (const auto& p : parts)
       if (p->Reports()[i].At < at) {
         at = p->Reports()[i].At;
-        reports[i] = p->Reports()[i].Report;
+        report = &p->Reports()[i].Report;
       }
+    if (report) formulas.KeepFirstReport(i, *report);
   }
   if (fault) {
     // Facet n is counted after its corners, before the step of r back.
     const int64_t n = fault_at / kSteps, step = fault_at % kSteps;
-    count = static_cast<int32_t>(n + (step >= kRBack ? 1 : 0));
-  } else {
-    count = first + static_cast<int32_t>(facets);
+    store.Resize(static_cast<int32_t>(n + (step >= kRBack ? 1 : 0)));
   }
   for (const int32_t strip_first : plan.StripFirsts)
     if (strip_first * kSteps <= fault_at) ++stats.Strips;

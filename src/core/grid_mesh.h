@@ -3,27 +3,25 @@
 // message of each formula, the same count, strips and first fault.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string_view>
 
-#include "core/drawing.h"
+#include "core/draw_stats.h"
 
 namespace quorvane {
 
 class TDraw3D;
 class TCalculForm;
 class TFacetStore;
+class TSurfaceFormulas;
 
-// What BuildMesh does, from facet `count` of the store on: sets R to R1 and
+// What BuildMesh does, from the store's last facet on: sets R to R1 and
 // appends strips of the steps RStep and SStep until r passes R2, or after a
 // strip in which r did not grow, or when the store is full; counts the
-// facets in count and the strips in stats. A fault propagates after
-// everything before it in BuildMesh's order is done and nothing after it.
-// The formulas' texts are x, y and z; form lends its variables to every
-// thread and is left with the R and S of the run's end.
-void BuildGridMesh(const TDraw3D& v, TCalculForm& form,
-                   const std::array<std::string_view, 3>& texts, TFacetStore& store, int32_t& count,
-                   TDrawStats& stats, std::array<TFormulaReport, 3>& reports, int32_t threads);
+// strips in stats and keeps each formula's first message in its report. A
+// fault propagates after everything before it in BuildMesh's order is done
+// and nothing after it. form lends its variables to every thread and is left
+// with the R and S of the run's end.
+void BuildGridMesh(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
+                   TSurfaceFormulas& formulas, TDrawStats& stats, int32_t threads);
 
 }  // namespace quorvane

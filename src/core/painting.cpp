@@ -6,7 +6,7 @@
 
 #include "core/checked.h"
 #include "core/draw3d.h"
-#include "core/drawing.h"
+#include "core/facets.h"
 #include "core/triangle_sink.h"
 
 namespace quorvane {
@@ -77,16 +77,15 @@ int32_t WorkOutFacets(TFacetShader& shader, const TDraw3D& v, const TFacetStore&
 
 }  // namespace
 
-void PaintFacets(TDrawing& d, int32_t last) {
-  TDraw3D& v = d.Draw3D;
-  ++d.Stats.Paintings;
-  ITriangleSink* const sink = d.Sink;
+void PaintFacets(TDraw3D& v, const TFacetStore& facets, int32_t last, TDrawStats& stats,
+                 ITriangleSink* const sink) {
+  ++stats.Paintings;
   if (sink) sink->BeginPainting(2 * (static_cast<int64_t>(last) + 1));
   TPaintedTriangle t;
   auto fill = [&](const TProjectedCorner& a, const TProjectedCorner& b, const TProjectedCorner& c) {
     const bool painted = v.FillTriangle(a.Pixel, b.Pixel, c.Pixel, t.Colour);
-    ++d.Stats.Triangles;
-    d.Stats.Filled += painted ? 1 : 0;
+    ++stats.Triangles;
+    stats.Filled += painted ? 1 : 0;
     if (!sink) return;
     t.Corners = {a.At, b.At, c.At};
     t.Filled = painted;
@@ -108,7 +107,7 @@ void PaintFacets(TDrawing& d, int32_t last) {
   // Far to near: after the sort the farthest facet is at index last.
   for (int32_t i = last; i >= 0;) {
     const int32_t count = std::min(kBatch, i + 1);
-    const int32_t done = WorkOutFacets(shader, v, d.Facets, i, count, batch.data());
+    const int32_t done = WorkOutFacets(shader, v, facets, i, count, batch.data());
     for (int32_t b = 0; b < done; ++b) {
       const auto& c = batch[b].Corners;
       t.Colour = batch[b].Colour;
@@ -117,8 +116,8 @@ void PaintFacets(TDrawing& d, int32_t last) {
     }
     i -= done;
     if (done == count) continue;
-    const auto& k = d.Facets[i].Corners;
-    t.Colour = shader.Shade(d.Facets[i]);
+    const auto& k = facets[i].Corners;
+    t.Colour = shader.Shade(facets[i]);
     const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
     fill(c0, c1, c2);
     fill(c2, v.ProjectCorner(k[3]), c0);
@@ -126,18 +125,17 @@ void PaintFacets(TDrawing& d, int32_t last) {
   }
 }
 
-void RefillFacets(TDrawing& d, int32_t last) {
-  const TDrawStats counted = d.Stats;
-  PaintFacets(d, last);
-  d.Stats = counted;
+void RefillFacets(TDraw3D& v, const TFacetStore& facets, int32_t last, ITriangleSink* sink) {
+  TDrawStats uncounted;
+  PaintFacets(v, facets, last, uncounted, sink);
 }
 
-int64_t TrianglesInPicture(TDrawing& d, int32_t first, int32_t last) {
-  TDraw3D& v = d.Draw3D;
+int64_t TrianglesInPicture(const TDraw3D& v, const TFacetStore& facets, int32_t first,
+                           int32_t last) {
   int64_t in_picture = 0;
   TFacetShader shader(v);
   for (int32_t i = first; i <= last; ++i) {
-    const TFacet& f = d.Facets[i];
+    const TFacet& f = facets[i];
     shader.Shade(f);  // for the faults it raises; the colour is not needed
     const auto& k = f.Corners;
     // The two triangles as PaintFacets projects them.
@@ -149,10 +147,10 @@ int64_t TrianglesInPicture(TDrawing& d, int32_t first, int32_t last) {
   return in_picture;
 }
 
-void CountPainting(TDrawing& d, int32_t last, int64_t in_picture) {
-  ++d.Stats.Paintings;
-  d.Stats.Triangles += 2 * (static_cast<int64_t>(last) + 1);
-  d.Stats.Filled += in_picture;
+void CountPainting(TDrawStats& stats, int32_t last, int64_t in_picture) {
+  ++stats.Paintings;
+  stats.Triangles += 2 * (static_cast<int64_t>(last) + 1);
+  stats.Filled += in_picture;
 }
 
 }  // namespace quorvane

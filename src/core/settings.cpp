@@ -2,7 +2,7 @@
 
 #include "core/checked.h"
 #include "core/draw3d.h"
-#include "core/drawing.h"
+#include "core/facets.h"
 #include "core/number_text.h"
 
 namespace quorvane {
@@ -36,8 +36,8 @@ double ViewingAngle(int32_t value) {
   return angle;
 }
 
-void ReadSettings(const TPanelTexts& panel, TDrawing& drawing) {
-  TDraw3D& draw3d = drawing.Draw3D;
+void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, TSurfaceFormulas& formulas,
+                  TViewAngles& angles) {
   // Each field is stored before the next is read, so a fault leaves the ones
   // before it with their new values.
   draw3d.X1 = RoundTo40Bits(TextToReal(panel.EditX1));
@@ -48,11 +48,9 @@ void ReadSettings(const TPanelTexts& panel, TDrawing& drawing) {
   draw3d.R2 = RoundTo40Bits(TextToReal(panel.EditR2));
   draw3d.S1 = RoundTo40Bits(TextToReal(panel.EditS1));
   draw3d.S2 = RoundTo40Bits(TextToReal(panel.EditS2));
-  drawing.FormulaX = panel.EditRovX;
-  drawing.FormulaY = panel.EditRovY;
-  drawing.FormulaZ = panel.EditRovZ;
-  drawing.Alfa = ViewingAngle(SpinEditValue(panel.SpinEditAlfa));
-  drawing.Beta = ViewingAngle(SpinEditValue(panel.SpinEditBeta));
+  formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
+  angles.Alfa = ViewingAngle(SpinEditValue(panel.SpinEditAlfa));
+  angles.Beta = ViewingAngle(SpinEditValue(panel.SpinEditBeta));
   draw3d.AlfaLight = TextToReal(panel.EditAlfaLight);
   draw3d.BetaLight = TextToReal(panel.EditBetaLight);
   draw3d.CenterDist = TextToReal(panel.EditD);

@@ -11,7 +11,12 @@
 namespace quorvane {
 
 class TDraw3D;
-class TDrawing;
+class TSurfaceFormulas;
+
+// The viewing angles in degrees: horizontal and vertical.
+struct TViewAngles {
+  double Alfa = 0.0, Beta = 0.0;
+};
 
 // The spin edits' range and step.
 inline constexpr int32_t SpinMinValue = 0, SpinMaxValue = 90, SpinIncrement = 5;
@@ -24,11 +29,12 @@ int32_t SpinEditValue(std::string_view text);
 // 90 becomes 89.95, so that the camera never sees either end of the range.
 double ViewingAngle(int32_t value);
 
-// Writes the view state's X1, X2, Y1, Y2, R1, R2, S1, S2 (40-bit rounded),
-// then the drawing's formulas and viewing angles, then AlfaLight, BetaLight
+// Writes draw3d's X1, X2, Y1, Y2, R1, R2, S1, S2 (40-bit rounded), then the
+// formulas' texts and the viewing angles, then draw3d's AlfaLight, BetaLight
 // and CenterDist, in this order; a fault leaves the fields before the failing
 // one with their new values.
-void ReadSettings(const TPanelTexts& panel, TDrawing& drawing);
+void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, TSurfaceFormulas& formulas,
+                  TViewAngles& angles);
 
 // On leaving EditX1, EditX2 or EditY1: stores X1, X2, Y1 (not rounded) and
 // Y2 := (h * (X2 - X1)) / w + Y1 into draw3d and returns Y2's two-decimal text

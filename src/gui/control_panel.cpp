@@ -268,13 +268,13 @@ quorvane::TPanelTexts TControl_Panel::PanelTexts() const {
 }
 
 void TControl_Panel::SetDraw3D() {
-  Draw3D = application_.CreateForm<TViewWindow>(drawing_.Draw3D, Platform);
+  Draw3D = application_.CreateForm<TViewWindow>(drawing_, Platform);
   Draw3D->resize(500, Draw3D->height());
   Draw3D->resize(Draw3D->width(), 500);
   Draw3D->SetPictureSize(500, 600);
   // The view window keeps the painted triangles for its vector and large
   // pictures.
-  drawing_.Sink = &Draw3D->Triangles;
+  drawing_.AttachSink(&Draw3D->Triangles);
   // Top, then Left: a form's place is its frame's. The window is already on
   // the screen, where a window manager may not have framed it yet, so the
   // frame's place is also asked of the platform as such, rather than only
@@ -327,7 +327,7 @@ void TControl_Panel::Draw(bool build_up) {
 void TControl_Panel::ShowFormulaReports() {
   QLineEdit* fields[] = {EditRovX, EditRovY, EditRovZ};
   for (std::size_t i = 0; i < std::size(fields); ++i) {
-    const quorvane::TFormulaReport& report = drawing_.Reports[i];
+    const quorvane::TFormulaReport& report = drawing_.Reports()[i];
     if (!report.Failed) {
       if (!fields[i]->styleSheet().isEmpty()) {
         fields[i]->setStyleSheet(QString());

@@ -103,8 +103,8 @@ class TControl_Panel : public QWidget {
   void SetHomeView(const quorvane::TPanelTexts& texts);
 
   // What the last drawing counted and which formulas reported an error.
-  const quorvane::TDrawStats& LastStats() const { return drawing_.Stats; }
-  const std::array<quorvane::TFormulaReport, 3>& LastReports() const { return drawing_.Reports; }
+  const quorvane::TDrawStats& LastStats() const { return drawing_.Stats(); }
+  const std::array<quorvane::TFormulaReport, 3>& LastReports() const { return drawing_.Reports(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,13 +15,14 @@
 #include "gui/platform.h"
 #include "io/picture_io.h"
 
-TViewWindow::TViewWindow(quorvane::TDraw3D& view, IPlatform& platform, QWidget* parent)
+TViewWindow::TViewWindow(quorvane::TDrawing& drawing, IPlatform& platform, QWidget* parent)
     : QWidget(parent),
-      View(view),
+      View(drawing.Draw3D()),
       Platform(platform),
       Panel(new QWidget(this)),
       Image(new TPictureWidget(View.Picture, Panel)),
-      MemoryImage(new QWidget(Panel)) {
+      MemoryImage(new QWidget(Panel)),
+      drawing_(drawing) {
   setObjectName(QStringLiteral("Draw3D"));
   Panel->setObjectName(QStringLiteral("Panel"));
   Image->setObjectName(QStringLiteral("Image"));
@@ -44,9 +45,9 @@ TViewWindow::TViewWindow(quorvane::TDraw3D& view, IPlatform& platform, QWidget* 
 }
 
 void TViewWindow::SetPictureSize(int32_t width, int32_t height) {
-  View.SetPictureSize(width, height);
+  drawing_.SetPictureSize(width, height);
   // The platform's new bitmap is white until the first drawing clears it.
-  View.ClearPicture(quorvane::TRgb{255, 255, 255});
+  drawing_.ClearPicture(quorvane::TRgb{255, 255, 255});
   Panel->setGeometry(0, 0, width, height);
   Image->setGeometry(0, 0, width, height);
   Image->setVisible(true);

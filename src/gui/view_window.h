@@ -1,11 +1,13 @@
 // The view window: a form that shows the picture of the drawing's view state
-// (quorvane::TDraw3D). It is what the drawing roads show, repaint and pause.
+// (quorvane::TDrawing::Draw3D). It is what the drawing roads show, repaint
+// and pause.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 
 #include "core/draw3d.h"
+#include "core/drawing.h"
 #include "core/triangle_sink.h"
 #include "core/view_window.h"
 
@@ -19,10 +21,10 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   Q_OBJECT
 
  public:
-  TViewWindow(quorvane::TDraw3D& view, IPlatform& platform, QWidget* parent = nullptr);
+  TViewWindow(quorvane::TDrawing& drawing, IPlatform& platform, QWidget* parent = nullptr);
 
-  // The view state and the picture, the program's drawing's.
-  quorvane::TDraw3D& View;
+  // The view state and the picture of the program's drawing.
+  const quorvane::TDraw3D& View;
   // The pause, the file dialog and the error box.
   IPlatform& Platform;
   // The triangles the drawings painted, for the vector and large pictures;
@@ -80,5 +82,6 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   void ShowFormulaHelp();
   void ShowAbout();
 
+  quorvane::TDrawing& drawing_;
   TFormulaHelp* formula_help_ = nullptr;
 };

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "core/drawing.h"
 #include "io/atomic_file.h"
 
 namespace quorvane {
@@ -119,10 +118,9 @@ MeshFormat MeshFormatFromPath(const std::string& path) {
   return MeshFormat::Unknown;
 }
 
-TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon) {
+TMeshFacets SelectMeshFacets(const TFacetStore& facets, bool with_ribbon) {
   TMeshFacets mesh;
-  for (int32_t i = 0; i < d.FacetCount; ++i) {
-    const TFacet& f = d.Facets[i];
+  for (const TFacet& f : facets) {
     if (!with_ribbon && IsAxisRibbonFacet(f)) {
       ++mesh.Ribbon;
     } else if (HoldsFailureValue(f)) {

@@ -24,11 +24,11 @@ struct TMeshFacets {
   int32_t Failed = 0;  // facets left out for a corner at FailureValue
 };
 
-// Facets 0 to FacetCount - 1 of the drawing's store, as the drawing left
-// them (sorted, or unsorted after a fault). The ribbon is left out unless
+// The facets of a drawing's store, as the drawing left them (sorted, or
+// unsorted after a fault). The ribbon is left out unless
 // with_ribbon; a facet with any coordinate equal to FailureValue always is.
 // A ribbon facet is one that IsAxisRibbonFacet recognises.
-TMeshFacets SelectMeshFacets(const TDrawing& d, bool with_ribbon);
+TMeshFacets SelectMeshFacets(const TFacetStore& facets, bool with_ribbon);
 
 // Writes the facets through WriteFileAtomically, like the pictures (notice
 // as there). STL holds single floats: a facet with a coordinate beyond their

@@ -70,7 +70,7 @@ class TPageWindow : public quorvane::IViewWindow {
 
 struct TModule {
   quorvane::TDrawing Drawing;
-  TPageWindow Window{Drawing.Draw3D.Picture};
+  TPageWindow Window{Drawing.Picture()};
   quorvane::TPanelTexts Texts;  // Windows-1250, as the core takes them
   std::string Title, Description;
   std::string Returned;  // the text last returned
@@ -124,7 +124,7 @@ uint8_t* ToRgba(const uint8_t* bgr, std::size_t pixels) {
 }
 
 std::size_t PicturePixels() {
-  const quorvane::TPicture& p = Module().Drawing.Draw3D.Picture;
+  const quorvane::TPicture& p = Module().Drawing.Picture();
   return static_cast<std::size_t>(p.Width()) * static_cast<std::size_t>(p.Height());
 }
 
@@ -184,13 +184,13 @@ EMSCRIPTEN_KEEPALIVE int32_t qv_draw(int32_t build_up) {
 // which leaves every option as it was.
 EMSCRIPTEN_KEEPALIVE const char* qv_set_picture_options(const char* grid, int32_t axis,
                                                         const char* depth) {
-  quorvane::TFineOptions options = Module().Drawing.Fine;
+  quorvane::TFineOptions options = Module().Drawing.FineOptions();
   if (const auto error = quorvane::ParseGrid(grid, options)) return Return("grid: " + *error);
   if (const auto error = quorvane::ParseDepthMode(depth, options))
     return Return("depth: " + *error);
   options.Axis = axis != 0;
   options.Threads = 1;
-  Module().Drawing.Fine = options;
+  Module().Drawing.SetFineOptions(options);
   return Return("");
 }
 
@@ -222,12 +222,10 @@ EMSCRIPTEN_KEEPALIVE void qv_zoom(int32_t notches) {
 }
 
 // The picture as it is now, RGBA rows, width x height.
-EMSCRIPTEN_KEEPALIVE int32_t qv_picture_width() { return Module().Drawing.Draw3D.Picture.Width(); }
-EMSCRIPTEN_KEEPALIVE int32_t qv_picture_height() {
-  return Module().Drawing.Draw3D.Picture.Height();
-}
+EMSCRIPTEN_KEEPALIVE int32_t qv_picture_width() { return Module().Drawing.Picture().Width(); }
+EMSCRIPTEN_KEEPALIVE int32_t qv_picture_height() { return Module().Drawing.Picture().Height(); }
 EMSCRIPTEN_KEEPALIVE uint8_t* qv_picture() {
-  return ToRgba(Module().Drawing.Draw3D.Picture.Bytes().data(), PicturePixels());
+  return ToRgba(Module().Drawing.Picture().Bytes().data(), PicturePixels());
 }
 
 // The frames the last build-up brought to the screen, as RGBA rows, and the
@@ -254,17 +252,17 @@ EMSCRIPTEN_KEEPALIVE void qv_release_frames() {
 EMSCRIPTEN_KEEPALIVE const char* qv_results() {
   const quorvane::TDrawing& d = Module().Drawing;
   nlohmann::json reports = nlohmann::json::array();
-  for (const quorvane::TFormulaReport& r : d.Reports)
+  for (const quorvane::TFormulaReport& r : d.Reports())
     reports.push_back(r.Failed && r.Message ? nlohmann::json(FormulaFeedback(r))
                                             : nlohmann::json());
   const nlohmann::json results = {
-      {"facets", d.FacetCount},
-      {"triangles", d.Stats.Triangles},
-      {"filled", d.Stats.Filled},
-      {"frames", d.Stats.Frames},
-      {"repaints", d.Stats.Repaints},
-      {"strips", d.Stats.Strips},
-      {"error", d.Fault ? nlohmann::json(*d.Fault) : nlohmann::json()},
+      {"facets", d.Facets().Size()},
+      {"triangles", d.Stats().Triangles},
+      {"filled", d.Stats().Filled},
+      {"frames", d.Stats().Frames},
+      {"repaints", d.Stats().Repaints},
+      {"strips", d.Stats().Strips},
+      {"error", d.Fault() ? nlohmann::json(*d.Fault()) : nlohmann::json()},
       {"reports", reports},
   };
   return Return(results.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));

@@ -42,8 +42,8 @@ bool HasFailedCorner(const TFacet& f) {
 // The store's facets that a mesh should hold, in store order.
 std::vector<TFacet> ExpectedFacets(const CoreDrawing& core, bool with_ribbon) {
   std::vector<TFacet> kept;
-  for (int32_t i = 0; i < core.drawing.FacetCount; ++i) {
-    const TFacet& f = core.drawing.Facets[i];
+  for (int32_t i = 0; i < core.drawing.Facets().Size(); ++i) {
+    const TFacet& f = core.drawing.Facets()[i];
     if ((with_ribbon || !IsRibbon(f)) && !HasFailedCorner(f)) kept.push_back(f);
   }
   return kept;
@@ -131,7 +131,7 @@ TEST_F(ExportTest, FacetsWithAFailedCornerAreLeftOutAndCounted) {
   EXPECT_EQ(run.err, "quorvane-render: " + Path("ln.obj") + ": " + std::to_string(failed) +
                          " facets left out for a corner at the failure value 1e20\n");
   ExpectObjHolds(Path("ln.obj"), expected);
-  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(Path("ln.png"))));
+  EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(Path("ln.png"))));
 }
 
 // A mesh after a fault holds the facets made until then, unsorted.
@@ -187,13 +187,13 @@ TEST_F(ExportTest, BuildUpFramesAreThePicturesOfEveryRepaint) {
     std::snprintf(name, sizeof name, "/frame-%03zu.png", k + 1);
     ASSERT_TRUE(SamePicture(core->repainted[k], ReadBack(dir + name))) << name;
   }
-  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(dir + "/frame-081.png")));
-  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(Path("last.png"))));
+  EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(dir + "/frame-081.png")));
+  EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(Path("last.png"))));
 
   // The full redraw repaints once: one frame.
   const ToolRun redraw = RunTool(Render, {"--frames", Path("one")});
   ASSERT_EQ(redraw.status, 0) << redraw.err;
-  EXPECT_TRUE(SamePicture(DrawWithCore(TPanelTexts{})->drawing.Draw3D.Picture,
+  EXPECT_TRUE(SamePicture(DrawWithCore(TPanelTexts{})->drawing.Picture(),
                           ReadBack(Path("one/frame-001.png"))));
   EXPECT_FALSE(std::filesystem::exists(Path("one/frame-002.png")));
 }

@@ -87,14 +87,15 @@ TEST_F(FineRenderTest, AScaledDepthPictureIsTheLargeDrawingBoxedDown) {
   std::string error;
   ASSERT_TRUE(ReadScene(scene, read, error)) << error;
   TDrawing d;
-  d.Draw3D.SetPictureSize(1000, 1200);
-  d.Fine.GridR = 120;
-  d.Fine.GridS = 30;
-  d.Fine.Depth = TDepthMode::Pixel;
+  d.SetPictureSize(1000, 1200);
+  TFineOptions fine;
+  fine.GridR = 120;
+  fine.GridS = 30;
+  fine.Depth = TDepthMode::Pixel;
+  d.SetFineOptions(fine);
   test::RecordingWindow window;
   d.Plocha(Windows1250Texts(read.Texts), window);
-  EXPECT_TRUE(
-      SamePicture(ScaledDown(d.Draw3D.Picture, 1000, 1200, 500, 600), ReadBack(Path("r.png"))));
+  EXPECT_TRUE(SamePicture(ScaledDown(d.Picture(), 1000, 1200, 500, 600), ReadBack(Path("r.png"))));
 }
 
 TEST_F(FineRenderTest, BadValuesAreUsageErrors) {

@@ -212,7 +212,7 @@ TEST_F(PictureExportTest, VectorAndScaledPicturesShowTheExactPicture) {
     const ToolRun run = RunTool(Render, Join({"-o", out}, c.args));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(Agrees(core->drawing.Draw3D.Picture, Drawn(out)));
+    EXPECT_TRUE(Agrees(core->drawing.Picture(), Drawn(out)));
     if (c.file.ends_with(".svg")) {
       // One path a triangle the raster filled, after the background.
       const std::string svg = FileBytes(out);
@@ -220,7 +220,8 @@ TEST_F(PictureExportTest, VectorAndScaledPicturesShowTheExactPicture) {
       for (std::size_t at = svg.find("<path"); at != std::string::npos;
            at = svg.find("<path", at + 1))
         ++paths;
-      EXPECT_EQ(paths, c.build_up ? 2 * core->drawing.FacetCount : core->drawing.Stats.Filled);
+      EXPECT_EQ(paths,
+                c.build_up ? 2 * core->drawing.Facets().Size() : core->drawing.Stats().Filled);
     }
   }
 }
@@ -246,7 +247,7 @@ TEST_F(PictureExportTest, TheSvgIsCompactAndShowsWhatCairoDraws) {
     EXPECT_EQ(bytes.find("style="), std::string::npos);
     EXPECT_TRUE(SamePicture(ReadPng(cairo_png), RasteriseSvg(svg, svg + ".png")));
     if (!args.empty()) continue;
-    ASSERT_EQ(DrawWithCore(TPanelTexts{})->drawing.Stats.Filled, 3444);
+    ASSERT_EQ(DrawWithCore(TPanelTexts{})->drawing.Stats().Filled, 3444);
     EXPECT_LE(bytes.size(), 80u * 3444u);
     const ToolRun magick = RunTool(Tool("convert"), {svg, "-depth", "8", svg + ".im.png"});
     ASSERT_EQ(magick.status, 0) << magick.err;
@@ -353,10 +354,10 @@ TEST_F(PictureExportTest, TheTurntableTurnsTheViewingAngleOnce) {
     SCOPED_TRACE(panel.SpinEditAlfa);
     const auto core = DrawWithCore(panel);
     ASSERT_FALSE(core->error);
-    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, frames.pictures[k]));
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), frames.pictures[k]));
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%03d.png", k + 1);
-    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(dir + name)));
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(dir + name)));
     EXPECT_EQ(frames.durations[k], 333);
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame-013.png"));
@@ -394,7 +395,7 @@ TEST_F(PictureExportTest, AFaultStillWritesWhatWasPainted) {
     EXPECT_EQ(run.err, "quorvane-render: " + *core->error + "\n");
     if (c.file.ends_with(".webp")) {
       std::vector<TPicture> expected = core->repainted;
-      expected.push_back(core->drawing.Draw3D.Picture);
+      expected.push_back(core->drawing.Picture());
       expected = Shown(expected);
       const std::vector<TPicture> shown = Shown(ReadWebp(out).pictures);
       ASSERT_EQ(shown.size(), expected.size());
@@ -406,7 +407,7 @@ TEST_F(PictureExportTest, AFaultStillWritesWhatWasPainted) {
       for (std::size_t k = 0; k < expected.size(); ++k)
         EXPECT_TRUE(SamePicture(expected[k], shown[k])) << "picture " << k + 1;
     } else {
-      EXPECT_TRUE(Agrees(core->drawing.Draw3D.Picture, Drawn(out)));
+      EXPECT_TRUE(Agrees(core->drawing.Picture(), Drawn(out)));
     }
   }
 }

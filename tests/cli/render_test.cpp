@@ -20,11 +20,11 @@ const std::string Render = QV_RENDER_TOOL;
 // The stats line for what a drawing left behind.
 std::string ExpectedStats(const CoreDrawing& core) {
   const TDrawing& d = core.drawing;
-  return "{\"facets\": " + std::to_string(d.FacetCount) +
-         ", \"triangles\": " + std::to_string(d.Stats.Triangles) +
-         ", \"filled\": " + std::to_string(d.Stats.Filled) +
-         ", \"frames\": " + std::to_string(d.Stats.Frames) +
-         ", \"repaints\": " + std::to_string(d.Stats.Repaints) +
+  return "{\"facets\": " + std::to_string(d.Facets().Size()) +
+         ", \"triangles\": " + std::to_string(d.Stats().Triangles) +
+         ", \"filled\": " + std::to_string(d.Stats().Filled) +
+         ", \"frames\": " + std::to_string(d.Stats().Frames) +
+         ", \"repaints\": " + std::to_string(d.Stats().Repaints) +
          ", \"error\": " + (core.error ? "\"" + *core.error + "\"" : std::string("null")) + "}\n";
 }
 
@@ -42,7 +42,7 @@ TEST_F(RenderTest, DefaultsInEveryFormatEqualTheCoreRedraw) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(out)));
   }
 }
 
@@ -79,11 +79,11 @@ TEST_F(RenderTest, EachFieldOptionSetsItsField) {
     const auto core = DrawWithCore(panel);
     ASSERT_FALSE(core->error);
     // Otherwise the case could not tell the option from its absence.
-    ASSERT_FALSE(SamePicture(defaults->drawing.Draw3D.Picture, core->drawing.Draw3D.Picture));
+    ASSERT_FALSE(SamePicture(defaults->drawing.Picture(), core->drawing.Picture()));
     const std::string out = Path("field.ppm");
     const ToolRun run = RunTool(Render, {c.option, c.value, "-o", out});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(out)));
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(RenderTest, TheLastOfARepeatedOptionCounts) {
   const std::string out = Path("twice.png");
   const ToolRun run = RunTool(Render, {"--alpha", "10", "--alpha", "60", "-o", out});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
+  EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(out)));
 }
 
 // --sync-y2 is leaving EditX1 for that client area, then drawing with the
@@ -119,14 +119,13 @@ TEST_F(RenderTest, SyncY2DrawsWithTheUpdatedUpperEdge) {
       if (c.fields[k] == "--y1") panel.EditY1 = c.fields[k + 1];
     }
     const auto synced = DrawWithCore(panel, false, std::pair{c.w, c.h});
-    ASSERT_FALSE(
-        SamePicture(DrawWithCore(panel)->drawing.Draw3D.Picture, synced->drawing.Draw3D.Picture));
+    ASSERT_FALSE(SamePicture(DrawWithCore(panel)->drawing.Picture(), synced->drawing.Picture()));
     std::vector<std::string> args = c.fields;
     const std::string out = Path("sync.png");
     args.insert(args.end(), {"--sync-y2", c.area, "-o", out});
     const ToolRun run = RunTool(Render, args);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(SamePicture(synced->drawing.Draw3D.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(synced->drawing.Picture(), ReadBack(out)));
   }
 }
 
@@ -143,7 +142,7 @@ TEST_F(RenderTest, BuildUpAndStatsReportTheCoreDrawing) {
     const ToolRun run = RunTool(Render, args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, ExpectedStats(*core));
-    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(out)));
   }
   // The figures themselves, for the defaults: 21 ribbon facets and 81 strips
   // of 21; the build-up shows its 81 frames one by one.
@@ -203,7 +202,7 @@ TEST_F(RenderTest, AFaultEndsTheDrawingAndStillWritesThePicture) {
                            (c.field_line.empty() ? "" : "quorvane-render: " + c.field_line + "\n"));
     EXPECT_NE(run.out.find("\"error\": \"" + c.message + "\"}"), std::string::npos) << run.out;
     EXPECT_EQ(run.out, ExpectedStats(*core));
-    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(out)));
   }
 }
 

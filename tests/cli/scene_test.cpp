@@ -37,7 +37,7 @@ TEST_F(SceneRenderTest, EachGallerySceneEqualsTheCore) {
     const ToolRun run = RunTool(Render, {"--scene", entry.path().string(), "-o", out});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(out)));
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(out)));
   }
   EXPECT_GE(scenes, 16);
 }
@@ -119,7 +119,7 @@ TEST_F(SceneRenderTest, OptionsAfterTheSceneOverrideIt) {
       RunTool(Render, {"--beta", "80", "--scene", Path("z.quorvane"), "--alpha", "45", "-o",
                        Path("z.ppm"), "--save-scene", Path("z2.quorvane")});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(Path("z.ppm"))));
+  EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(Path("z.ppm"))));
   TScene saved;
   std::string error;
   ASSERT_TRUE(ReadScene(Path("z2.quorvane"), saved, error)) << error;
@@ -146,11 +146,10 @@ TEST_F(SceneRenderTest, AFormulaOf200000CharactersComesThroughTheScene) {
   short_form.EditR1 = short_form.EditR2 = "1";
   short_form.EditS2 = "1";
   const auto core = DrawWithCore(short_form);
-  EXPECT_TRUE(SamePicture(core->drawing.Draw3D.Picture, ReadBack(Path("long.ppm"))));
+  EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(Path("long.ppm"))));
   TPanelTexts without_tail = short_form;
   without_tail.EditRovX = "sin(r)*(1+s)";
-  EXPECT_FALSE(SamePicture(DrawWithCore(without_tail)->drawing.Draw3D.Picture,
-                           core->drawing.Draw3D.Picture));
+  EXPECT_FALSE(SamePicture(DrawWithCore(without_tail)->drawing.Picture(), core->drawing.Picture()));
 }
 
 // A scene that cannot be written is status 3 and leaves the old file; a text

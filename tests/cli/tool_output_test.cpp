@@ -109,7 +109,7 @@ TEST_F(ToolOutputTest, AFileInAClosedDirectoryIsOverwrittenInPlaceWithANotice) {
   EXPECT_EQ(run.err, "quorvane-render: " + picture +
                          ": the directory cannot be written, so the file was overwritten in "
                          "place, not atomically\n");
-  EXPECT_TRUE(SamePicture(DrawWithCore(TPanelTexts{})->drawing.Draw3D.Picture, ReadBack(picture)));
+  EXPECT_TRUE(SamePicture(DrawWithCore(TPanelTexts{})->drawing.Picture(), ReadBack(picture)));
 }
 
 }  // namespace

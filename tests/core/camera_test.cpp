@@ -34,7 +34,7 @@ TDraw3D DefaultCamera() {
   TDraw3D v;
   v.SetPictureSize(500, 600);
   v.SetWindow(-10, 10, -12, 12);
-  v.SetCamera(v.Eye, 30, 25, 40);
+  v.Eye = v.SetCamera(30, 25, 40);
   return v;
 }
 
@@ -99,10 +99,10 @@ TEST(Camera, ProjectedPointsLandOnTheirPixels) {
 
 TEST(Camera, AxisImagesForAnglesAboveNinety) {
   TDraw3D v;
-  v.SetCamera(v.Eye, 135, 25, 40);
+  v.Eye = v.SetCamera(135, 25, 40);
   ExpectNear(v.AxisX, -0.707107, 0.298836);
   ExpectNear(v.AxisY, -0.707107, -0.298836);
-  v.SetCamera(v.Eye, 300, 25, 40);
+  v.Eye = v.SetCamera(300, 25, 40);
   ExpectNear(v.AxisX, 0.866025, -0.211309);
   ExpectNear(v.AxisY, 0.5, 0.365998);
 }
@@ -116,7 +116,7 @@ TEST(Camera, AxisImagesFollowTheClosedForm) {
                    300.0, 359.0}) {
     for (double b : {0.05, 25.0, 60.0, 89.95}) {
       TDraw3D v;
-      v.SetCamera(v.Eye, a, b, 40);
+      v.Eye = v.SetCamera(a, b, 40);
       const double ra = a * std::numbers::pi / 180, rb = b * std::numbers::pi / 180;
       // Where the angle reduces to exactly 90, sqrt(1 - c^2) of a cosine next
       // to 1 magnifies its rounding to about 1e-8.
@@ -136,9 +136,9 @@ TEST(Camera, AxisImagesFollowTheClosedForm) {
 
 TEST(Camera, FaultsOfTheCameraAndTheProjection) {
   TDraw3D v;
-  EXPECT_EQ(test::FaultOf([&] { v.SetCamera(v.Eye, 30, 0, 40); }), test::kDivZero)
+  EXPECT_EQ(test::FaultOf([&] { v.Eye = v.SetCamera(30, 0, 40); }), test::kDivZero)
       << "a vertical angle of 0 gives a zero z component";
-  EXPECT_EQ(test::FaultOf([&] { v.SetCamera(v.Eye, 0, 25, 40); }), test::kDivZero)
+  EXPECT_EQ(test::FaultOf([&] { v.Eye = v.SetCamera(0, 25, 40); }), test::kDivZero)
       << "a reduced angle of 0 gives a zero y component";
   TDraw3D c = DefaultCamera();
   // The eye itself lies in the plane through the eye parallel to the
@@ -146,7 +146,7 @@ TEST(Camera, FaultsOfTheCameraAndTheProjection) {
   EXPECT_EQ(test::FaultOf([&] { c.CentralToPlane(c.Eye); }), test::kDivZero);
   EXPECT_EQ(test::FaultOf([&] {
               TDraw3D z;
-              z.SetCamera(z.Eye, 30, 25, 0);  // the eye at the origin
+              z.Eye = z.SetCamera(30, 25, 0);  // the eye at the origin
               z.CentralToPlane({0, 0, 0});
             }),
             test::kInvalid)

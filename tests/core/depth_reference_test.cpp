@@ -120,16 +120,18 @@ struct TAgreement {
 // holds every pixel against the ray reference.
 TAgreement CompareWithRays(const TPanelTexts& panel, int32_t grid_r, int32_t grid_s) {
   test::Fixture f;
-  f.drawing.Draw3D.SetPictureSize(150, 180);
-  f.drawing.Fine.GridR = grid_r;
-  f.drawing.Fine.GridS = grid_s;
-  f.drawing.Fine.Depth = TDepthMode::Pixel;
-  f.drawing.Fine.Threads = 2;
+  f.drawing.SetPictureSize(150, 180);
+  TFineOptions fine;
+  fine.GridR = grid_r;
+  fine.GridS = grid_s;
+  fine.Depth = TDepthMode::Pixel;
+  fine.Threads = 2;
+  f.drawing.SetFineOptions(fine);
   f.Redraw(panel);
-  const TDraw3D& v = f.drawing.Draw3D;
+  const TDraw3D& v = f.drawing.Draw3D();
   std::vector<TRayTriangle> triangles;
-  for (int32_t i = 0; i < f.drawing.FacetCount; ++i) {
-    const TFacet& facet = f.drawing.Facets[i];
+  for (int32_t i = 0; i < f.drawing.Facets().Size(); ++i) {
+    const TFacet& facet = f.drawing.Facets()[i];
     const TRgb colour = ShadeFacet(v, facet);
     for (const std::array<int, 3> c : {std::array{0, 1, 2}, std::array{2, 3, 0}}) {
       const auto p =
@@ -241,14 +243,16 @@ int64_t SpecklePixels(const TPicture& p) {
 TEST(DepthReference, NoSpeckleOnDoublyCoveredSurfacesAtAFineGrid) {
   for (const char* name : {"roman-surface", "sphere", "torus", "klein-bottle"}) {
     test::Fixture f;
-    f.drawing.Fine.GridR = 400;
-    f.drawing.Fine.GridS = 100;
-    f.drawing.Fine.Depth = TDepthMode::Pixel;
-    f.drawing.Fine.Threads = 3;
+    TFineOptions fine;
+    fine.GridR = 400;
+    fine.GridS = 100;
+    fine.Depth = TDepthMode::Pixel;
+    fine.Threads = 3;
+    f.drawing.SetFineOptions(fine);
     f.Redraw(Scene(name));
     // Compared strictly, without the tie rule, the Roman surface shows
     // about 960 such pixels here.
-    EXPECT_LT(SpecklePixels(f.drawing.Draw3D.Picture), 10) << name;
+    EXPECT_LT(SpecklePixels(f.drawing.Picture()), 10) << name;
   }
 }
 

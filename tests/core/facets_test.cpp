@@ -10,6 +10,8 @@
 #include <set>
 #include <tuple>
 
+#include "core/draw3d.h"
+#include "core/settings.h"
 #include "core/test_support.h"
 
 namespace quorvane {
@@ -23,40 +25,54 @@ void ExpectCorner(const TPoint3D& p, double x, double y, double z, double tol = 
   EXPECT_NEAR(p.z, z, tol);
 }
 
-// The default view state and camera, the steps derived, no facet made yet.
-void PrepareDefaults(Fixture& f) {
-  ReadSettings(TPanelTexts{}, f.drawing);
-  TDraw3D& v = f.drawing.Draw3D;
-  v.SetCamera(v.Eye, f.drawing.Alfa, f.drawing.Beta, v.CenterDist);
-  v.RStep = (v.R2 - v.R1) / 80;
-  v.SStep = (v.S2 - v.S1) / 20;
-}
+// What the ribbon and the mesh are made from: the panel's view state and
+// camera, the steps derived, no facet made yet.
+struct MeshParts {
+  explicit MeshParts(const TPanelTexts& panel = {}) {
+    TViewAngles angles;
+    ReadSettings(panel, v, formulas, angles);
+    v.Eye = v.SetCamera(angles.Alfa, angles.Beta, v.CenterDist);
+    v.RStep = (v.R2 - v.R1) / 80;
+    v.SStep = (v.S2 - v.S1) / 20;
+  }
+  void Ribbon() { AddAxisRibbon(facets, v.Eye); }
+  void Strip() { AddStrip(facets, v, form, formulas, stats); }
+  void Mesh() { BuildMesh(facets, v, form, formulas, stats); }
+  TDraw3D v;
+  TCalculForm form;
+  TSurfaceFormulas formulas;
+  TFacetStore facets;
+  TDrawStats stats;
+};
 
 TEST(Ribbon, CornersAndDepths) {
-  Fixture f;
-  PrepareDefaults(f);
-  AddAxisRibbon(f.drawing);
-  const auto& first = f.drawing.Facets[0].Corners;
+  MeshParts m;
+  m.Ribbon();
+  ASSERT_EQ(m.facets.Size(), RibbonFacets);
+  const auto& first = m.facets[0].Corners;
   ExpectCorner(first[0], 0.05, -0.05, -7, 0);
   ExpectCorner(first[1], 0.05, 0.05, -7, 0);
   ExpectCorner(first[2], 0.05, -0.05, -6.5, 0);
   ExpectCorner(first[3], 0.05, 0.05, -6.5, 0);
-  EXPECT_EQ(f.drawing.Facets[20].Corners[0].z, 3);
-  EXPECT_EQ(f.drawing.Facets[20].Corners[3].z, 3.5);
-  EXPECT_NEAR(f.drawing.Facets[0].Depth, 1884.3443, 5e-5);
-  EXPECT_NEAR(f.drawing.Facets[20].Depth, 1506.2497, 5e-5);
+  EXPECT_EQ(m.facets[20].Corners[0].z, 3);
+  EXPECT_EQ(m.facets[20].Corners[3].z, 3.5);
+  EXPECT_NEAR(m.facets[0].Depth, 1884.3443, 5e-5);
+  EXPECT_NEAR(m.facets[20].Depth, 1506.2497, 5e-5);
+  m.Ribbon();
+  EXPECT_EQ(m.facets.Size(), RibbonFacets) << "the ribbon starts the store again";
 }
 
 TEST(Mesh, StepsAndTheFirstFacet) {
-  Fixture f;
-  PrepareDefaults(f);
-  EXPECT_EQ(f.drawing.Draw3D.RStep, 0.175);
-  EXPECT_EQ(f.drawing.Draw3D.SStep, 0.31399999999994177);
-  AddAxisRibbon(f.drawing);
-  f.drawing.CalculForm.R = f.drawing.Draw3D.R1;
-  ASSERT_EQ(f.drawing.FacetCount, 21);
-  AddStrip(f.drawing);
-  const TFacet& m = f.drawing.Facets[21];
+  MeshParts parts;
+  EXPECT_EQ(parts.v.RStep, 0.175);
+  EXPECT_EQ(parts.v.SStep, 0.31399999999994177);
+  parts.Ribbon();
+  parts.form.R = parts.v.R1;
+  ASSERT_EQ(parts.facets.Size(), 21);
+  parts.Strip();
+  EXPECT_EQ(parts.facets.Size(), 42);
+  EXPECT_EQ(parts.stats.Strips, 1);
+  const TFacet& m = parts.facets[21];
   ExpectCorner(m.Corners[0], -0.656987, 0.753902, -3.6);
   ExpectCorner(m.Corners[1], -0.863280, 0.990628, -2.982269);
   ExpectCorner(m.Corners[2], -0.677619, 1.125801, -2.842269);
@@ -65,18 +81,19 @@ TEST(Mesh, StepsAndTheFirstFacet) {
 }
 
 TEST(Mesh, TheLastStripStartsAtTheChainOfStoredSums) {
-  Fixture f;
-  PrepareDefaults(f);
-  f.drawing.FormulaX = "r";  // corner 0's x is then the r of its facet
-  AddAxisRibbon(f.drawing);
-  BuildMesh(f.drawing);
-  EXPECT_EQ(f.drawing.FacetCount, 1722);
-  EXPECT_EQ(f.drawing.Facets[21].Corners[0].x, -7);
-  EXPECT_EQ(f.drawing.Facets[1721 - 20].Corners[0].x, 6.999999999999991)
+  TPanelTexts panel;
+  panel.EditRovX = "r";  // corner 0's x is then the r of its facet
+  MeshParts m(panel);
+  m.Ribbon();
+  m.Mesh();
+  EXPECT_EQ(m.facets.Size(), 1722);
+  EXPECT_EQ(m.stats.Strips, 81);
+  EXPECT_EQ(m.facets[21].Corners[0].x, -7);
+  EXPECT_EQ(m.facets[1721 - 20].Corners[0].x, 6.999999999999991)
       << "the sums of -7 and eighty steps of 0.175, not 7";
-  EXPECT_EQ(f.drawing.Facets[1721].Corners[0].x, 6.999999999999991);
-  EXPECT_NEAR(f.drawing.CalculForm.R, 7.175, 1e-9) << "the mesh ends one step beyond R2";
-  EXPECT_NEAR(f.drawing.CalculForm.S, 6.594, 1e-9) << "and one step beyond S2";
+  EXPECT_EQ(m.facets[1721].Corners[0].x, 6.999999999999991);
+  EXPECT_NEAR(m.form.R, 7.175, 1e-9) << "the mesh ends one step beyond R2";
+  EXPECT_NEAR(m.form.S, 6.594, 1e-9) << "and one step beyond S2";
 }
 
 struct CountCase {
@@ -109,7 +126,7 @@ TEST(Mesh, FacetCountsOfAFullRedraw) {
     panel.EditS2 = c.s2;
     Fixture f;
     f.Redraw(panel);
-    EXPECT_EQ(f.drawing.FacetCount, c.facets) << c.why;
+    EXPECT_EQ(f.drawing.Facets().Size(), c.facets) << c.why;
   }
 }
 
@@ -138,17 +155,58 @@ TEST(Mesh, AnyLimitsEndInsideTheStore) {
       Fixture f;
       std::string fault = test::FaultOf([&] { build_up ? f.BuildUp(panel) : f.Redraw(panel); });
       SCOPED_TRACE(panel.EditR1 + " " + panel.EditR2 + " " + panel.EditS1 + " " + panel.EditS2);
-      EXPECT_LE(f.drawing.FacetCount, TFacetStore::Capacity);
+      EXPECT_LE(f.drawing.Facets().Size(), TFacetStore::Capacity);
       (void)fault;  // huge coordinates may fault in the projection; that is fine
     }
   }
 }
 
+// The depth adds the squared differences as (x + y) + z. Each case's terms
+// are 9 and two halves of 9's last bit: added in another order, the halves
+// either round away one by one or make a whole last bit together.
+TEST(FacetDepth, AddsTheXAndYTermsThenTheZTerm) {
+  const double half_bit = std::ldexp(1.0, -25);  // squared: half the last bit of 9
+  const struct {
+    TPoint3D eye;
+    const char* why;
+  } cases[] = {
+      {{3, half_bit, half_bit}, "9 first: each half rounds away"},
+      {{half_bit, half_bit, 3}, "9 last: the halves make a bit"},
+  };
+  for (const auto& c : cases) {
+    const double x = c.eye.x * c.eye.x, y = c.eye.y * c.eye.y, z = c.eye.z * c.eye.z;
+    ASSERT_NE((x + y) + z, x + (y + z)) << c.why;
+    EXPECT_EQ(FacetDepth(c.eye, TPoint3D{}), (x + y) + z) << c.why;
+  }
+}
+
+#ifdef QUORVANE_CHECKED_INDEX
+// In the sanitizer and fuzz builds an index outside the facets held ends the
+// program, and so does an append to a full store.
+TEST(FacetStoreDeathTest, AnIndexOutsideTheFacetsHeldEndsTheProgram) {
+  TFacetStore store;
+  EXPECT_DEATH(store[0], "index 0 outside 0..-1");
+  store.Append(TFacet{});
+  EXPECT_EQ(store[0].Depth, 0.0);
+  EXPECT_DEATH(store[1], "index 1 outside 0..0");
+  EXPECT_DEATH(store[-1], "index -1 outside 0..0");
+  const TFacetStore& read = store;
+  EXPECT_DEATH(read[1], "index 1 outside 0..0");
+  EXPECT_DEATH(SortFacets(store, 0, 1), "index 1 outside 0..0");
+  while (!store.Full()) store.Append(TFacet{});
+  EXPECT_DEATH(store.Append(TFacet{}), "index 50001 outside 0..50000");
+  store.Clear();
+  EXPECT_DEATH(store[0], "index 0 outside 0..-1");
+}
+#endif
+
 std::vector<int> SortedPositions(const std::vector<double>& depths) {
   TFacetStore store;
   for (std::size_t i = 0; i < depths.size(); ++i) {
-    store[static_cast<int32_t>(i)].Depth = depths[i];
-    store[static_cast<int32_t>(i)].Corners[0].x = static_cast<double>(i);  // the former position
+    TFacet f;
+    f.Depth = depths[i];
+    f.Corners[0].x = static_cast<double>(i);  // the former position
+    store.Append(f);
   }
   SortFacets(store, 0, static_cast<int32_t>(depths.size()) - 1);
   std::vector<int> out;
@@ -218,9 +276,12 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
     // after one that met ties, and after one that did not.
     TFacetStore store;
     for (const std::size_t pick : {1u, 0u, 3u, 3u, 0u, 0u, 2u}) {
+      store.Clear();
       for (int i = 0; i < n; ++i) {
-        store[i].Depth = variants[pick][static_cast<std::size_t>(i)];
-        store[i].Corners[0].x = static_cast<double>(i);
+        TFacet f;
+        f.Depth = variants[pick][static_cast<std::size_t>(i)];
+        f.Corners[0].x = static_cast<double>(i);
+        store.Append(f);
       }
       SortFacets(store, 0, n - 1);
       std::vector<int> positions;
@@ -238,7 +299,7 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
       TFacet& f = before[static_cast<std::size_t>(i)];
       f.Depth = static_cast<double>(rng() % 23);
       for (auto& c : f.Corners) c = TPoint3D{double(rng() % 1000), double(rng()), -double(i)};
-      moved[i] = f;
+      moved.Append(f);
       ref.push_back({f.Depth, i});
     }
     ReferenceSort(ref, 0, n - 1);
@@ -259,7 +320,7 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
       TFacet& f = before[static_cast<std::size_t>(i)];
       f.Depth = static_cast<double>(rng() % 11);
       f.Corners[1].y = static_cast<double>(i);
-      part[i] = f;
+      part.Append(f);
     }
     std::vector<std::pair<double, int>> ref;
     for (int i = lo; i <= hi; ++i) ref.push_back({before[static_cast<std::size_t>(i)].Depth, i});
@@ -273,7 +334,12 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
   }
   // A sorted run of the whole store: deep for a naive recursion.
   TFacetStore store;
-  for (int32_t i = 0; i < TFacetStore::Capacity; ++i) store[i].Depth = i % 3 == 0 ? 1.0 : 2.0;
+  for (int32_t i = 0; i < TFacetStore::Capacity; ++i) {
+    TFacet f;
+    f.Depth = i % 3 == 0 ? 1.0 : 2.0;
+    store.Append(f);
+  }
+  ASSERT_TRUE(store.Full());
   SortFacets(store, 0, TFacetStore::Capacity - 1);
   for (int32_t i = 1; i < TFacetStore::Capacity; ++i) ASSERT_LE(store[i - 1].Depth, store[i].Depth);
 }

@@ -73,21 +73,21 @@ struct TOutcome {
 
 TOutcome Draw(const TPanelTexts& panel, const TFineOptions& options, bool build_up = false) {
   Fixture f;
-  f.drawing.Fine = options;
+  f.drawing.SetFineOptions(options);
   try {
     build_up ? f.BuildUp(panel) : f.Redraw(panel);
   } catch (const FloatFault&) {
     // Kept in the drawing's Fault.
   }
   TOutcome o;
-  const TPicture& p = f.drawing.Draw3D.Picture;
+  const TPicture& p = f.drawing.Picture();
   for (int32_t y = 0; y < p.Height(); ++y)
     o.Picture.insert(o.Picture.end(), p.ScanLine(y), p.ScanLine(y) + 3 * p.Width());
-  for (int32_t i = 0; i < f.drawing.FacetCount; ++i) o.Facets.push_back(f.drawing.Facets[i]);
-  o.FacetCount = f.drawing.FacetCount;
-  o.Stats = f.drawing.Stats;
-  o.Reports = f.drawing.Reports;
-  o.Fault = f.drawing.Fault;
+  for (int32_t i = 0; i < f.drawing.Facets().Size(); ++i) o.Facets.push_back(f.drawing.Facets()[i]);
+  o.FacetCount = f.drawing.Facets().Size();
+  o.Stats = f.drawing.Stats();
+  o.Reports = f.drawing.Reports();
+  o.Fault = f.drawing.Fault();
   return o;
 }
 
@@ -129,7 +129,7 @@ TEST(FineOptions, TheDefaultsAreTheDesignedDrawing) {
   EXPECT_EQ(o.GridS, 20);
   EXPECT_TRUE(o.Axis);
   EXPECT_EQ(o.Depth, TDepthMode::Sort);
-  EXPECT_TRUE(IsDesignedDrawing(TDrawing().Fine));
+  EXPECT_TRUE(IsDesignedDrawing(TDrawing().FineOptions()));
   // A drawing with the defaults and one told to take the designed road are
   // one and the same, the ribbon and the designed store's count included.
   ExpectSame(Draw({}, TFineOptions{}), Draw({}, Options(80, 20, TRoadChoice::Designed, 1)),
@@ -203,12 +203,12 @@ TEST(FineOptions, TheGridsStepsAndTheRibbonLeftOut) {
 // designed drawing.
 TEST(FineOptions, TheStoreGrowsWithTheGrid) {
   Fixture f;
-  f.drawing.Fine = Options(500, 200, TRoadChoice::ByOptions, 2);
+  f.drawing.SetFineOptions(Options(500, 200, TRoadChoice::ByOptions, 2));
   f.Redraw();
-  EXPECT_GE(f.drawing.Facets.Room(), 501 * 201 + 21);
-  f.drawing.Fine = TFineOptions{};
+  EXPECT_GE(f.drawing.Facets().Room(), 501 * 201 + 21);
+  f.drawing.SetFineOptions(TFineOptions{});
   f.Redraw();
-  EXPECT_EQ(f.drawing.Facets.Room(), TFacetStore::Capacity);
+  EXPECT_EQ(f.drawing.Facets().Room(), TFacetStore::Capacity);
 }
 
 // The build-up at a fine grid: at most about 100 frames of grouped strips,
@@ -219,11 +219,11 @@ TEST(FineBuildUp, GroupsItsStripsIntoAtMostAHundredFrames) {
     TFineOptions o = Options(400, 10, TRoadChoice::ByOptions, 1);
     o.Depth = depth;
     Fixture f;
-    f.drawing.Fine = o;
+    f.drawing.SetFineOptions(o);
     f.BuildUp();
-    EXPECT_LE(f.drawing.Stats.Frames, 101);
-    EXPECT_GE(f.drawing.Stats.Frames, 90);
-    EXPECT_EQ(f.drawing.Stats.Repaints, f.drawing.Stats.Frames);
+    EXPECT_LE(f.drawing.Stats().Frames, 101);
+    EXPECT_GE(f.drawing.Stats().Frames, 90);
+    EXPECT_EQ(f.drawing.Stats().Repaints, f.drawing.Stats().Frames);
     EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "pause 3000"), 1);
     EXPECT_EQ(f.window.calls[2], "pause 3000");
     const TOutcome one = Draw({}, o, true);

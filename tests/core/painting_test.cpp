@@ -6,6 +6,7 @@
 
 #include "core/draw3d.h"
 #include "core/drawing.h"
+#include "core/facets.h"
 #include "core/test_support.h"
 
 namespace quorvane {
@@ -82,8 +83,8 @@ TEST(Shading, DefaultSceneColours) {
   TFacet ribbon;
   ribbon.Corners = {TPoint3D{0.05, -0.05, -7}, TPoint3D{0.05, 0.05, -7},
                     TPoint3D{0.05, -0.05, -6.5}, TPoint3D{0.05, 0.05, -6.5}};
-  EXPECT_NEAR(f.drawing.Draw3D.LightDir.x, 0.4330127, 1e-7);
-  EXPECT_EQ(ShadeFacet(f.drawing.Draw3D, ribbon), (TRgb{61, 101, 110}));
+  EXPECT_NEAR(f.drawing.Draw3D().LightDir.x, 0.4330127, 1e-7);
+  EXPECT_EQ(ShadeFacet(f.drawing.Draw3D(), ribbon), (TRgb{61, 101, 110}));
   // The mesh facet at (r, s) = (-7, 0): the eye sees its back, the light its
   // front.
   TFacet first;
@@ -95,7 +96,7 @@ TEST(Shading, DefaultSceneColours) {
   EXPECT_NEAR(n.x, -0.050360, 2e-6);
   EXPECT_NEAR(n.y, 0.143570, 2e-6);
   EXPECT_NEAR(n.z, -0.071836, 2e-6);
-  EXPECT_EQ(ShadeFacet(f.drawing.Draw3D, first), (TRgb{0, 0, 0}));
+  EXPECT_EQ(ShadeFacet(f.drawing.Draw3D(), first), (TRgb{0, 0, 0}));
 }
 
 TEST(Shading, SurfaceOnTheZAxisIsPaintedBlack) {
@@ -107,7 +108,7 @@ TEST(Shading, SurfaceOnTheZAxisIsPaintedBlack) {
   // Only the ribbon's colour and black can appear besides the background.
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 500; ++x) {
-      const TRgb c = f.drawing.Draw3D.Picture.Pixel(x, y);
+      const TRgb c = f.drawing.Picture().Pixel(x, y);
       ASSERT_TRUE(c == Background || c == (TRgb{61, 101, 110}) || c == (TRgb{0, 0, 0}))
           << x << "," << y;
     }
@@ -135,17 +136,20 @@ TEST(Painting, AFaultComesAfterTheFillsBeforeIt) {
   for (const auto& c : cases) {
     test::Fixture f;
     f.Redraw();
-    TDrawing& d = f.drawing;
-    const int32_t last = d.FacetCount - 1;
-    d.Facets[c.facet].Corners[c.corner] = c.huge ? TPoint3D{1e200, -1e200, 1e200} : d.Draw3D.Eye;
+    // The redraw's sorted facets, one of them moved.
+    TFacetStore facets;
+    for (const TFacet& facet : f.drawing.Facets()) facets.Append(facet);
+    const int32_t last = facets.Size() - 1;
+    const TDraw3D& drawn = f.drawing.Draw3D();
+    facets[c.facet].Corners[c.corner] = c.huge ? TPoint3D{1e200, -1e200, 1e200} : drawn.Eye;
 
-    TDraw3D one_by_one = d.Draw3D;
+    TDraw3D one_by_one = drawn;
     one_by_one.ClearPicture(Background);
     int64_t triangles = 0, filled = 0;
     const std::string want = test::FaultOf([&] {
       for (int32_t i = last; i >= 0; --i) {
-        const auto& k = d.Facets[i].Corners;
-        const TRgb colour = ShadeFacet(one_by_one, d.Facets[i]);
+        const auto& k = facets[i].Corners;
+        const TRgb colour = ShadeFacet(one_by_one, facets[i]);
         const auto [c0, c1, c2] = one_by_one.ProjectTriangle(k[0], k[1], k[2]);
         filled += one_by_one.FillTriangle(c0.Pixel, c1.Pixel, c2.Pixel, colour) ? 1 : 0;
         ++triangles;
@@ -156,12 +160,14 @@ TEST(Painting, AFaultComesAfterTheFillsBeforeIt) {
     });
     ASSERT_NE(want, "") << c.why;
 
-    d.Draw3D.ClearPicture(Background);
-    d.Stats = TDrawStats{};
-    EXPECT_EQ(test::FaultOf([&] { PaintFacets(d, last); }), want) << c.why;
-    EXPECT_EQ(d.Stats.Triangles, triangles) << c.why;
-    EXPECT_EQ(d.Stats.Filled, filled) << c.why;
-    EXPECT_TRUE(d.Draw3D.Picture == one_by_one.Picture) << c.why;
+    TDraw3D batched = drawn;
+    batched.ClearPicture(Background);
+    TDrawStats stats;
+    EXPECT_EQ(test::FaultOf([&] { PaintFacets(batched, facets, last, stats, nullptr); }), want)
+        << c.why;
+    EXPECT_EQ(stats.Triangles, triangles) << c.why;
+    EXPECT_EQ(stats.Filled, filled) << c.why;
+    EXPECT_TRUE(batched.Picture == one_by_one.Picture) << c.why;
   }
 }
 

@@ -21,28 +21,29 @@ using test::Fixture;
 TEST(FullRedraw, DefaultsMakePaintAndShowOnce) {
   Fixture f;
   f.Redraw();
-  EXPECT_EQ(f.drawing.FacetCount, 1722);
-  EXPECT_EQ(f.drawing.Stats.Triangles, 3444);
-  EXPECT_EQ(f.drawing.Stats.Frames, 1);
-  EXPECT_EQ(f.drawing.Stats.Sorts, 1);
-  EXPECT_EQ(f.drawing.Stats.Paintings, 1);
-  EXPECT_EQ(f.drawing.Stats.Repaints, 1);
+  EXPECT_EQ(f.drawing.Facets().Size(), 1722);
+  EXPECT_EQ(f.drawing.Stats().Triangles, 3444);
+  EXPECT_EQ(f.drawing.Stats().Frames, 1);
+  EXPECT_EQ(f.drawing.Stats().Sorts, 1);
+  EXPECT_EQ(f.drawing.Stats().Paintings, 1);
+  EXPECT_EQ(f.drawing.Stats().Repaints, 1);
   EXPECT_EQ(f.window.calls, (std::vector<std::string>{"show", "repaint"}));
-  for (int32_t i = 1; i < f.drawing.FacetCount; ++i)
-    ASSERT_LE(f.drawing.Facets[i - 1].Depth, f.drawing.Facets[i].Depth) << "sorted, nearest first";
+  for (int32_t i = 1; i < f.drawing.Facets().Size(); ++i)
+    ASSERT_LE(f.drawing.Facets()[i - 1].Depth, f.drawing.Facets()[i].Depth)
+        << "sorted, nearest first";
 }
 
 TEST(BuildUp, DefaultsFramesStripsAndThePause) {
   Fixture f;
   std::vector<int32_t> counts_at_repaint;
-  f.window.on_repaint = [&] { counts_at_repaint.push_back(f.drawing.FacetCount); };
+  f.window.on_repaint = [&] { counts_at_repaint.push_back(f.drawing.Facets().Size()); };
   f.BuildUp();
-  EXPECT_EQ(f.drawing.Stats.Frames, 81);
-  EXPECT_EQ(f.drawing.Stats.Strips, 161);
-  EXPECT_EQ(f.drawing.Stats.Sorts, 161);
-  EXPECT_EQ(f.drawing.Stats.Paintings, 161);
-  EXPECT_EQ(f.drawing.Stats.Repaints, 81);
-  EXPECT_EQ(f.drawing.FacetCount, 3402);
+  EXPECT_EQ(f.drawing.Stats().Frames, 81);
+  EXPECT_EQ(f.drawing.Stats().Strips, 161);
+  EXPECT_EQ(f.drawing.Stats().Sorts, 161);
+  EXPECT_EQ(f.drawing.Stats().Paintings, 161);
+  EXPECT_EQ(f.drawing.Stats().Repaints, 81);
+  EXPECT_EQ(f.drawing.Facets().Size(), 3402);
   std::vector<std::string> expected_calls{"show", "repaint", "pause 3000"};
   for (int k = 0; k < 80; ++k) expected_calls.push_back("repaint");
   EXPECT_EQ(f.window.calls, expected_calls) << "one pause, after the first frame only";
@@ -56,8 +57,8 @@ using CornerKey = std::tuple<double, double, double, double, double, double>;
 
 std::map<CornerKey, int> FacetMultiset(const Fixture& f) {
   std::map<CornerKey, int> out;
-  for (int32_t i = 0; i < f.drawing.FacetCount; ++i) {
-    const auto& c = f.drawing.Facets[i].Corners;
+  for (int32_t i = 0; i < f.drawing.Facets().Size(); ++i) {
+    const auto& c = f.drawing.Facets()[i].Corners;
     ++out[{c[0].x, c[0].y, c[0].z, c[2].x, c[2].y, c[2].z}];
   }
   return out;
@@ -88,7 +89,7 @@ TEST(BuildUp, NonPositiveStepShowsTheFirstFrameOnly) {
     panel.EditR2 = r2;
     f.BuildUp(panel);
     EXPECT_EQ(f.window.calls, (std::vector<std::string>{"show", "repaint", "pause 3000"})) << r2;
-    EXPECT_EQ(f.drawing.FacetCount, 42) << r2;
+    EXPECT_EQ(f.drawing.Facets().Size(), 42) << r2;
   }
 }
 
@@ -118,8 +119,7 @@ TEST(Roads, AFaultEndsTheDrawingWithoutRepaintAndTheNextOneWorks) {
       for (const auto& call : f.window.calls) EXPECT_NE(call, "repaint") << c.why;
       f.window.calls.clear();
       f.Redraw();
-      EXPECT_TRUE(f.drawing.Draw3D.Picture == clean.drawing.Draw3D.Picture)
-          << c.why << ": the next drawing";
+      EXPECT_TRUE(f.drawing.Picture() == clean.drawing.Picture()) << c.why << ": the next drawing";
     }
   }
 }
@@ -134,7 +134,7 @@ struct HandPixel {
 };
 
 HandPixel NearestFacetPixel(const Fixture& f) {
-  const auto& k = f.drawing.Facets[0].Corners;  // after the sort, the nearest
+  const auto& k = f.drawing.Facets()[0].Corners;  // after the sort, the nearest
   const double a = 30 * std::numbers::pi / 180, b = 25 * std::numbers::pi / 180;
   const double ex = 40 * std::cos(a) * std::cos(b), ey = 40 * std::sin(a) * std::cos(b),
                ez = 40 * std::sin(b);
@@ -172,7 +172,7 @@ void CheckAgainstReference(const Fixture& f, const std::string& name) {
   const std::string path = std::string(QV_TEST_DATA_DIR) + "/" + name;
   if (std::getenv("QUORVANE_WRITE_REFERENCES")) {
     std::string error;
-    ASSERT_TRUE(WritePicture(f.drawing.Draw3D.Picture, path, PictureFormat::Png, error)) << error;
+    ASSERT_TRUE(WritePicture(f.drawing.Picture(), path, PictureFormat::Png, error)) << error;
   }
   TPicture reference;
   std::string error;
@@ -182,11 +182,11 @@ void CheckAgainstReference(const Fixture& f, const std::string& name) {
   int differing = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 500; ++x)
-      differing += !(reference.Pixel(x, y) == f.drawing.Draw3D.Picture.Pixel(x, y));
+      differing += !(reference.Pixel(x, y) == f.drawing.Picture().Pixel(x, y));
   EXPECT_EQ(differing, 0) << name << ": pixels that differ from the reference";
 
   // Pixels asserted from the geometry, apart from the reference.
-  const TPicture& p = f.drawing.Draw3D.Picture;
+  const TPicture& p = f.drawing.Picture();
   for (auto [x, y] : {std::pair{0, 0}, {499, 0}, {0, 599}, {499, 599}})
     EXPECT_EQ(p.Pixel(x, y), Background) << "corner " << x << "," << y;
   const HandPixel h = NearestFacetPixel(f);

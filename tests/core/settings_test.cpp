@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/draw3d.h"
-#include "core/drawing.h"
+#include "core/facets.h"
 #include "core/number_text.h"
 #include "core/test_support.h"
 
@@ -12,10 +12,10 @@ namespace quorvane {
 namespace {
 
 struct Read {
-  Read() { d.Alfa = d.Beta = -1; }
-  TDrawing d;
-  TDraw3D& v = d.Draw3D;
-  void From(const TPanelTexts& panel) { ReadSettings(panel, d); }
+  TDraw3D v;
+  TSurfaceFormulas formulas;
+  TViewAngles angles{-1, -1};
+  void From(const TPanelTexts& panel) { ReadSettings(panel, v, formulas, angles); }
 };
 
 TEST(ReadSettings, DefaultsGiveTheDefaultViewState) {
@@ -32,11 +32,11 @@ TEST(ReadSettings, DefaultsGiveTheDefaultViewState) {
   EXPECT_EQ(r.v.AlfaLight, 60);
   EXPECT_EQ(r.v.BetaLight, 30);
   EXPECT_EQ(r.v.CenterDist, 40);
-  EXPECT_EQ(r.d.Alfa, 30);
-  EXPECT_EQ(r.d.Beta, 25);
-  EXPECT_EQ(r.d.FormulaX, "sin(r)*(1+s)");
-  EXPECT_EQ(r.d.FormulaY, "cos(r)*(1+s)");
-  EXPECT_EQ(r.d.FormulaZ, "0.8*r+2*sin(s)+2");
+  EXPECT_EQ(r.angles.Alfa, 30);
+  EXPECT_EQ(r.angles.Beta, 25);
+  EXPECT_EQ(r.formulas.Text(0), "sin(r)*(1+s)");
+  EXPECT_EQ(r.formulas.Text(1), "cos(r)*(1+s)");
+  EXPECT_EQ(r.formulas.Text(2), "0.8*r+2*sin(s)+2");
 }
 
 TEST(ReadSettings, RangeFieldsAreRoundedTheOthersAreNot) {
@@ -70,7 +70,7 @@ TEST(ReadSettings, AnOverflowKeepsTheFieldsBeforeIt) {
   EXPECT_EQ(r.v.R2, 111);
   EXPECT_EQ(r.v.S1, 222);
   EXPECT_EQ(r.v.CenterDist, 333);
-  EXPECT_EQ(r.d.Alfa, -1) << "the angles come after the range fields";
+  EXPECT_EQ(r.angles.Alfa, -1) << "the angles come after the range fields";
   panel.EditR2 = "1e38";
   EXPECT_EQ(test::FaultOf([&] { r.From(panel); }), "");
   panel.EditR2 = "7";

@@ -129,12 +129,12 @@ TEST(Soak, RedrawsAndBuildUpsDoNotGrowTheHeap) {
     try {
       build_up ? f.BuildUp(panel) : f.Redraw(panel);
       ++drawn;
-      EXPECT_GE(f.drawing.Stats.Repaints, 1);
+      EXPECT_GE(f.drawing.Stats().Repaints, 1);
     } catch (const FloatFault& e) {
       ++faults[e.what()];
     }
-    ASSERT_GE(f.drawing.FacetCount, 0);
-    ASSERT_LE(f.drawing.FacetCount, TFacetStore::Capacity);
+    ASSERT_GE(f.drawing.Facets().Size(), 0);
+    ASSERT_LE(f.drawing.Facets().Size(), TFacetStore::Capacity);
   };
 
   std::size_t first_peak = 0, last_peak = 0;

@@ -87,33 +87,32 @@ TEST(TriangleSink, TheTrianglesRepaintThePicture) {
     SCOPED_TRACE(c.why);
     test::Fixture plain, sunk;
     CountingRecorder recorder;
-    sunk.drawing.Sink = &recorder;
+    sunk.drawing.AttachSink(&recorder);
     auto draw = [&](test::Fixture& f) {
       return test::FaultOf([&] { c.build_up ? f.BuildUp(c.panel) : f.Redraw(c.panel); });
     };
     ASSERT_EQ(draw(plain), c.fault);
     ASSERT_EQ(draw(sunk), c.fault);
-    ASSERT_TRUE(plain.drawing.Draw3D.Picture == sunk.drawing.Draw3D.Picture)
-        << "a sink changed the picture";
+    ASSERT_TRUE(plain.drawing.Picture() == sunk.drawing.Picture()) << "a sink changed the picture";
 
     EXPECT_EQ(recorder.clears, 1);
     EXPECT_EQ(recorder.cleared, Background);
-    EXPECT_EQ(static_cast<int64_t>(recorder.announced.size()), sunk.drawing.Stats.Paintings);
-    EXPECT_EQ(recorder.painted, sunk.drawing.Stats.Triangles);
-    EXPECT_EQ(recorder.filled, sunk.drawing.Stats.Filled);
+    EXPECT_EQ(static_cast<int64_t>(recorder.announced.size()), sunk.drawing.Stats().Paintings);
+    EXPECT_EQ(recorder.painted, sunk.drawing.Stats().Triangles);
+    EXPECT_EQ(recorder.filled, sunk.drawing.Stats().Filled);
     if (recorder.painted > 0) {
       EXPECT_GT(recorder.fractional, 0) << "corners are given before rounding";
     }
     const TTrianglePicture picture = recorder.Picture(500, 600);
     EXPECT_EQ(picture.Background, Background);
-    EXPECT_TRUE(Replay(picture) == sunk.drawing.Draw3D.Picture);
+    EXPECT_TRUE(Replay(picture) == sunk.drawing.Picture());
   }
 }
 
 TEST(TriangleSink, PaintingsAnnounceTheirTriangles) {
   test::Fixture f;
   CountingRecorder recorder;
-  f.drawing.Sink = &recorder;
+  f.drawing.AttachSink(&recorder);
   f.BuildUp();
   // Every strip adds 21 facets behind the ribbon's 21, two triangles each.
   ASSERT_EQ(recorder.announced.size(), 161u);

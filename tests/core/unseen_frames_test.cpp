@@ -22,7 +22,7 @@ namespace {
 struct DrawingRun {
   TDrawing drawing;
   std::optional<std::string> fault;
-  DrawingRun(int32_t w, int32_t h) { drawing.Draw3D.SetPictureSize(w, h); }
+  DrawingRun(int32_t w, int32_t h) { drawing.SetPictureSize(w, h); }
   void BuildUp(const TPanelTexts& panel, IViewWindow& window) {
     try {
       drawing.Sroubuj(panel, window);
@@ -37,14 +37,14 @@ enum class End { Normally, InAStrip, InAPainting };
 
 End EndOf(const DrawingRun& r) {
   if (!r.fault) return End::Normally;
-  return r.drawing.Stats.Strips == r.drawing.Stats.Paintings ? End::InAPainting : End::InAStrip;
+  return r.drawing.Stats().Strips == r.drawing.Stats().Paintings ? End::InAPainting : End::InAStrip;
 }
 
 // Everything a run leaves that anyone can see.
 void ExpectSameRuns(const DrawingRun& seen, const DrawingRun& unseen, const std::string& why) {
   EXPECT_EQ(seen.fault, unseen.fault) << why;
-  const TDrawStats& a = seen.drawing.Stats;
-  const TDrawStats& b = unseen.drawing.Stats;
+  const TDrawStats& a = seen.drawing.Stats();
+  const TDrawStats& b = unseen.drawing.Stats();
   EXPECT_EQ(a.Frames, b.Frames) << why;
   EXPECT_EQ(a.Repaints, b.Repaints) << why;
   EXPECT_EQ(a.Strips, b.Strips) << why;
@@ -52,16 +52,17 @@ void ExpectSameRuns(const DrawingRun& seen, const DrawingRun& unseen, const std:
   EXPECT_EQ(a.Paintings, b.Paintings) << why;
   EXPECT_EQ(a.Triangles, b.Triangles) << why;
   EXPECT_EQ(a.Filled, b.Filled) << why;
-  ASSERT_EQ(seen.drawing.FacetCount, unseen.drawing.FacetCount) << why;
-  const int32_t n = std::min(seen.drawing.FacetCount + 1, TFacetStore::Capacity);
-  EXPECT_EQ(std::memcmp(&seen.drawing.Facets[0], &unseen.drawing.Facets[0], sizeof(TFacet) * n), 0)
+  ASSERT_EQ(seen.drawing.Facets().Size(), unseen.drawing.Facets().Size()) << why;
+  const std::size_t n = static_cast<std::size_t>(seen.drawing.Facets().Size());
+  EXPECT_EQ(std::memcmp(seen.drawing.Facets().begin(), unseen.drawing.Facets().begin(),
+                        sizeof(TFacet) * n),
+            0)
       << why << ": the store, in its order";
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(seen.drawing.Reports[i].Failed, unseen.drawing.Reports[i].Failed) << why;
-    EXPECT_EQ(seen.drawing.Reports[i].Message, unseen.drawing.Reports[i].Message) << why;
+    EXPECT_EQ(seen.drawing.Reports()[i].Failed, unseen.drawing.Reports()[i].Failed) << why;
+    EXPECT_EQ(seen.drawing.Reports()[i].Message, unseen.drawing.Reports()[i].Message) << why;
   }
-  EXPECT_TRUE(seen.drawing.Draw3D.Picture == unseen.drawing.Draw3D.Picture)
-      << why << ": the final picture";
+  EXPECT_TRUE(seen.drawing.Picture() == unseen.drawing.Picture()) << why << ": the final picture";
 }
 
 // A line through the eye along the viewing direction, widened along x by s:
@@ -113,7 +114,7 @@ TEST(UnseenFrames, TheBuildUpEndsAsWhenEveryFrameIsPainted) {
     unseen.BuildUp(panel, end_only);
     EXPECT_EQ(EndOf(seen), c.end) << c.why;
     EXPECT_EQ(seen.fault.value_or(""), c.fault) << c.why;
-    EXPECT_GE(seen.drawing.Stats.Paintings, c.min_paintings) << c.why;
+    EXPECT_GE(seen.drawing.Stats().Paintings, c.min_paintings) << c.why;
     EXPECT_EQ(every_frame.calls, end_only.calls) << c.why << ": shows, repaints and the pause";
     ExpectSameRuns(seen, unseen, c.why);
   }

@@ -76,7 +76,7 @@ struct CoreRun {
   quorvane::TDrawing drawing;
   // Keeps the picture of the first repaint: the one on the screen during the
   // build-up's pause.
-  quorvane::test::RecordingWindow window{drawing.Draw3D.Picture, 1};
+  quorvane::test::RecordingWindow window{drawing.Picture(), 1};
   QString fault;
   // The road got past reading the fields: it showed the window and cleared
   // the picture. Before that a fault leaves the earlier picture untouched.

@@ -40,7 +40,7 @@ class TestComforts : public QObject {
   // The picture on the screen is the core's full redraw of the panel's texts.
   QString DiffersFromRedraw() {
     const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
-    return FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture);
+    return FirstDifference(core.drawing.Picture(), p_->view->View.Picture);
   }
 
  private slots:
@@ -153,7 +153,7 @@ class TestComforts : public QObject {
     QCOMPARE(p_->repaints, 1);
     const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
     QCOMPARE(core.fault, Overflow);
-    QVERIFY(FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture).isEmpty());
+    QVERIFY(FirstDifference(core.drawing.Picture(), p_->view->View.Picture).isEmpty());
     QVERIFY(!FirstDifference(before, p_->view->View.Picture).isEmpty());
   }
 
@@ -391,15 +391,15 @@ class TestComforts : public QObject {
       texts.EditS2 = e.S2;
       const CoreRun core(texts, CoreRun::Redraw);
       QVERIFY2(core.fault.isEmpty(), e.Name);
-      for (const quorvane::TFormulaReport& report : core.drawing.Reports)
+      for (const quorvane::TFormulaReport& report : core.drawing.Reports())
         QVERIFY2(!report.Failed, e.Name);
       // The picture's edges stay background: the surface fits the window.
       const quorvane::TRgb background{255, 255, 230};
       for (int32_t x = 0; x < 500; x += 7) {
-        QVERIFY2(core.drawing.Draw3D.Picture.Pixel(x, 0) == background, e.Name);
-        QVERIFY2(core.drawing.Draw3D.Picture.Pixel(x, 599) == background, e.Name);
+        QVERIFY2(core.drawing.Picture().Pixel(x, 0) == background, e.Name);
+        QVERIFY2(core.drawing.Picture().Pixel(x, 599) == background, e.Name);
       }
-      QVERIFY2(!(core.drawing.Draw3D.Picture.Pixel(250, 300) == background), e.Name);
+      QVERIFY2(!(core.drawing.Picture().Pixel(250, 300) == background), e.Name);
     }
   }
 
@@ -451,10 +451,10 @@ class TestComforts : public QObject {
     QCOMPARE(texts.EditRovX.size(), std::size_t(200000));
     const CoreRun whole(texts, CoreRun::Redraw);
     QVERIFY(whole.fault.isEmpty());
-    QVERIFY(FirstDifference(whole.drawing.Draw3D.Picture, p_->view->View.Picture).isEmpty());
+    QVERIFY(FirstDifference(whole.drawing.Picture(), p_->view->View.Picture).isEmpty());
     texts.EditRovX.resize(32767);
     const CoreRun cut(texts, CoreRun::Redraw);
-    QVERIFY(!FirstDifference(cut.drawing.Draw3D.Picture, p_->view->View.Picture).isEmpty());
+    QVERIFY(!FirstDifference(cut.drawing.Picture(), p_->view->View.Picture).isEmpty());
   }
 };
 

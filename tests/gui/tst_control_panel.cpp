@@ -390,9 +390,10 @@ class TestControlPanel : public QObject {
   // The values ReadSettings takes from the default fields.
   void readSettingsDefaults() {
     const quorvane::TPanelTexts texts = p_->panel->PanelTexts();
-    quorvane::TDrawing d;
-    const quorvane::TDraw3D& v = d.Draw3D;
-    quorvane::ReadSettings(texts, d);
+    quorvane::TDraw3D v;
+    quorvane::TSurfaceFormulas formulas;
+    quorvane::TViewAngles angles;
+    quorvane::ReadSettings(texts, v, formulas, angles);
     QCOMPARE(v.X1, -10.0);
     QCOMPARE(v.X2, 10.0);
     QCOMPARE(v.Y1, -12.0);
@@ -404,11 +405,11 @@ class TestControlPanel : public QObject {
     QCOMPARE(v.AlfaLight, 60.0);
     QCOMPARE(v.BetaLight, 30.0);
     QCOMPARE(v.CenterDist, 40.0);
-    QCOMPARE(d.Alfa, 30.0);
-    QCOMPARE(d.Beta, 25.0);
-    QCOMPARE(d.FormulaX, std::string("sin(r)*(1+s)"));
-    QCOMPARE(d.FormulaY, std::string("cos(r)*(1+s)"));
-    QCOMPARE(d.FormulaZ, std::string("0.8*r+2*sin(s)+2"));
+    QCOMPARE(angles.Alfa, 30.0);
+    QCOMPARE(angles.Beta, 25.0);
+    QCOMPARE(formulas.Text(0), std::string("sin(r)*(1+s)"));
+    QCOMPARE(formulas.Text(1), std::string("cos(r)*(1+s)"));
+    QCOMPARE(formulas.Text(2), std::string("0.8*r+2*sin(s)+2"));
   }
 
   // Field texts reach the core as Windows-1250 bytes.

@@ -135,7 +135,7 @@ class TestDrawing : public QObject {
       QVERIFY(core.fault.isEmpty());
       QCOMPARE(core.window.repaints, 1);
       const QString diff =
-          FirstDifference(core.drawing.Draw3D.Picture, pictures_at_repaint_[std::size_t(i)]);
+          FirstDifference(core.drawing.Picture(), pictures_at_repaint_[std::size_t(i)]);
       QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
     if (!drawn.isEmpty()) {
@@ -156,7 +156,7 @@ class TestDrawing : public QObject {
     QCOMPARE(stats.Triangles, int64_t{3444});  // 1722 facets, two triangles each
     const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
     const QImage shown = p_->view->Image->grab().toImage();
-    const QString diff = FirstDifference(shown, core.drawing.Draw3D.Picture, 600);
+    const QString diff = FirstDifference(shown, core.drawing.Picture(), 600);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
   }
 
@@ -179,7 +179,7 @@ class TestDrawing : public QObject {
     QCOMPARE(events[0], QStringLiteral("repaint"));
     QCOMPARE(events[1], QStringLiteral("pause 3000"));
     QCOMPARE(p_->panel->LastStats().Strips, 161);
-    QString diff = FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture);
+    QString diff = FirstDifference(core.drawing.Picture(), p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The first frame (the ribbon and the strip at r = -7) is what was on the
     // screen during the pause.
@@ -237,7 +237,7 @@ class TestDrawing : public QObject {
     QCOMPARE(core.fault, message);
     const bool read_fault = fields == QStringList{"EditS1"};
     QString diff =
-        FirstDifference(read_fault ? before : core.drawing.Draw3D.Picture, p_->view->View.Picture);
+        FirstDifference(read_fault ? before : core.drawing.Picture(), p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     // The faulting frame is not brought to the screen.
     QCOMPARE(p_->repaints, core.window.repaints);
@@ -262,7 +262,7 @@ class TestDrawing : public QObject {
     QCOMPARE(p_->platform.messages, QStringList{message});
     QCOMPARE(p_->repaints, 1);
     const CoreRun again(c->PanelTexts(), CoreRun::Redraw);
-    diff = FirstDifference(again.drawing.Draw3D.Picture, p_->view->View.Picture);
+    diff = FirstDifference(again.drawing.Picture(), p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
   }
 
@@ -310,11 +310,11 @@ class TestDrawing : public QObject {
     QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Down);
     QVERIFY(p_->platform.messages.isEmpty());
     const CoreRun core(c->PanelTexts(), CoreRun::Redraw);
-    const QString diff = FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture);
+    const QString diff = FirstDifference(core.drawing.Picture(), p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     fonts_kept("with the frame");
     for (int i = 0; i < 3; ++i) {
-      const quorvane::TFormulaReport& report = core.drawing.Reports[std::size_t(i)];
+      const quorvane::TFormulaReport& report = core.drawing.Reports()[std::size_t(i)];
       QLineEdit* field = fields[i];
       if (!report.Failed) {
         QVERIFY2(field->toolTip().isEmpty(), qPrintable(field->objectName()));

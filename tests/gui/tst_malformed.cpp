@@ -74,8 +74,8 @@ class TestMalformed : public QObject {
     const quorvane::TPanelTexts texts = c->PanelTexts();
     const CoreRun core(texts, CoreRun::Redraw);
     QCOMPARE(p_->platform.messages, core.fault.isEmpty() ? QStringList{} : QStringList{core.fault});
-    const QString diff = FirstDifference(core.Started() ? core.drawing.Draw3D.Picture : before,
-                                         p_->view->View.Picture);
+    const QString diff =
+        FirstDifference(core.Started() ? core.drawing.Picture() : before, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     if (build_up) {
       p_->platform.messages.clear();
@@ -108,8 +108,7 @@ class TestMalformed : public QObject {
     QVERIFY(p_->repaints > repaints);
     const CoreRun normal(c->PanelTexts(), CoreRun::Redraw);
     QVERIFY(normal.fault.isEmpty());
-    const QString normal_diff =
-        FirstDifference(normal.drawing.Draw3D.Picture, p_->view->View.Picture);
+    const QString normal_diff = FirstDifference(normal.drawing.Picture(), p_->view->View.Picture);
     QVERIFY2(normal_diff.isEmpty(), qPrintable(normal_diff));
   }
 };

@@ -235,7 +235,7 @@ class TestViewWindow : public QObject {
     QCOMPARE(p_->repaints, redraws);
     if (redraws) {
       const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
-      QVERIFY(FirstDifference(core.drawing.Draw3D.Picture, p_->view->View.Picture).isEmpty());
+      QVERIFY(FirstDifference(core.drawing.Picture(), p_->view->View.Picture).isEmpty());
     }
   }
 

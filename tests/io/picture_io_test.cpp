@@ -124,10 +124,10 @@ TEST_F(PictureIoTest, EveryPngReadsBackWithLibpngAndImageMagick) {
       {"the 7 x 5 pattern", Pattern()},
       {"noise", Noise(300, 200)},
       {"wide", wide},
-      {"the default redraw", redraw->drawing.Draw3D.Picture},
+      {"the default redraw", redraw->drawing.Picture()},
       {"the build-up's first frame", build_up->repainted[0]},
       {"the build-up's 40th frame", build_up->repainted[39]},
-      {"the icon", IconFromPicture(redraw->drawing.Draw3D.Picture, 256)},
+      {"the icon", IconFromPicture(redraw->drawing.Picture(), 256)},
   };
   for (const auto& [what, picture] : cases) {
     SCOPED_TRACE(what);

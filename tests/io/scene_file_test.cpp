@@ -47,12 +47,12 @@ TEST(Gallery, EveryScenesDrawsFramed) {
 
     const auto core = DrawWithCore(CoreTexts(scene));
     ASSERT_FALSE(core->error) << *core->error;
-    for (const TFormulaReport& report : core->drawing.Reports)
+    for (const TFormulaReport& report : core->drawing.Reports())
       EXPECT_FALSE(report.Failed) << report.Message->English << " at r = " << report.R
                                   << ", s = " << report.S;
-    EXPECT_GT(core->drawing.Stats.Triangles, 0);
-    EXPECT_EQ(core->drawing.Stats.Filled, core->drawing.Stats.Triangles);
-    const TPicture& picture = core->drawing.Draw3D.Picture;
+    EXPECT_GT(core->drawing.Stats().Triangles, 0);
+    EXPECT_EQ(core->drawing.Stats().Filled, core->drawing.Stats().Triangles);
+    const TPicture& picture = core->drawing.Picture();
     int64_t painted = 0;
     for (int32_t y = 0; y < picture.Height(); ++y)
       for (int32_t x = 0; x < picture.Width(); ++x)

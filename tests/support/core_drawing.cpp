@@ -13,7 +13,7 @@ std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel_in, bool buil
                                           std::optional<std::pair<int, int>> sync_y2) {
   auto core = std::make_unique<CoreDrawing>();
   TPanelTexts panel = panel_in;
-  test::RecordingWindow window(core->drawing.Draw3D.Picture);
+  test::RecordingWindow window(core->drawing.Picture());
   try {
     if (sync_y2)
       panel.EditY2 = core->drawing.SetY2(panel.EditX1, panel.EditX2, panel.EditY1, sync_y2->first,
