@@ -57,26 +57,28 @@ class TNameScan {
   void RemoveAfter(int32_t i, int count);
 
   std::string& text_;
-  std::vector<int32_t> next_, prev_;
+  // The links of each character side by side: a rescan visits the text here
+  // and there, and finds both in one place.
+  struct Links {
+    int32_t next, prev;
+  };
+  std::vector<Links> links_;
   // The last name character of the text, or a character behind it: it only
   // ever moves forward to the front.
   int32_t last_name_;
 };
 
 TNameScan::TNameScan(std::string& text)
-    : text_(text),
-      next_(text.size()),
-      prev_(text.size()),
-      last_name_(static_cast<int32_t>(text.size()) - 1) {
+    : text_(text), links_(text.size()), last_name_(static_cast<int32_t>(text.size()) - 1) {
   const int32_t n = static_cast<int32_t>(text.size());
   for (int32_t i = 0; i < n; ++i) {
-    next_[static_cast<std::size_t>(i)] = i + 1 < n ? i + 1 : kNone;
-    prev_[static_cast<std::size_t>(i)] = i - 1;
+    links_[static_cast<std::size_t>(i)].next = i + 1 < n ? i + 1 : kNone;
+    links_[static_cast<std::size_t>(i)].prev = i - 1;
   }
 }
 
 int32_t TNameScan::NextName(int32_t i) const {
-  do i = next_[static_cast<std::size_t>(i)];
+  do i = links_[static_cast<std::size_t>(i)].next;
   while (i != kNone && !IsNameChar(At(i)));
   return i;
 }
@@ -87,22 +89,22 @@ bool TNameScan::LastName(int32_t i) {
   // between them was removed already, so no name character is passed over;
   // the steps go to the front only, so all of them together are linear.
   while (last_name_ != kNone && !IsNameChar(At(last_name_)))
-    last_name_ = prev_[static_cast<std::size_t>(last_name_)];
+    last_name_ = links_[static_cast<std::size_t>(last_name_)].prev;
   return last_name_ < i;
 }
 
 char TNameScan::Behind(int32_t i, int k) const {
-  for (; k > 0 && i != kNone; --k) i = next_[static_cast<std::size_t>(i)];
+  for (; k > 0 && i != kNone; --k) i = links_[static_cast<std::size_t>(i)].next;
   return i == kNone ? '\0' : At(i);
 }
 
 void TNameScan::RemoveAfter(int32_t i, int count) {
   for (; count > 0; --count) {
-    const int32_t x = next_[static_cast<std::size_t>(i)];
+    const int32_t x = links_[static_cast<std::size_t>(i)].next;
     if (x == kNone) return;  // as many as there are
-    const int32_t after = next_[static_cast<std::size_t>(x)];
-    next_[static_cast<std::size_t>(i)] = after;
-    if (after != kNone) prev_[static_cast<std::size_t>(after)] = i;
+    const int32_t after = links_[static_cast<std::size_t>(x)].next;
+    links_[static_cast<std::size_t>(i)].next = after;
+    if (after != kNone) links_[static_cast<std::size_t>(after)].prev = i;
     text_[static_cast<std::size_t>(x)] = '\0';
   }
 }
@@ -136,7 +138,7 @@ Rule RuleOfS(char third, char fourth) {
 }
 
 Rule TNameScan::RuleAt(int32_t i) const {
-  const int32_t before = prev_[static_cast<std::size_t>(i)];
+  const int32_t before = links_[static_cast<std::size_t>(i)].prev;
   switch (At(i)) {
     case '-':
       return before == kNone || At(before) == '(' ? Rule{kUnaryMinus, 0} : Rule{};
@@ -164,14 +166,14 @@ bool TNameScan::Apply(int32_t i, std::vector<int32_t>& candidates) {
   if (rule.code == 0) return false;
   text_[static_cast<std::size_t>(i)] = static_cast<char>(rule.code);
   RemoveAfter(i, rule.remove);
-  const int32_t before = prev_[static_cast<std::size_t>(i)];
+  const int32_t before = links_[static_cast<std::size_t>(i)].prev;
   if (before != kNone && IsS(before)) candidates.push_back(before);
   return true;
 }
 
 void TNameScan::Compact() {
   std::size_t w = 0;
-  for (int32_t i = 0; i != kNone; i = next_[static_cast<std::size_t>(i)]) text_[w++] = At(i);
+  for (int32_t i = 0; i != kNone; i = links_[static_cast<std::size_t>(i)].next) text_[w++] = At(i);
   text_.resize(w);
 }
 
