@@ -25,6 +25,7 @@
 #include "gui/application.h"
 #include "gui/exit_event.h"
 #include "gui/fonts.h"
+#include "gui/formula_help.h"
 #include "gui/picture_widget.h"
 #include "gui/run_handler.h"
 #include "gui/spin_edit.h"
@@ -174,6 +175,7 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   connect(Draw3D->Image, &TPictureWidget::KeyZoomed, this, &TControl_Panel::ScaleWindow);
   connect(Draw3D->Image, &TPictureWidget::HomeRequested, this, &TControl_Panel::ShowHomeView);
   connect(Draw3D, &TViewWindow::ControlPanelRequested, this, &TControl_Panel::ShowPanel);
+  connect(Draw3D, &TViewWindow::ExampleChosen, this, &TControl_Panel::DrawExample);
 }
 
 std::vector<QWidget*> TControl_Panel::CreateControls() {
@@ -391,6 +393,20 @@ void TControl_Panel::ScaleWindow(int notches) {
       for (int i = 0; i < 4; ++i) edges[i]->setText(ShortestText(scaled[i]));
   } catch (const quorvane::FloatFault&) {
   }
+  Plocha();
+}
+
+void TControl_Panel::DrawExample(int n) {
+  const TFormulaExample& example = FormulaExamples()[static_cast<std::size_t>(n)];
+  quorvane::TPanelTexts texts = Texts();
+  texts.EditRovX = example.X;
+  texts.EditRovY = example.Y;
+  texts.EditRovZ = example.Z;
+  texts.EditR1 = example.R1;
+  texts.EditR2 = example.R2;
+  texts.EditS1 = example.S1;
+  texts.EditS2 = example.S2;
+  SetTexts(texts);
   Plocha();
 }
 

@@ -101,6 +101,9 @@ class TControl_Panel : public QWidget {
   // the scene opened last (or of the defaults), drawn.
   void ShowHomeView();
   void SetHomeView(const quorvane::TPanelTexts& texts);
+  // Example n of the formula reference: its formulas and limits into the
+  // fields, drawn.
+  void DrawExample(int n);
 
   // What the last drawing counted and which formulas reported an error.
   const quorvane::TDrawStats& LastStats() const { return drawing_.Stats(); }

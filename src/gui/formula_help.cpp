@@ -87,17 +87,21 @@ QString MessageRowsHtml() {
   return rows;
 }
 
-// A row per example surface: its formulas and limits.
+// A row per example surface: its formulas and limits; each name is a link
+// (example:N puts the N-th example into the panel).
 QString ExampleRowsHtml() {
   QString rows;
-  for (const TFormulaExample& e : Examples)
+  for (std::size_t n = 0; n < std::size(Examples); ++n) {
+    const TFormulaExample& e = Examples[n];
     rows +=
         QStringLiteral(
-            "<tr><td>%1</td><td><code>%2</code></td><td><code>%3</code></td>"
-            "<td><code>%4</code></td><td>%5 to %6</td><td>%7 to %8</td></tr>\n")
+            "<tr><td><a href=\"example:%9\">%1</a></td><td><code>%2</code></td>"
+            "<td><code>%3</code></td><td><code>%4</code></td><td>%5 to %6</td>"
+            "<td>%7 to %8</td></tr>\n")
             .arg(QString::fromLatin1(e.Name), QString::fromLatin1(e.X), QString::fromLatin1(e.Y),
                  QString::fromLatin1(e.Z), QString::fromLatin1(e.R1), QString::fromLatin1(e.R2),
-                 QString::fromLatin1(e.S1), QString::fromLatin1(e.S2));
+                 QString::fromLatin1(e.S1), QString::fromLatin1(e.S2), QString::number(n));
+  }
   return rows;
 }
 
@@ -107,7 +111,8 @@ std::span<const TFormulaExample> FormulaExamples() { return Examples; }
 
 QString FormulaLanguageHtml() {
   return QString::fromUtf8(LanguageHtml) + MessageRowsHtml() + QString::fromUtf8(ExamplesHeadHtml) +
-         ExampleRowsHtml() + QStringLiteral("</table>\n");
+         ExampleRowsHtml() +
+         QStringLiteral("</table>\n<p>Click an example's name to draw it.</p>\n");
 }
 
 TFormulaHelp::TFormulaHelp(QWidget* parent) : QDialog(parent), Text(new QTextBrowser(this)) {
@@ -115,6 +120,15 @@ TFormulaHelp::TFormulaHelp(QWidget* parent) : QDialog(parent), Text(new QTextBro
   setWindowTitle(QStringLiteral("Formula Language"));
   setModal(false);
   Text->setHtml(FormulaLanguageHtml());
+  // The reference's own links (the examples) are handled here, not opened.
+  Text->setOpenLinks(false);
+  connect(Text, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+    bool ok = false;
+    const int n = link.path().toInt(&ok);
+    if (link.scheme() == QLatin1String("example") && ok && n >= 0 &&
+        n < static_cast<int>(FormulaExamples().size()))
+      emit ExampleChosen(n);
+  });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Text);
   resize(560, 520);

@@ -35,6 +35,10 @@ class TFormulaHelp : public QDialog {
  public:
   explicit TFormulaHelp(QWidget* parent);
   QTextBrowser* Text;
+
+ signals:
+  // The name of example n of FormulaExamples() was clicked.
+  void ExampleChosen(int n);
 };
 
 // The program's name, version and licence in a modal box.

@@ -107,7 +107,10 @@ void TViewWindow::contextMenuEvent(QContextMenuEvent* event) {
 void TViewWindow::RequestControlPanel() { emit ControlPanelRequested(); }
 
 void TViewWindow::ShowFormulaHelp() {
-  if (!formula_help_) formula_help_ = new TFormulaHelp(this);
+  if (!formula_help_) {
+    formula_help_ = new TFormulaHelp(this);
+    connect(formula_help_, &TFormulaHelp::ExampleChosen, this, &TViewWindow::ExampleChosen);
+  }
   formula_help_->show();
   formula_help_->raise();
   formula_help_->activateWindow();

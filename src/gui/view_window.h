@@ -70,6 +70,8 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   void Repainted();
   // The user asked for the control panel (which the window does not know).
   void ControlPanelRequested();
+  // An example of the formula reference was clicked: n of FormulaExamples().
+  void ExampleChosen(int n);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

@@ -345,6 +345,34 @@ class TestComforts : public QObject {
     QVERIFY(!QApplication::overrideCursor());
   }
 
+  // A click on an example's name in the reference puts its formulas and
+  // limits into the panel and draws them.
+  void referenceExampleDraws() {
+    p_->view->FormulaHelpAction->trigger();
+    auto* help = p_->view->findChild<TFormulaHelp*>();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    const TFormulaExample& e = FormulaExamples()[1];
+    QTextBrowser* text = help->Text;
+    const QTextCursor found = text->document()->find(QString::fromLatin1(e.Name));
+    QVERIFY(!found.isNull());
+    text->setTextCursor(found);
+    text->ensureCursorVisible();
+    QTextCursor inside(text->document());
+    inside.setPosition(found.selectionStart() + 1);
+    const QRect place = text->cursorRect(inside);
+    QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, place.center());
+    TControl_Panel* c = p_->panel;
+    QCOMPARE(c->EditRovX->text(), QString::fromLatin1(e.X));
+    QCOMPARE(c->EditRovY->text(), QString::fromLatin1(e.Y));
+    QCOMPARE(c->EditRovZ->text(), QString::fromLatin1(e.Z));
+    QCOMPARE(c->EditR2->text(), QString::fromLatin1(e.R2));
+    QCOMPARE(c->EditS2->text(), QString::fromLatin1(e.S2));
+    QCOMPARE(p_->repaints, 1);
+    const QString diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+  }
+
   // "Formula Language..." (F1) opens the reference beside the windows, not
   // modal, scrollable, once however often it is asked for; it names every
   // function, the constant and the letters that are 0, and every message
