@@ -8,7 +8,9 @@
 # the picture moves the eye (Center Dist 40 -> 32) and the view then equals
 # quorvane-render's picture for that distance; the wheel alone zooms (the world
 # window scaled by 1 / 1.25 about its centre), again equal to quorvane-render's
-# picture; Exit ends the program with 0.
+# picture; Save Picture As with SVG chosen in the dialog and "pic" typed writes
+# pic.svg; the formula reference's first example, chosen with the keys, is
+# drawn as quorvane-render draws it; Exit ends the program with 0.
 # With QV_E2E_SHOTS=DIR the screenshots are kept there.
 #
 # Usage: window_manager_e2e.sh QUORVANE QUORVANE_RENDER
@@ -16,6 +18,7 @@ set -euo pipefail
 
 program="$1"
 render="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
 command -v openbox >/dev/null || {
   echo "FAIL: openbox is not installed (scripts/install-deps installs it)" >&2
   exit 1
@@ -56,7 +59,13 @@ uncovered=430x500+70+0
 "$render" --alpha 30 --distance 32 --x1 -8 --x2 8 --y1 -9.8 --y2 7.800000000000001 \
   -o "$work/zoomed.ppm"
 "$convert" "$work/zoomed.ppm" -crop "$uncovered" +repage "ppm:$work/ref-zoomed.ppm"
+"$render" --alpha 30 --distance 32 --x1 -8 --x2 8 --y1 -9.8 --y2 7.800000000000001 \
+  --x "5*cos(r)*cos(s)" --y "5*sin(r)*cos(s)" --z "5*sin(s)" --r1 0 --r2 6.28 --s1 -1.57 \
+  --s2 1.57 -o "$work/sphere.ppm"
+"$convert" "$work/sphere.ppm" -crop "$uncovered" +repage "ppm:$work/ref-sphere.ppm"
 
+# The program's folder is the work folder: Save Picture As starts there.
+cd "$work"
 start_program
 
 view="$(find_window Quorvane)"
@@ -94,7 +103,7 @@ for id in "$view" "$panel"; do
   xprop -id "$id" -f _NET_WM_ICON 32c -len 16 _NET_WM_ICON | grep -q "= 256, 256$" ||
     fail "window $id has no icon"
 done
-grep -q '^StartupWMClass=quorvane$' "$(dirname "$0")/../../data/org.quorvane.Quorvane.desktop" ||
+grep -q '^StartupWMClass=quorvane$' "$here/../../data/org.quorvane.Quorvane.desktop" ||
   fail "the desktop entry names another class"
 echo "both windows: class quorvane, the program's icon"
 shot start
@@ -145,6 +154,46 @@ xdotool mousemove --window "$view" 250 250 click 4
 wait_for_view zoomed "after the wheel (the zoomed window)"
 echo "wheel: the world window zoomed about its centre, equal to the core's picture"
 shot zoom
+
+# Save Picture As (Ctrl+S) through Qt's file dialog, as a user does it: the
+# type list clicked (Qt's dialog at its default size puts it 391 pixels down,
+# the name field 30 above it) and walked down from PNG past BMP and PPM to
+# SVG, "pic" typed into the name field without an extension, Enter: the
+# dialog adds the chosen type's extension.
+xdotool windowactivate --sync "$view"
+xdotool key ctrl+s
+dialog="$(find_window "Save Picture As")"
+xdotool windowactivate --sync "$dialog"
+sleep 0.5
+xdotool mousemove --window "$dialog" 311 391 click 1
+sleep 0.3
+xdotool key Down Down Down Return
+sleep 0.3
+xdotool mousemove --window "$dialog" 311 361 click --repeat 3 1
+xdotool key ctrl+a
+xdotool type pic
+shot save-dialog
+xdotool key Return
+for _ in $(seq 100); do
+  [[ -s "$work/pic.svg" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/pic.svg" ]] || fail "Save Picture As with SVG chosen and \"pic\" typed wrote no pic.svg: $(ls "$work")"
+[[ -e "$work/pic" || -e "$work/pic.png" ]] && fail "Save Picture As also wrote a file without the SVG extension"
+head -c 200 "$work/pic.svg" | grep -q "<svg" || fail "pic.svg is not an SVG"
+echo "Save Picture As: SVG chosen, \"pic\" typed: pic.svg written"
+
+# The formula reference (F1): Tab to its first example's name, Enter draws it.
+xdotool windowactivate --sync "$view"
+xdotool key F1
+reference="$(find_window "Formula Language")"
+xdotool windowactivate --sync "$reference"
+sleep 0.5
+xdotool key Tab Return
+shot reference
+xdotool key Escape
+wait_for_view sphere "after the reference's first example (Sphere)"
+echo "reference: its first example drawn, equal to the core's picture"
 
 # Exit_Button at 297, 7 (40 x 20) of the panel's client area.
 xdotool mousemove --window "$panel" 317 17 click 1
