@@ -394,8 +394,9 @@ std::string StatsJson(const quorvane::TDrawing& d, const std::optional<std::stri
 // The number fields whose text alone stops the reading of the settings (a
 // number beyond what the field holds, such as --x1 1e39), one line each as
 // "--x1 \"1e39\": ...": the fault's designed message does not say which.
+// A y2 that --sync-y2 set is named by the text it was given there.
 std::vector<std::string> FieldsThatFault(const quorvane::TPanelTexts& panel,
-                                         const quorvane::TPanelTexts& given) {
+                                         const quorvane::TPanelTexts& given, bool y2_synced) {
   std::vector<std::string> lines;
   quorvane::TDraw3D view;
   quorvane::TSurfaceFormulas formulas;
@@ -407,10 +408,12 @@ std::vector<std::string> FieldsThatFault(const quorvane::TPanelTexts& panel,
     try {
       quorvane::ReadSettings(alone, view, formulas, angles);
     } catch (const quorvane::FloatFault&) {
-      std::string text = given.*f.Text;
+      const bool synced = y2_synced && f.Text == &quorvane::TPanelTexts::EditY2;
+      std::string text = synced ? panel.*f.Text : given.*f.Text;
       if (text.size() > 40) text = text.substr(0, 40) + "...";
-      lines.push_back(std::string(f.Option) + " \"" + text +
-                      "\": the number is beyond the range of the field");
+      lines.push_back(std::string(f.Option) + " \"" + text + "\"" +
+                      (synced ? " (set by --sync-y2)" : "") +
+                      ": the number is beyond the range of the field");
     }
   }
   return lines;
@@ -456,10 +459,12 @@ DrawOutcome DrawAsAsked(const Options& o, quorvane::TPanelTexts& panel, quorvane
   };
   // A fault in leaving EditX1 leaves EditY2 as it was, and the drawing goes
   // on with it.
+  bool y2_synced = false;
   if (o.sync_y2) {
     try {
       panel.EditY2 = drawing.SetY2(panel.EditX1, panel.EditX2, panel.EditY1, o.sync_y2->width,
                                    o.sync_y2->height);
+      y2_synced = true;
     } catch (const quorvane::FloatFault& f) {
       report(f);
     }
@@ -468,7 +473,7 @@ DrawOutcome DrawAsAsked(const Options& o, quorvane::TPanelTexts& panel, quorvane
     RunRoad(o, panel, drawing, window);
   } catch (const quorvane::FloatFault& f) {
     report(f);
-    for (const std::string& line : FieldsThatFault(panel, o.scene.Texts))
+    for (const std::string& line : FieldsThatFault(panel, o.scene.Texts, y2_synced))
       quorvane::cli::PrintError(Tool, line);
   } catch (const FrameWriteError& e) {
     quorvane::cli::PrintError(Tool, e.what());

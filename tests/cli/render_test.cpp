@@ -206,6 +206,23 @@ TEST_F(RenderTest, AFaultEndsTheDrawingAndStillWritesThePicture) {
   }
 }
 
+// A y2 that --sync-y2 computed from a huge x2 is named by the text it was
+// given there, not by the --y2 text it replaced.
+TEST_F(RenderTest, AFaultNamesTheY2ThatSyncY2Set) {
+  const ToolRun run =
+      RunTool(Render, {"--x2", "1e300", "--sync-y2", "500x500", "-o", Path("sync.bmp")});
+  EXPECT_EQ(run.status, 1);
+  const std::string x2_line =
+      "quorvane-render: --x2 \"1e300\": the number is beyond the range of the field\n";
+  const std::string head = "quorvane-render: Floating point overflow\n" + x2_line;
+  ASSERT_EQ(run.err.substr(0, head.size()), head);
+  // y2 = (500 * (1e300 + 10)) / 500 - 12: a 301-digit text, cut at 40.
+  const std::string y2_line = run.err.substr(head.size());
+  EXPECT_EQ(y2_line.substr(0, 36), "quorvane-render: --y2 \"1000000000000");
+  EXPECT_EQ(y2_line.substr(y2_line.size() - 69),
+            "...\" (set by --sync-y2): the number is beyond the range of the field\n");
+}
+
 TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
   struct Case {
     std::vector<std::string> args;
@@ -215,7 +232,8 @@ TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
       {{"--bogus", "-o", "x.png"}, "unknown option --bogus"},
       {{"-o", "x.png", "--z"}, "option --z needs a value"},
       {{"-o"}, "option -o needs a value"},
-      {{}, "nothing to write: give -o FILE, --stats, --mesh FILE, --frames DIR or --save-scene FILE"},
+      {{},
+       "nothing to write: give -o FILE, --stats, --mesh FILE, --frames DIR or --save-scene FILE"},
       {{"--mesh", "m.ply"}, "the mesh's extension must be .obj or .stl: m.ply"},
       {{"--stats", "--mesh-ribbon"}, "--mesh-ribbon needs --mesh FILE"},
       {{"-o", "x.gif"}, "the output's extension must be .png, .bmp or .ppm: x.gif"},
