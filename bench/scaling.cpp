@@ -96,6 +96,8 @@ std::string Shape(int shape, std::size_t length) {
       return Repeat("sin(r)*(1+s)+cos(r)*(1+s)+0.8*r+2*sin(s)+2+", length) + "0";
     case 7:  // constant powers, worked out once when the text is recorded
       return Repeat("0.9999999^512*r+", length) + "0";
+    case 8:  // a number in every fourth character, each kept while recording
+      return Repeat("r*2+", length) + "0";
   }
   return {};
 }
@@ -107,7 +109,8 @@ constexpr const char* kShapeNames[] = {"unclosed_run_blank_tail",
                                        "nest",
                                        "long_sum",
                                        "default_formulas",
-                                       "constant_powers"};
+                                       "constant_powers",
+                                       "numbers_and_products"};
 
 // Seconds per character of the text (printed as e.g. 25n for 25 ns).
 void Report(benchmark::State& state, std::size_t length) {
