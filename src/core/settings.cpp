@@ -7,7 +7,9 @@
 
 namespace quorvane {
 
-int32_t SpinEditValue(std::string_view text) {
+int32_t SpinEditValue(std::string_view text) { return SpinEditNumber(text).value_or(SpinMinValue); }
+
+std::optional<int32_t> SpinEditNumber(std::string_view text) {
   std::size_t begin = 0, end = text.size();
   while (begin < end && (text[begin] == ' ' || text[begin] == '\t')) ++begin;
   while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
@@ -18,14 +20,14 @@ int32_t SpinEditValue(std::string_view text) {
     t.remove_prefix(1);
   }
   // Digits only: a lone sign, a point or a second sign make it no number.
-  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return SpinMinValue;
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   int64_t magnitude = 0;
   for (char c : t) {
     magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > 2147483648LL) return SpinMinValue;
+    if (magnitude > 2147483648LL) return std::nullopt;
   }
   const int64_t value = negative ? -magnitude : magnitude;
-  if (value > 2147483647LL) return SpinMinValue;
+  if (value > 2147483647LL) return std::nullopt;
   return static_cast<int32_t>(value);
 }
 

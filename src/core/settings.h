@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ inline constexpr int32_t SpinMinValue = 0, SpinMaxValue = 90, SpinIncrement = 5;
 // not limited to the range; a text that is not a whole number within the
 // 32-bit range counts as SpinMinValue.
 int32_t SpinEditValue(std::string_view text);
+// The value of a text that is a whole number within the 32-bit range, or
+// none for a text that SpinEditValue counts as SpinMinValue for want of one.
+std::optional<int32_t> SpinEditNumber(std::string_view text);
 // A spin edit's value as a viewing angle: exactly 0 becomes 0.05 and exactly
 // 90 becomes 89.95, so that the camera never sees either end of the range.
 double ViewingAngle(int32_t value);

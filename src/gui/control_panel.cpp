@@ -320,10 +320,29 @@ void TControl_Panel::Draw(bool build_up) {
         drawing_.Plocha(PanelTexts(), *Draw3D);
     } catch (...) {
       ShowFormulaReports();
+      ShowSpinEditNotes();
       throw;
     }
     ShowFormulaReports();
+    ShowSpinEditNotes();
   });
+}
+
+void TControl_Panel::ShowSpinEditNotes() {
+  // As designed the text stays until the field is left, and the field looks
+  // as designed; its tooltip says which angle a text that is no number was
+  // drawn with.
+  for (TSpinEdit* spin : {SpinEditAlfa, SpinEditBeta}) {
+    QLineEdit* edit = spin->Edit();
+    const std::string text = spin->Text().toStdString();
+    if (quorvane::SpinEditNumber(text)) {
+      edit->setToolTip(QString());
+      continue;
+    }
+    edit->setToolTip(QStringLiteral("\"%1\" is not a number: the angle drawn is %2")
+                         .arg(spin->Text())
+                         .arg(quorvane::SpinEditValue(text)));
+  }
 }
 
 void TControl_Panel::ShowFormulaReports() {

@@ -122,6 +122,9 @@ class TControl_Panel : public QWidget {
   // The build-up (Sroubuj) or the full redraw (Plocha) on the drawing.
   void Draw(bool build_up);
   void ShowFormulaReports();
+  // A spin edit whose text is no number: a tooltip naming the angle drawn;
+  // cleared once it is a number again.
+  void ShowSpinEditNotes();
   void Rotate(int horizontal_steps, int vertical_steps);
   // The view Home brings back.
   quorvane::TPanelTexts home_;

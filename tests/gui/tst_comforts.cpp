@@ -345,6 +345,25 @@ class TestComforts : public QObject {
     QVERIFY(!QApplication::overrideCursor());
   }
 
+  // A spin edit that reads "abc" after a drawing keeps its text (until it is
+  // left, as designed), and its tooltip says the angle drawn; a number again
+  // clears it.
+  void spinEditThatIsNoNumber() {
+    TSpinEdit* alfa = p_->panel->SpinEditAlfa;
+    alfa->Edit()->setFocus();
+    alfa->Edit()->selectAll();
+    QTest::keyClicks(alfa->Edit(), "abc");
+    QCOMPARE(alfa->Text(), QStringLiteral("abc"));
+    QVERIFY(p_->repaints > 0);
+    QCOMPARE(alfa->Edit()->toolTip(),
+             QStringLiteral("\"abc\" is not a number: the angle drawn is 0"));
+    QVERIFY(p_->panel->SpinEditBeta->Edit()->toolTip().isEmpty());
+    alfa->Edit()->selectAll();
+    QTest::keyClicks(alfa->Edit(), "45");
+    QCOMPARE(alfa->Text(), QStringLiteral("45"));
+    QVERIFY(alfa->Edit()->toolTip().isEmpty());
+  }
+
   // A click on an example's name in the reference puts its formulas and
   // limits into the panel and draws them.
   void referenceExampleDraws() {
