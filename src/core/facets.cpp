@@ -132,9 +132,9 @@ void AddStrip(TFacetStore& facets, const TDraw3D& v, TCalculForm& c, TSurfaceFor
   ++stats.Strips;
   while (!facets.Full()) {
     const double s_before = c.S;
-    TFacet f;
-    MakeMeshFacet(f, v, c, formulas);
-    facets.Append(f);
+    // Made in place: a fault leaves it unheld, behind the facets held.
+    MakeMeshFacet(facets.Next(), v, c, formulas);
+    facets.Append();
     c.R = FSub(c.R, v.RStep);
     c.S = FAdd(c.S, v.SStep);
     // A zero or negative step, or one that rounding absorbs, would never take

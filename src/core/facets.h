@@ -58,8 +58,18 @@ class TFacetStore {
   void Clear() { size_ = 0; }
   // Stores the facet behind the last one; the store must not be full.
   void Append(const TFacet& facet) {
+    Next() = facet;
+    Append();
+  }
+  // The place behind the last facet, where the next one is made in place;
+  // Append() then holds it. The store must not be full.
+  TFacet& Next() {
     CheckIndex(size_, room_);
-    facets_.get()[size_++] = facet;
+    return facets_.get()[size_];
+  }
+  void Append() {
+    CheckIndex(size_, room_);
+    ++size_;
   }
   // Holds the first size facets (at most Room()): those it newly holds keep
   // what their memory held, for the caller to write.

@@ -53,7 +53,10 @@ void ExpectSameRuns(const DrawingRun& seen, const DrawingRun& unseen, const std:
   EXPECT_EQ(a.Triangles, b.Triangles) << why;
   EXPECT_EQ(a.Filled, b.Filled) << why;
   ASSERT_EQ(seen.drawing.Facets().Size(), unseen.drawing.Facets().Size()) << why;
-  const std::size_t n = static_cast<std::size_t>(seen.drawing.Facets().Size());
+  // The facets held and the one a fault ended halfway, made in place behind
+  // them.
+  const std::size_t n = static_cast<std::size_t>(
+      std::min(seen.drawing.Facets().Size() + 1, seen.drawing.Facets().Room()));
   EXPECT_EQ(std::memcmp(seen.drawing.Facets().begin(), unseen.drawing.Facets().begin(),
                         sizeof(TFacet) * n),
             0)
