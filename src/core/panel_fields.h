@@ -27,6 +27,8 @@ struct TPanelTexts {
   std::string EditD, EditAlfaLight, EditBetaLight;
   // SpinEditAlfa, SpinEditBeta: the horizontal and vertical viewing angles.
   std::string SpinEditAlfa, SpinEditBeta;
+
+  friend bool operator==(const TPanelTexts&, const TPanelTexts&) = default;
 };
 
 // What a field's text becomes when a drawing reads it.

@@ -1,12 +1,15 @@
 #include "gui/control_panel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QUndoStack>
 #include <QWindow>
 #include <algorithm>
 #include <charconv>
@@ -176,6 +179,66 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   connect(Draw3D->Image, &TPictureWidget::HomeRequested, this, &TControl_Panel::ShowHomeView);
   connect(Draw3D, &TViewWindow::ControlPanelRequested, this, &TControl_Panel::ShowPanel);
   connect(Draw3D, &TViewWindow::ExampleChosen, this, &TControl_Panel::DrawExample);
+  CreateUndoActions();
+}
+
+namespace {
+
+// One drawing's step: the texts drawn before it and by it. Pushed after the
+// drawing, so its first redo does nothing.
+class TDrawnTexts : public QUndoCommand {
+ public:
+  TDrawnTexts(TControl_Panel& panel, quorvane::TPanelTexts before, quorvane::TPanelTexts after)
+      : panel_(panel), before_(std::move(before)), after_(std::move(after)) {}
+  void undo() override { panel_.DrawTexts(before_); }
+  void redo() override {
+    if (pushed_) panel_.DrawTexts(after_);
+    pushed_ = true;
+  }
+
+ private:
+  TControl_Panel& panel_;
+  quorvane::TPanelTexts before_, after_;
+  bool pushed_ = false;
+};
+
+}  // namespace
+
+void TControl_Panel::CreateUndoActions() {
+  undo_stack_ = new QUndoStack(this);
+  UndoAction = undo_stack_->createUndoAction(Draw3D, QStringLiteral("Undo"));
+  RedoAction = undo_stack_->createRedoAction(Draw3D, QStringLiteral("Redo"));
+  NewAction = new QAction(QStringLiteral("New"), Draw3D);
+  UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  RedoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+  NewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  for (QAction* action : {UndoAction, RedoAction, NewAction}) {
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    Draw3D->addAction(action);
+  }
+  Draw3D->ContextMenu->insertActions(Draw3D->ControlPanelAction,
+                                     {UndoAction, RedoAction, NewAction});
+  Draw3D->ContextMenu->insertSeparator(Draw3D->ControlPanelAction);
+  connect(NewAction, &QAction::triggered, this, [this] {
+    SetHomeView(quorvane::TPanelTexts{});
+    SetTexts(quorvane::TPanelTexts{});
+    Plocha();
+  });
+}
+
+void TControl_Panel::DrawTexts(const quorvane::TPanelTexts& texts) {
+  restoring_ = true;
+  SetTexts(texts);
+  Plocha();
+  restoring_ = false;
+}
+
+void TControl_Panel::RecordDrawing() {
+  const quorvane::TPanelTexts texts = Texts();
+  if (!restoring_ && last_drawn_ && !(*last_drawn_ == texts))
+    undo_stack_->push(new TDrawnTexts(*this, *last_drawn_, texts));
+  last_drawn_ = texts;
 }
 
 std::vector<QWidget*> TControl_Panel::CreateControls() {
@@ -326,6 +389,7 @@ void TControl_Panel::Draw(bool build_up) {
     ShowFormulaReports();
     ShowSpinEditNotes();
   });
+  if (undo_stack_) RecordDrawing();
 }
 
 void TControl_Panel::ShowSpinEditNotes() {

@@ -6,12 +6,15 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/drawing.h"
 
 class IPlatform;
+class QAction;
 class QLabel;
+class QUndoStack;
 class QLineEdit;
 class QPushButton;
 class TApplication;
@@ -104,6 +107,14 @@ class TControl_Panel : public QWidget {
   // Example n of the formula reference: its formulas and limits into the
   // fields, drawn.
   void DrawExample(int n);
+  // Undo and Redo (Ctrl+Z, Ctrl+Shift+Z) of the texts, one step a drawing;
+  // New (Ctrl+N): the defaults, drawn. Actions of the view window.
+  QAction* UndoAction = nullptr;
+  QAction* RedoAction = nullptr;
+  QAction* NewAction = nullptr;
+  // Puts the texts into the fields and draws them, as a step of Undo or Redo
+  // (which records no step of its own).
+  void DrawTexts(const quorvane::TPanelTexts& texts);
 
   // What the last drawing counted and which formulas reported an error.
   const quorvane::TDrawStats& LastStats() const { return drawing_.Stats(); }
@@ -128,6 +139,12 @@ class TControl_Panel : public QWidget {
   void Rotate(int horizontal_steps, int vertical_steps);
   // The view Home brings back.
   quorvane::TPanelTexts home_;
+  void CreateUndoActions();
+  // After a drawing: a step from the texts drawn last to these.
+  void RecordDrawing();
+  QUndoStack* undo_stack_ = nullptr;
+  std::optional<quorvane::TPanelTexts> last_drawn_;
+  bool restoring_ = false;
   void Zoom(int notches);
   void ShowPanel();
 

@@ -364,6 +364,38 @@ class TestComforts : public QObject {
     QVERIFY(alfa->Edit()->toolTip().isEmpty());
   }
 
+  // Undo after two drawings draws the first one's texts again, Redo the
+  // second's; each drawing is one step (Undo's own redraw adds none); New
+  // draws the defaults. Ctrl+Z, Ctrl+Shift+Z and Ctrl+N over the picture.
+  void undoRedoAndNew() {
+    TControl_Panel* c = p_->panel;
+    QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
+    c->EditRovZ->setText("sin(r)");
+    QTest::keyClick(c->EditRovZ, Qt::Key_Return);
+    QCOMPARE(p_->repaints, 2);
+    QVERIFY(c->UndoAction->isEnabled());
+    p_->view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p_->view));
+    QTest::keyClick(p_->view->Image, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(c->EditRovZ->text(), QStringLiteral("0.8*r+2*sin(s)+2"));
+    QCOMPARE(c->SpinEditAlfa->Text(), QStringLiteral("35"));
+    QCOMPARE(p_->repaints, 3);
+    QString diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The first drawing has nothing before it to go back to.
+    QVERIFY(!c->UndoAction->isEnabled());
+    QTest::keyClick(p_->view->Image, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(c->EditRovZ->text(), QStringLiteral("sin(r)"));
+    QCOMPARE(p_->repaints, 4);
+    QVERIFY(!c->RedoAction->isEnabled());
+    QTest::keyClick(p_->view->Image, Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(c->EditRovZ->text(), QStringLiteral("0.8*r+2*sin(s)+2"));
+    QCOMPARE(c->SpinEditAlfa->Text(), QStringLiteral("30"));
+    diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(c->UndoAction->isEnabled());
+  }
+
   // A click on an example's name in the reference puts its formulas and
   // limits into the panel and draws them.
   void referenceExampleDraws() {
