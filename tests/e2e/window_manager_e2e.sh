@@ -10,7 +10,8 @@
 # window scaled by 1 / 1.25 about its centre), again equal to quorvane-render's
 # picture; Save Picture As with SVG chosen in the dialog and "pic" typed writes
 # pic.svg; the formula reference's first example, chosen with the keys, is
-# drawn as quorvane-render draws it; Exit ends the program with 0.
+# drawn as quorvane-render draws it, and Undo draws the zoomed surface again;
+# Exit ends the program with 0.
 # With QV_E2E_SHOTS=DIR the screenshots are kept there.
 #
 # Usage: window_manager_e2e.sh QUORVANE QUORVANE_RENDER
@@ -194,6 +195,13 @@ shot reference
 xdotool key Escape
 wait_for_view sphere "after the reference's first example (Sphere)"
 echo "reference: its first example drawn, equal to the core's picture"
+
+# Undo (Ctrl+Z) after the drawings: the zoomed surface's texts drawn again.
+xdotool windowactivate --sync "$view"
+xdotool key ctrl+z
+wait_for_view zoomed "after Undo (the zoomed window again)"
+echo "Undo: the drawing before the example drawn again, equal to the core's picture"
+shot undo
 
 # Exit_Button at 297, 7 (40 x 20) of the panel's client area.
 xdotool mousemove --window "$panel" 317 17 click 1
