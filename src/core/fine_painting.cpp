@@ -167,85 +167,117 @@ int32_t WorkOut(const TDraw3D& v, const TFacetStore& facets, int32_t top, int32_
   return b;
 }
 
-}  // namespace
+// One painting beyond the designed one, chunk by chunk, far to near.
+class TFinePainter {
+ public:
+  TFinePainter(const TFinePainting& p, const TFacetStore& facets, int32_t last)
+      : p_(p),
+        v_(p.View),
+        facets_(facets),
+        threads_(std::max(1, p.Threads)),
+        worked_(static_cast<std::size_t>(std::min(kChunk, last + 1))),
+        fillers_(static_cast<std::size_t>(threads_)),
+        stopped_(static_cast<std::size_t>(threads_)) {}
 
-void PaintFacetsFine(const TFinePainting& p, const TFacetStore& facets, int32_t last) {
-  TDraw3D& v = p.View;
-  ++p.Stats.Paintings;
-  if (p.Sink) p.Sink->BeginPainting(2 * (static_cast<int64_t>(last) + 1));
-  const int32_t threads = std::max(1, p.Threads);
+  void Paint(int32_t last) {
+    // Far to near: after the sort the farthest facet is at index last.
+    for (int32_t top = last; top >= 0;) {
+      const int32_t count = std::min(kChunk, top + 1);
+      const int32_t done = PaintChunk(top, count);
+      top -= done;
+      if (done == count) continue;
+      PaintFaultingFacet(facets_[top]);
+      --top;  // not reached: the facet faults
+    }
+  }
+
+ private:
+  static constexpr int32_t kChunk = 32768;
+
   // Counts and hands to the sink one triangle as PaintFacets does; returns
   // whether it is filled.
-  const auto account = [&](const TProjectedCorner& a, const TProjectedCorner& b,
-                           const TProjectedCorner& c, TRgb colour) {
-    const bool painted = v.TriangleInPicture(a.Pixel, b.Pixel, c.Pixel);
-    ++p.Stats.Triangles;
-    p.Stats.Filled += painted ? 1 : 0;
-    if (p.Sink) {
+  bool Account(const TProjectedCorner& a, const TProjectedCorner& b, const TProjectedCorner& c,
+               TRgb colour) {
+    const bool painted = v_.TriangleInPicture(a.Pixel, b.Pixel, c.Pixel);
+    ++p_.Stats.Triangles;
+    p_.Stats.Filled += painted ? 1 : 0;
+    if (p_.Sink) {
       TPaintedTriangle t;
       t.Colour = colour;
       t.Corners = {a.At, b.At, c.At};
       t.Filled = painted;
-      p.Sink->Painted(t);
+      p_.Sink->Painted(t);
     }
     return painted;
-  };
+  }
 
-  constexpr int32_t kChunk = 32768;
-  std::vector<TWorkedFacet> worked(static_cast<std::size_t>(std::min(kChunk, last + 1)));
-  std::vector<TFillTriangle> triangles;
-  std::vector<TRowFiller> fillers(static_cast<std::size_t>(threads));
-  std::vector<int32_t> stopped(static_cast<std::size_t>(threads));
-  // Far to near: after the sort the farthest facet is at index last.
-  for (int32_t top = last; top >= 0;) {
-    const int32_t count = std::min(kChunk, top + 1);
-    const int32_t workers = std::clamp(count / 64, 1, threads);
+  // Works out the count facets from top down on the threads and fills those
+  // before the first whose steps fault; returns how many were painted.
+  int32_t PaintChunk(int32_t top, int32_t count) {
+    const int32_t workers = std::clamp(count / 64, 1, threads_);
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(count, w, workers);
       const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
-      stopped[static_cast<std::size_t>(w)] = WorkOut(v, facets, top, begin, end, worked.data());
+      stopped_[static_cast<std::size_t>(w)] = WorkOut(v_, facets_, top, begin, end, worked_.data());
     });
-    // The facets before the first one whose steps fault.
     int32_t done = count;
     for (int32_t w = 0; w < workers; ++w)
-      if (stopped[static_cast<std::size_t>(w)] < WorkerPart(count, w, workers).End) {
-        done = stopped[static_cast<std::size_t>(w)];
+      if (stopped_[static_cast<std::size_t>(w)] < WorkerPart(count, w, workers).End) {
+        done = stopped_[static_cast<std::size_t>(w)];
         break;
       }
-    triangles.clear();
+    triangles_.clear();
     for (int32_t b = 0; b < done; ++b) {
-      const TWorkedFacet& f = worked[static_cast<std::size_t>(b)];
+      const TWorkedFacet& f = worked_[static_cast<std::size_t>(b)];
       const auto& c = f.Corners;
-      if (account(c[0], c[1], c[2], f.Colour)) triangles.push_back(MakeTriangle(f, 0, 1, 2));
-      if (account(c[2], c[3], c[0], f.Colour)) triangles.push_back(MakeTriangle(f, 2, 3, 0));
+      if (Account(c[0], c[1], c[2], f.Colour)) triangles_.push_back(MakeTriangle(f, 0, 1, 2));
+      if (Account(c[2], c[3], c[0], f.Colour)) triangles_.push_back(MakeTriangle(f, 2, 3, 0));
     }
     const int32_t fill_workers =
-        std::clamp(static_cast<int32_t>(triangles.size() / 256), 1, threads);
+        std::clamp(static_cast<int32_t>(triangles_.size() / 256), 1, threads_);
     RunWorkers(fill_workers, [&](int32_t w) {
       const TRowOwner owner{w, fill_workers};
-      for (const TFillTriangle& t : triangles)
-        FillOwned(fillers[static_cast<std::size_t>(w)], t, owner, v, p.Depth);
+      for (const TFillTriangle& t : triangles_)
+        FillOwned(fillers_[static_cast<std::size_t>(w)], t, owner, v_, p_.Depth);
     });
-    top -= done;
-    if (done == count) continue;
-    // The facet that faults, step by step as PaintFacets paints it.
-    const TFacet& f = facets[top];
+    return done;
+  }
+
+  // The facet that faults, step by step as PaintFacets paints it.
+  void PaintFaultingFacet(const TFacet& f) {
     const auto& k = f.Corners;
     TWorkedFacet w;
-    TFacetShader shader(v);
+    TFacetShader shader(v_);
     w.Colour = shader.Shade(f, &w.Front);
-    for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v, k[c]);
-    const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+    for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v_, k[c]);
+    const auto [c0, c1, c2] = v_.ProjectTriangle(k[0], k[1], k[2]);
     w.Corners[0] = c0;
     w.Corners[1] = c1;
     w.Corners[2] = c2;
-    if (account(c0, c1, c2, w.Colour))
-      FillOwned(fillers[0], MakeTriangle(w, 0, 1, 2), {}, v, p.Depth);
-    w.Corners[3] = v.ProjectCorner(k[3]);
-    if (account(c2, w.Corners[3], c0, w.Colour))
-      FillOwned(fillers[0], MakeTriangle(w, 2, 3, 0), {}, v, p.Depth);
-    --top;  // not reached: the facet faults
+    if (Account(c0, c1, c2, w.Colour))
+      FillOwned(fillers_[0], MakeTriangle(w, 0, 1, 2), {}, v_, p_.Depth);
+    w.Corners[3] = v_.ProjectCorner(k[3]);
+    if (Account(c2, w.Corners[3], c0, w.Colour))
+      FillOwned(fillers_[0], MakeTriangle(w, 2, 3, 0), {}, v_, p_.Depth);
   }
+
+  const TFinePainting& p_;
+  TDraw3D& v_;
+  const TFacetStore& facets_;
+  const int32_t threads_;
+  std::vector<TWorkedFacet> worked_;
+  std::vector<TFillTriangle> triangles_;
+  std::vector<TRowFiller> fillers_;
+  std::vector<int32_t> stopped_;
+};
+
+}  // namespace
+
+void PaintFacetsFine(const TFinePainting& p, const TFacetStore& facets, int32_t last) {
+  ++p.Stats.Paintings;
+  if (p.Sink) p.Sink->BeginPainting(2 * (static_cast<int64_t>(last) + 1));
+  if (last < 0) return;
+  TFinePainter(p, facets, last).Paint(last);
 }
 
 }  // namespace quorvane
