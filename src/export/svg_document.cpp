@@ -57,14 +57,15 @@ std::string Hex(TRgb colour) {
 
 }  // namespace
 
-std::string SvgDocument(const TTrianglePicture& picture) {
+std::string SvgDocument(const TTrianglePicture& picture, bool background) {
   const std::string width = std::to_string(picture.Width);
   const std::string height = std::to_string(picture.Height);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "px\" height=\"" + height +
          "px\" viewBox=\"0 0 " + width + " " + height + "\">\n";
-  out += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height +
-         "\" stroke=\"none\" fill=\"" + Hex(picture.Background) + "\"/>\n";
+  if (background)
+    out += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height +
+           "\" stroke=\"none\" fill=\"" + Hex(picture.Background) + "\"/>\n";
   out += "<g stroke-width=\"1\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
   bool in_group = false;
   TRgb group_colour{};

@@ -10,8 +10,8 @@ inline constexpr const char* DesktopFileName = "org.quorvane.Quorvane";
 // (WM_CLASS) and the desktop entry names as StartupWMClass.
 inline constexpr const char* ApplicationName = "quorvane";
 
-// The installed icon from the icon theme, or the same picture built into the
-// program where the theme lacks it.
+// The installed icon from the icon theme, or the same pictures, in every
+// size, built into the program where the theme lacks it.
 QIcon ProgramIcon();
 
 // Sets the application's name, version, desktop file name and the icon of

@@ -147,22 +147,19 @@ struct CompressorDeleter {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
-}  // namespace
-
-std::vector<uint8_t> EncodePng(const TPicture& picture) {
-  const std::size_t w = static_cast<std::size_t>(picture.Width());
-  const std::size_t h = static_cast<std::size_t>(picture.Height());
-  // The image data before compression: each row is its filter type (0, none)
-  // and the pixels as red, green, blue. The picture is large flat areas,
-  // which deflate finds as long runs on the raw rows, so filters gain little
-  // here and cost a pass over every byte.
-  const std::size_t row = 1 + 3 * w;
+// A PNG of w x h pixels, 8 bits a sample, of the colour type, whose raw rows
+// (each its filter type, 0, then the row's channels bytes a pixel) fill_row
+// writes: one IDAT chunk compressed by libdeflate at a fast level.
+template <class FillRow>
+std::vector<uint8_t> EncodePngRows(std::size_t w, std::size_t h, uint8_t colour_type,
+                                   std::size_t channels, FillRow fill_row) {
+  const std::size_t row = 1 + channels * w;
   const std::size_t raw_size = row * h;
   const TPageBlock raw(raw_size);
   for (std::size_t y = 0; y < h; ++y) {
     uint8_t* q = raw.Data() + row * y;
     *q++ = 0;
-    RowToRgb(picture.ScanLine(static_cast<int32_t>(y)), q, w);
+    fill_row(y, q);
   }
   // Level 1, the fastest: on the default picture it is both faster and about
   // a sixth smaller than zlib's level 1 was.
@@ -182,11 +179,11 @@ std::vector<uint8_t> EncodePng(const TPicture& picture) {
   p += 8;
   PutBe32(p + 8, static_cast<uint32_t>(w));
   PutBe32(p + 12, static_cast<uint32_t>(h));
-  p[16] = 8;  // bits per sample
-  p[17] = 2;  // colour type: RGB
-  p[18] = 0;  // compression: deflate
-  p[19] = 0;  // filter method: the adaptive five
-  p[20] = 0;  // no interlace
+  p[16] = 8;            // bits per sample
+  p[17] = colour_type;  // 2: RGB; 6: RGB and alpha
+  p[18] = 0;            // compression: deflate
+  p[19] = 0;            // filter method: the adaptive five
+  p[20] = 0;            // no interlace
   p = FrameChunk(p, "IHDR", 13);
   const std::size_t compressed =
       libdeflate_zlib_compress(compressor.get(), raw.Data(), raw_size, p + 8, bound);
@@ -195,6 +192,25 @@ std::vector<uint8_t> EncodePng(const TPicture& picture) {
   p = FrameChunk(p, "IEND", 0);
   std::vector<uint8_t> out(framed.get(), p);
   return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodePng(const TPicture& picture) {
+  const std::size_t w = static_cast<std::size_t>(picture.Width());
+  const std::size_t h = static_cast<std::size_t>(picture.Height());
+  // The picture is large flat areas, which deflate finds as long runs on the
+  // raw rows, so filters gain little here and cost a pass over every byte.
+  return EncodePngRows(w, h, 2, 3, [&](std::size_t y, uint8_t* q) {
+    RowToRgb(picture.ScanLine(static_cast<int32_t>(y)), q, w);
+  });
+}
+
+std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const uint8_t* rgba) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  const std::size_t h = static_cast<std::size_t>(height);
+  return EncodePngRows(w, h, 6, 4,
+                       [&](std::size_t y, uint8_t* q) { std::memcpy(q, rgba + 4 * w * y, 4 * w); });
 }
 
 PictureFormat FormatFromPath(const std::string& path) {

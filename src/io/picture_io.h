@@ -26,4 +26,9 @@ bool WritePicture(const TPicture& picture, const std::string& path, PictureForma
 // IDAT chunk compressed by libdeflate at a fast level.
 std::vector<uint8_t> EncodePng(const TPicture& picture);
 
+// The bytes of a width x height picture of red, green, blue and alpha bytes
+// (rows without padding) as a PNG file of that colour type, framed and
+// compressed as EncodePng does.
+std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const uint8_t* rgba);
+
 }  // namespace quorvane

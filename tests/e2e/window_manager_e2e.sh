@@ -100,9 +100,10 @@ check_frame "$panel" "control panel" 1 88
 for id in "$view" "$panel"; do
   xprop -id "$id" WM_CLASS | grep -q '= "quorvane", "quorvane"$' ||
     fail "WM_CLASS is $(xprop -id "$id" WM_CLASS)"
-  # The icon property begins with its width and height.
-  xprop -id "$id" -f _NET_WM_ICON 32c -len 16 _NET_WM_ICON | grep -q "= 256, 256$" ||
-    fail "window $id has no icon"
+  # The icon property begins with the first image's width and height: the
+  # set's smallest, 16 x 16 (reading the whole property takes seconds).
+  xprop -id "$id" -f _NET_WM_ICON 32c -len 16 _NET_WM_ICON | grep -q "= 16, 16$" ||
+    fail "window $id has not the icon set: $(xprop -id "$id" -f _NET_WM_ICON 32c -len 16 _NET_WM_ICON)"
 done
 grep -q '^StartupWMClass=quorvane$' "$here/../../data/org.quorvane.Quorvane.desktop" ||
   fail "the desktop entry names another class"

@@ -74,12 +74,22 @@ class TestControlPanel : public QObject {
     QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quorvane.Quorvane"));
     QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("quorvane"));
     QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral(QUORVANE_VERSION));
-    const QImage builtin(QStringLiteral(":/quorvane/org.quorvane.Quorvane.png"));
+    const QImage builtin(QStringLiteral(":/quorvane/256x256/apps/org.quorvane.Quorvane.png"));
     QCOMPARE(builtin.size(), QSize(256, 256));
+    // The background is transparent, the surface in the middle is not.
+    QVERIFY(builtin.hasAlphaChannel());
+    QCOMPARE(builtin.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(builtin.pixelColor(128, 128).alpha(), 255);
+    // Each size is drawn at that size, not scaled from another.
+    const QImage small(QStringLiteral(":/quorvane/16x16/apps/org.quorvane.Quorvane.png"));
+    QCOMPARE(small.size(), QSize(16, 16));
     for (QWidget* window : {static_cast<QWidget*>(p_->view), static_cast<QWidget*>(p_->panel)}) {
       const QIcon icon = window->windowIcon();
       QVERIFY(!icon.isNull());
-      QCOMPARE(icon.pixmap(QSize(256, 256)).toImage().convertToFormat(builtin.format()), builtin);
+      for (const QImage& size : {builtin, small}) {
+        const QImage::Format f = QImage::Format_ARGB32_Premultiplied;
+        QCOMPARE(icon.pixmap(size.size()).toImage().convertToFormat(f), size.convertToFormat(f));
+      }
     }
     // The entry's StartupWMClass names the same class.
     QFile entry(QStringLiteral(QV_SOURCE_DIR "/data/org.quorvane.Quorvane.desktop"));

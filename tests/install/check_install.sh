@@ -9,7 +9,7 @@ rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 id=org.quorvane.Quorvane
 for f in bin/quorvane-render bin/quorvane-eval share/applications/$id.desktop \
-         share/metainfo/$id.metainfo.xml share/icons/hicolor/256x256/apps/$id.png \
+         share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
          share/man/man1/quorvane-render.1 share/man/man1/quorvane-eval.1; do
   [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
@@ -29,10 +29,23 @@ grep -q '<binary>quorvane-render</binary>' "$prefix/share/metainfo/$id.Tools.met
 # One main category, so that a menu lists the program once.
 desktop-file-validate "$prefix/share/applications/$id.desktop" | grep . &&
   { echo "desktop-file-validate has hints or errors"; exit 1; }
-# The icon is a 256 x 256 PNG.
-head -c 24 "$prefix/share/icons/hicolor/256x256/apps/$id.png" | od -An -tx1 | tr -d ' \n' |
-  grep -q '^89504e470d0a1a0a0000000d4948445200000100' ||
-  { echo "the icon is not a 256 x 256 PNG"; exit 1; }
+# The icon in every usual size: a PNG of that size with an alpha channel
+# and transparent corners; and the scalable one, an SVG that a reader draws.
+for size in 16 22 24 32 48 64 128 256 512; do
+  png="$prefix/share/icons/hicolor/${size}x$size/apps/$id.png"
+  [ -e "$png" ] || { echo "missing after install: the ${size} x $size icon"; exit 1; }
+  seen=$(identify -format '%m %w %h %[channels] %[fx:p{0,0}.a] %[fx:p{w-1,h-1}.a]' "$png")
+  [ "$seen" = "PNG $size $size srgba 0 0" ] ||
+    { echo "the ${size} x $size icon is $seen, not a transparent PNG of that size"; exit 1; }
+done
+svg="$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+drawn=$(mktemp --suffix=.png)
+rsvg-convert -w 64 -h 64 -o "$drawn" "$svg" ||
+  { rm -f "$drawn"; echo "the scalable icon is no SVG that rsvg-convert reads"; exit 1; }
+seen=$(identify -format '%w %h %[fx:p{0,0}.a] %[fx:p{32,32}.a]' "$drawn")
+rm -f "$drawn"
+[ "$seen" = "64 64 0 1" ] ||
+  { echo "the scalable icon drawn at 64 x 64 is $seen, not transparent around the surface"; exit 1; }
 # Scenes: the mime type with its glob and its magic, the entry that opens
 # them, and the gallery where the installed program finds it.
 mime=application/x-quorvane-scene

@@ -45,5 +45,30 @@ TEST(Icon, BoxFilterOfTheTopLeftSquare) {
   EXPECT_EQ(up.Pixel(7, 7), board.Pixel(3, 3));
 }
 
+TEST(Icon, TransparentWhereTheBackgroundIs) {
+  // The left half is the background, the right half a colour; below the
+  // square, which the icon leaves out, another.
+  const TRgb colour{200, 100, 50};
+  const TPicture p = Filled(4, 6, [&](int32_t x, int32_t y) {
+    return y >= 4 ? TRgb{0, 0, 0} : x < 2 ? Background : colour;
+  });
+  const TRgbaIcon same = TransparentIcon(p, 4, Background);
+  ASSERT_EQ(same.Size, 4);
+  ASSERT_EQ(same.Rgba.size(), 4u * 4 * 4);
+  for (int32_t y = 0; y < 4; ++y)
+    for (int32_t x = 0; x < 4; ++x) {
+      const uint8_t* px = same.Rgba.data() + 4 * (4 * y + x);
+      EXPECT_EQ(px[3], x < 2 ? 0 : 255) << x << "," << y;
+      if (x >= 2) EXPECT_EQ((TRgb{px[0], px[1], px[2]}), colour);
+    }
+  // Halved, each pixel is half covered: half opaque, in the colour alone,
+  // not mixed with the background.
+  const TRgbaIcon one = TransparentIcon(p, 1, Background);
+  ASSERT_EQ(one.Rgba.size(), 4u);
+  EXPECT_EQ((TRgb{one.Rgba[0], one.Rgba[1], one.Rgba[2]}), colour);
+  EXPECT_EQ(one.Rgba[3], 128);
+  EXPECT_TRUE(TransparentIcon(p, 0, Background).Rgba.empty());
+}
+
 }  // namespace
 }  // namespace quorvane
