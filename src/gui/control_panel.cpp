@@ -221,6 +221,7 @@ void TControl_Panel::CreateUndoActions() {
                                      {UndoAction, RedoAction, NewAction});
   Draw3D->ContextMenu->insertSeparator(Draw3D->ControlPanelAction);
   connect(NewAction, &QAction::triggered, this, [this] {
+    if (MayLeaveScene && !MayLeaveScene()) return;
     SetHomeView(quorvane::TPanelTexts{});
     SetTexts(quorvane::TPanelTexts{});
     Plocha();
@@ -363,6 +364,7 @@ void TControl_Panel::SetY2() {
 }
 
 void TControl_Panel::Exit() {
+  if (MayLeaveScene && !MayLeaveScene()) return;
   Draw3D->setVisible(false);
   Platform.Terminate(0);
 }

@@ -112,6 +112,8 @@ class TControl_Panel : public QWidget {
   QAction* UndoAction = nullptr;
   QAction* RedoAction = nullptr;
   QAction* NewAction = nullptr;
+  // Asked before New and Exit: false keeps everything as it is.
+  std::function<bool()> MayLeaveScene;
   // Puts the texts into the fields and draws them, as a step of Undo or Redo
   // (which records no step of its own).
   void DrawTexts(const quorvane::TPanelTexts& texts);

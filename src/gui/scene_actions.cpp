@@ -7,8 +7,11 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +34,14 @@ QString DraggedFile(const QMimeData* data) {
 
 std::string LocalName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// The user's settings of the program (~/.config/quorvane/quorvane.conf).
+QSettings UserSettings() {
+  return QSettings(QStringLiteral("quorvane"), QStringLiteral("quorvane"));
+}
+const QString RecentKey = QStringLiteral("RecentScenes");
+
+QString MenuText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 }  // namespace
 
 TSceneActions::TSceneActions(TControl_Panel& panel)
@@ -38,10 +49,13 @@ TSceneActions::TSceneActions(TControl_Panel& panel)
       OpenSceneAction(new QAction(QStringLiteral("Open Scene..."), this)),
       SaveSceneAction(new QAction(QStringLiteral("Save Scene As..."), this)),
       ExamplesMenu(new QMenu(QStringLiteral("Examples"), panel.Draw3D)),
-      panel_(panel) {
+      RecentMenu(new QMenu(QStringLiteral("Recent Scenes"), panel.Draw3D)),
+      panel_(panel),
+      view_(panel.Draw3D) {
   OpenSceneAction->setShortcut(QKeySequence::Open);
   SaveSceneAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   ExamplesMenu->setToolTipsVisible(true);
+  RecentMenu->setToolTipsVisible(true);
   TViewWindow& view = *panel.Draw3D;
   for (QAction* action : {OpenSceneAction, SaveSceneAction}) {
     action->setShortcutContext(Qt::WindowShortcut);
@@ -49,12 +63,18 @@ TSceneActions::TSceneActions(TControl_Panel& panel)
     view.addAction(action);
   }
   // Between the picture's commands and the window's own.
-  view.ContextMenu->insertActions(view.ControlPanelAction,
-                                  {OpenSceneAction, SaveSceneAction, ExamplesMenu->menuAction()});
+  view.ContextMenu->insertActions(
+      view.ControlPanelAction,
+      {OpenSceneAction, SaveSceneAction, ExamplesMenu->menuAction(), RecentMenu->menuAction()});
   view.ContextMenu->insertSeparator(view.ControlPanelAction);
   connect(OpenSceneAction, &QAction::triggered, this, &TSceneActions::OpenSceneChosen);
   connect(SaveSceneAction, &QAction::triggered, this, &TSceneActions::SaveSceneChosen);
   connect(ExamplesMenu, &QMenu::aboutToShow, this, &TSceneActions::FillExamples);
+  connect(RecentMenu, &QMenu::aboutToShow, this, &TSceneActions::FillRecent);
+  // Every field (a spin edit's text included) changes the caption's mark.
+  for (QLineEdit* field : panel.findChildren<QLineEdit*>())
+    connect(field, &QLineEdit::textChanged, this, &TSceneActions::ShowCaption);
+  panel.MayLeaveScene = [this] { return LeaveScene(); };
 
   // Drops reach the widget under the cursor, which on the control panel is
   // often a line edit that would take a file's name as text: the
@@ -76,10 +96,15 @@ bool TSceneActions::OpenScene(const QString& path) {
         QStringLiteral("Could not open the scene: %1").arg(QString::fromUtf8(error)));
     return false;
   }
+  if (!LeaveScene()) return false;
   title_ = scene.Title;
   description_ = scene.Description;
   // One drawing for the whole scene, after every field is in.
   panel_.SetTexts(scene.Texts);
+  scene_path_ = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  scene_texts_ = panel_.Texts();
+  Remember(scene_path_);
+  ShowCaption();
   panel_.SetHomeView(scene.Texts);
   panel_.Plocha();
   return true;
@@ -91,10 +116,97 @@ bool TSceneActions::SaveScene(const QString& path) {
   scene.Description = description_;
   scene.Texts = panel_.Texts();
   std::string error;
-  if (quorvane::WriteScene(LocalName(path), scene, error)) return true;
+  if (quorvane::WriteScene(LocalName(path), scene, error)) {
+    scene_path_ = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    scene_texts_ = scene.Texts;
+    Remember(scene_path_);
+    ShowCaption();
+    return true;
+  }
   panel_.Platform.ShowErrorBox(
       QStringLiteral("Could not save the scene: %1").arg(QString::fromUtf8(error)));
   return false;
+}
+
+bool TSceneActions::Modified() const {
+  return !scene_path_.isEmpty() && !(panel_.Texts() == scene_texts_);
+}
+
+bool TSceneActions::LeaveScene() {
+  if (Modified()) {
+    const QString name =
+        title_.empty() ? QFileInfo(scene_path_).fileName() : QString::fromStdString(title_);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Quorvane"),
+                    QStringLiteral("The scene \"%1\" has changes that are not saved.").arg(name),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, panel_.Draw3D);
+    box.setInformativeText(
+        QStringLiteral("Save them to %1?").arg(QDir::toNativeSeparators(scene_path_)));
+    box.setDefaultButton(QMessageBox::Save);
+    // Closing the box (Escape) is Cancel.
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save ? !SaveScene(scene_path_) : answer != QMessageBox::Discard)
+      return false;
+  }
+  scene_path_.clear();
+  title_.clear();
+  description_.clear();
+  ShowCaption();
+  return true;
+}
+
+void TSceneActions::ShowCaption() {
+  TViewWindow& view = *panel_.Draw3D;
+  if (scene_path_.isEmpty()) {
+    // As designed when no scene is open.
+    view.setWindowTitle(QStringLiteral("Quorvane"));
+    return;
+  }
+  const QString name =
+      title_.empty() ? QFileInfo(scene_path_).completeBaseName() : QString::fromStdString(title_);
+  view.setWindowTitle((Modified() ? QStringLiteral("*") : QString()) + name +
+                      QStringLiteral(" - Quorvane"));
+}
+
+QStringList TSceneActions::RecentScenes() {
+  QStringList recent = UserSettings().value(RecentKey).toStringList();
+  recent.removeAll(QString());
+  recent.removeDuplicates();
+  while (recent.size() > RecentLimit) recent.removeLast();
+  return recent;
+}
+
+void TSceneActions::Remember(const QString& path) {
+  QStringList recent = RecentScenes();
+  recent.removeAll(path);
+  recent.prepend(path);
+  while (recent.size() > RecentLimit) recent.removeLast();
+  UserSettings().setValue(RecentKey, recent);
+}
+
+void TSceneActions::FillRecent() {
+  RecentMenu->clear();
+  const QStringList recent = RecentScenes();
+  for (const QString& path : recent) {
+    QAction* action = RecentMenu->addAction(MenuText(QDir::toNativeSeparators(path)));
+    action->setData(path);
+    connect(action, &QAction::triggered, this, [this, path] { OpenRecent(path); });
+  }
+  if (recent.isEmpty())
+    RecentMenu->addAction(QStringLiteral("No recent scenes"))->setEnabled(false);
+}
+
+void TSceneActions::OpenRecent(const QString& path) {
+  if (QFileInfo(path).isFile()) {
+    OpenScene(path);
+    return;
+  }
+  QStringList recent = RecentScenes();
+  recent.removeAll(path);
+  UserSettings().setValue(RecentKey, recent);
+  panel_.Platform.ShowErrorBox(
+      QStringLiteral("Could not open the scene: %1 is no longer there; it leaves the recent "
+                     "scenes.")
+          .arg(QDir::toNativeSeparators(path)));
 }
 
 void TSceneActions::OpenAtStart(const QString& path) {
@@ -151,9 +263,7 @@ void TSceneActions::FillExamples() {
   ExamplesMenu->clear();
   const std::vector<quorvane::TSceneEntry> examples = Examples();
   for (const quorvane::TSceneEntry& example : examples) {
-    QString title = QString::fromStdString(example.Title);
-    QAction* action =
-        ExamplesMenu->addAction(title.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    QAction* action = ExamplesMenu->addAction(MenuText(QString::fromStdString(example.Title)));
     action->setToolTip(QString::fromStdString(example.Description));
     const QString path = QFile::decodeName(example.Path.c_str());
     connect(action, &QAction::triggered, this, [this, path] { OpenScene(path); });
@@ -164,6 +274,12 @@ void TSceneActions::FillExamples() {
 
 bool TSceneActions::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // Closing the view window ends the program: not before the open scene's
+  // changes are saved or discarded.
+  if (type == QEvent::Close && watched == view_ && !LeaveScene()) {
+    event->ignore();
+    return true;
+  }
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
     return QObject::eventFilter(watched, event);
   auto* widget = qobject_cast<QWidget*>(watched);

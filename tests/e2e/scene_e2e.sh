@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end in a real X server: `quorvane FILE` opens the scene at start-up,
 # and the view window's 500 x 500 client pixels equal the picture that
-# `quorvane-render --scene FILE` draws of it.
+# `quorvane-render --scene FILE` draws of it; the window's caption is the
+# scene's title.
 #
 # Usage: scene_e2e.sh QUORVANE QUORVANE_RENDER SCENE
 set -euo pipefail
@@ -18,7 +19,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
 start_program "$scene"
 
-view="$(find_window Quorvane)"
+# The view window is captioned with the scene's title.
+title="$(sed -n 's/^  "title": "\(.*\)",$/\1/p' "$scene")"
+view="$(find_window "$title - Quorvane")"
 panel="$(find_window "Control Panel")"
 # The control panel overlaps the view window as designed; move it away so
 # that the whole client area of the view window is on the screen.

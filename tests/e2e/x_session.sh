@@ -35,6 +35,9 @@ done
 [[ -s "$work/display" ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+# The program's settings (its recent scenes) go to the work folder, not the
+# user's.
+export XDG_CONFIG_HOME="$work/config"
 
 # Starts the program ($program) with the given arguments in the background,
 # its output in program.log.

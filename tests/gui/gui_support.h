@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include "gui/program.h"
 #include "gui/spin_edit.h"
 #include "gui/view_window.h"
+#include "io/scene_file.h"
 #include "support/recording_window.h"
 
 namespace guitest {
@@ -115,6 +117,15 @@ inline QString FirstDifference(const QImage& shown, const quorvane::TPicture& pi
         return QStringLiteral("pixel (%1, %2)").arg(x).arg(y);
     }
   return QString();
+}
+
+// The scene in the file; a file that cannot be read ends the test.
+inline quorvane::TScene ReadScene(const QString& path) {
+  quorvane::TScene scene;
+  std::string error;
+  if (!quorvane::ReadScene(QFile::encodeName(path).toStdString(), scene, error))
+    qFatal("%s", error.c_str());
+  return scene;
 }
 
 // Runs open, which shows a modal message box; once the box is on the screen,

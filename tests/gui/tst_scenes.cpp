@@ -46,14 +46,6 @@ QStringList SceneTexts(const quorvane::TScene& scene) {
   return texts;
 }
 
-quorvane::TScene ReadScene(const QString& path) {
-  quorvane::TScene scene;
-  std::string error;
-  if (!quorvane::ReadScene(QFile::encodeName(path).toStdString(), scene, error))
-    qFatal("%s", error.c_str());
-  return scene;
-}
-
 QStringList GalleryFiles() {
   QDir dir(QStringLiteral(QV_SCENES_DIR));
   QStringList files;

@@ -182,9 +182,10 @@ class TestViewWindow : public QObject {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200),
                             p_->view->Image->mapToGlobal(QPoint(200, 200)));
     QApplication::sendEvent(p_->view->Image, &event);
-    QCOMPARE(shown, (QStringList{"Save Picture As...", "Copy Picture", "-", "Undo", "Redo", "New",
-                                 "-", "Open Scene...", "Save Scene As...", "Examples", "-",
-                                 "Control Panel", "-", "Formula Language...", "About Quorvane"}));
+    QCOMPARE(shown,
+             (QStringList{"Save Picture As...", "Copy Picture", "-", "Undo", "Redo", "New", "-",
+                          "Open Scene...", "Save Scene As...", "Examples", "Recent Scenes", "-",
+                          "Control Panel", "-", "Formula Language...", "About Quorvane"}));
     QCOMPARE(p_->view->SavePictureAction->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(p_->view->CopyPictureAction->shortcut(), QKeySequence(QKeySequence::Copy));
   }
