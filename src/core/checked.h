@@ -11,17 +11,63 @@ namespace quorvane {
 
 enum class FaultKind { DivisionByZero, Overflow, InvalidOperation };
 
+// The step of a drawing in which a fault arose, when it arose outside a
+// formula and a field.
+enum class TFaultStep : uint8_t {
+  None,
+  MappingWindow,   // mapping the world window onto the picture
+  PlacingCamera,   // placing the camera
+  PlacingLight,    // placing the light
+  DividingRanges,  // dividing the ranges of r and s into steps
+  MakingMesh,      // making the surface's facets
+  Shading,         // shading the surface
+  Projecting,      // projecting the surface
+};
+
+// Where a fault arose: in a formula's evaluation (its field, and r and s), in
+// the reading of a field, or in a step of the drawing; unknown until the
+// code around it says.
+struct TFaultPlace {
+  enum class TWhere : uint8_t { Unknown, Formula, Field, Step };
+  TWhere Where = TWhere::Unknown;
+  int32_t Field = -1;       // for Formula and Field: the field's index in PanelFields
+  double R = 0.0, S = 0.0;  // for Formula: the parameters it was evaluated at
+  TFaultStep Step = TFaultStep::None;
+};
+
 // The one exception of the system: ends the running drawing or handler and is
 // shown in the error box. what() is the message ("Floating point overflow"...).
+// The place it arose in is given by the code it passes through on its way
+// out, the innermost first: a place once given is kept.
 class FloatFault : public std::exception {
  public:
   explicit FloatFault(FaultKind kind) noexcept : kind_(kind) {}
   FaultKind Kind() const noexcept { return kind_; }
   const char* what() const noexcept override;
+  const TFaultPlace& Place() const noexcept { return place_; }
+  void SetPlace(const TFaultPlace& place) noexcept {
+    if (place_.Where == TFaultPlace::TWhere::Unknown) place_ = place;
+  }
 
  private:
   FaultKind kind_;
+  TFaultPlace place_;
 };
+
+// Runs step() and returns what it returns; a fault that it raises with no
+// place yet is placed in the drawing's step. Costs nothing when nothing faults.
+template <class Step>
+decltype(auto) InFaultStep(TFaultStep where, Step&& step) {
+  try {
+    return step();
+  } catch (FloatFault& fault) {
+    TFaultPlace place;
+    place.Where = TFaultPlace::TWhere::Step;
+    place.Step = where;
+    fault.SetPlace(place);
+    throw;
+  }
+}
 
 // The message of a fault kind, exactly as the error box shows it.
 const char* FaultMessage(FaultKind kind) noexcept;

@@ -31,6 +31,7 @@ void TDrawing::ResetResults() {
   stats_ = TDrawStats{};
   formulas_.ForgetReports();
   fault_.reset();
+  fault_place_ = TFaultPlace{};
 }
 
 namespace {
@@ -60,14 +61,18 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
   window.Show();
   v.ClearPicture(Background);
   if (sink_) sink_->Cleared(Background);
-  v.SetWindow(v.X1, v.X2, v.Y1, v.Y2);
-  v.Eye = v.SetCamera(angles_.Alfa, angles_.Beta, v.CenterDist);
-  v.LightDir = AnglesToVector(v.AlfaLight, v.BetaLight);
+  InFaultStep(TFaultStep::MappingWindow, [&] { v.SetWindow(v.X1, v.X2, v.Y1, v.Y2); });
+  v.Eye = InFaultStep(TFaultStep::PlacingCamera,
+                      [&] { return v.SetCamera(angles_.Alfa, angles_.Beta, v.CenterDist); });
+  v.LightDir = InFaultStep(TFaultStep::PlacingLight,
+                           [&] { return AnglesToVector(v.AlfaLight, v.BetaLight); });
   // The ranges divided by the grid's steps (the designed one eightieth and
   // one twentieth: the exact products with 0.0125 and 0.05, rounded once; a
   // Double product with those constants would round twice).
-  v.RStep = FDiv(FSub(v.R2, v.R1), static_cast<double>(fine_.GridR));
-  v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(fine_.GridS));
+  InFaultStep(TFaultStep::DividingRanges, [&] {
+    v.RStep = FDiv(FSub(v.R2, v.R1), static_cast<double>(fine_.GridR));
+    v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(fine_.GridS));
+  });
   facets_.SetRoom(FacetRoom(fine_, build_up));
   if (fine_.Depth == TDepthMode::Pixel)
     depth_.Reset(v.ImageWidth, v.ImageHeight);
@@ -76,7 +81,7 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
 }
 
 void TDrawing::StartFacets() {
-  if (fine_.Axis) AddAxisRibbon(facets_, draw3d_.Eye);
+  if (fine_.Axis) InFaultStep(TFaultStep::MakingMesh, [&] { AddAxisRibbon(facets_, draw3d_.Eye); });
 }
 
 void TDrawing::SortAndPaintFine() {
@@ -177,10 +182,13 @@ void TDrawing::FullRedraw(IViewWindow& window) {
   ++stats_.Frames;
   StartFacets();
   if (TakesDesignedRoad(fine_)) {
-    BuildMesh(facets_, draw3d_, calcul_form_, formulas_, stats_);
+    InFaultStep(TFaultStep::MakingMesh,
+                [&] { BuildMesh(facets_, draw3d_, calcul_form_, formulas_, stats_); });
     SortAndPaint(draw3d_, facets_, stats_, sink_);
   } else {
-    BuildGridMesh(facets_, draw3d_, calcul_form_, formulas_, stats_, DrawingThreads(fine_));
+    InFaultStep(TFaultStep::MakingMesh, [&] {
+      BuildGridMesh(facets_, draw3d_, calcul_form_, formulas_, stats_, DrawingThreads(fine_));
+    });
     SortAndPaintFine();
   }
   Repaint(window, stats_);
@@ -204,7 +212,7 @@ void TDrawing::RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_
     c.R = frame_start;
     for (;;) {
       const double r_before = c.R;
-      AddStrip(facets_, v, c, formulas_, stats_);
+      InFaultStep(TFaultStep::MakingMesh, [&] { AddStrip(facets_, v, c, formulas_, stats_); });
       after_strip();
       c.R = FAdd(c.R, v.RStep);
       if (c.R > frame_end || !(c.R > r_before)) break;
@@ -254,6 +262,7 @@ void TDrawing::Run(const TPanelTexts& panel, IViewWindow& window,
     (this->*draw)(window);
   } catch (const FloatFault& f) {
     fault_ = f.what();
+    fault_place_ = f.Place();
     throw;
   }
 }

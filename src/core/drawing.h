@@ -81,6 +81,9 @@ class TDrawing {
   const std::array<TFormulaReport, 3>& Reports() const { return formulas_.Reports(); }
   // The message of the fault that ended the last road, if one did.
   const std::optional<std::string>& Fault() const { return fault_; }
+  // Where that fault arose (FaultPlaceWords says it in words); unknown when
+  // no fault ended the last road.
+  const TFaultPlace& FaultPlace() const { return fault_place_; }
 
  private:
   // Forgets what the last road left (the facets, the stats, the reports, the
@@ -111,6 +114,7 @@ class TDrawing {
   TViewAngles angles_;
   TDrawStats stats_;
   std::optional<std::string> fault_;
+  TFaultPlace fault_place_;
   TFineOptions fine_;
   // The nearest surface at every pixel, for a drawing with a depth per pixel.
   TDepthBuffer depth_;

@@ -10,6 +10,7 @@
 #include "core/checked.h"
 #include "core/draw3d.h"
 #include "core/portable.h"
+#include "core/settings.h"
 
 namespace quorvane {
 
@@ -87,11 +88,20 @@ void TSurfaceFormulas::Record() {
   for (std::size_t i = 0; i < 3; ++i) formulas_[i].SetText(texts_[i]);
 }
 
+TFaultPlace FormulaFaultPlace(std::size_t i, const TCalculForm& form) {
+  TFaultPlace place;
+  place.Where = TFaultPlace::TWhere::Formula;
+  place.Field = PanelFieldIndex(&TPanelTexts::EditRovX) + static_cast<int32_t>(i);
+  place.R = form.R;
+  place.S = form.S;
+  return place;
+}
+
 // Inline in the corner's evaluation: it runs 12 times a facet.
 [[gnu::always_inline]] inline double TSurfaceFormulas::Evaluate(std::size_t i,
                                                                 const TCalculForm& form) {
   TFormulaReport& report = reports_[i];
-  const TEvaluation e = formulas_[i].Evaluate(form);
+  const TEvaluation e = EvaluatePlaced(formulas_[i], i, form);
   if (e.Message != nullptr && !report.Failed) [[unlikely]] {
     report.Failed = true;
     report.Message = e.Message;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checked.h"
 #include "core/draw_stats.h"
 #include "core/evaluator/calcul.h"
 #include "core/geometry.h"
@@ -164,6 +165,23 @@ class TSurfaceFormulas {
   std::array<TFormula, 3> formulas_;
   std::array<TFormulaReport, 3> reports_;
 };
+
+// Where a fault in formula i (0 for x, 1 for y, 2 for z) at the form's R and
+// S arose.
+TFaultPlace FormulaFaultPlace(std::size_t i, const TCalculForm& form);
+
+// Formula i's evaluation at the form's R and S; a fault it raises is placed
+// there. Costs nothing when nothing faults.
+template <class Formula>
+[[gnu::always_inline]] inline TEvaluation EvaluatePlaced(Formula& formula, std::size_t i,
+                                                         const TCalculForm& form) {
+  try {
+    return formula.Evaluate(form);
+  } catch (FloatFault& fault) {
+    fault.SetPlace(FormulaFaultPlace(i, form));
+    throw;
+  }
+}
 
 // Clears the store and writes the 21 ribbon facets beside the z axis, their
 // depths from the eye.

@@ -130,7 +130,7 @@ class TMeshWorker {
   }
 
   double EvaluateAt(std::size_t i) {
-    const TEvaluation e = formulas_[i].Evaluate(form_);
+    const TEvaluation e = EvaluatePlaced(formulas_[i], i, form_);
     TPlacedReport& placed = reports_[i];
     if (e.Message != nullptr && placed.At == kNever) [[unlikely]] {
       placed.At = at_;

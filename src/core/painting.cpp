@@ -117,10 +117,11 @@ void PaintFacets(TDraw3D& v, const TFacetStore& facets, int32_t last, TDrawStats
     i -= done;
     if (done == count) continue;
     const auto& k = facets[i].Corners;
-    t.Colour = shader.Shade(facets[i]);
-    const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+    t.Colour = InFaultStep(TFaultStep::Shading, [&] { return shader.Shade(facets[i]); });
+    const auto [c0, c1, c2] =
+        InFaultStep(TFaultStep::Projecting, [&] { return v.ProjectTriangle(k[0], k[1], k[2]); });
     fill(c0, c1, c2);
-    fill(c2, v.ProjectCorner(k[3]), c0);
+    fill(c2, InFaultStep(TFaultStep::Projecting, [&] { return v.ProjectCorner(k[3]); }), c0);
     --i;  // not reached: the facet faults
   }
 }

@@ -4,6 +4,7 @@
 #include "core/draw3d.h"
 #include "core/facets.h"
 #include "core/number_text.h"
+#include "core/portable.h"
 
 namespace quorvane {
 
@@ -38,24 +39,90 @@ double ViewingAngle(int32_t value) {
   return angle;
 }
 
+namespace {
+
+// A number field's text as the view state takes it, rounded to 40 bits or
+// not; a fault is placed in the field.
+double ReadNumber(const TPanelTexts& panel, std::string TPanelTexts::*text, bool rounded) {
+  try {
+    const double value = TextToReal(panel.*text);
+    return rounded ? RoundTo40Bits(value) : value;
+  } catch (FloatFault& fault) {
+    TFaultPlace place;
+    place.Where = TFaultPlace::TWhere::Field;
+    place.Field = PanelFieldIndex(text);
+    fault.SetPlace(place);
+    throw;
+  }
+}
+
+// A step of the drawing in words, as it follows "It arose ".
+const char* StepWords(TFaultStep step) {
+  switch (step) {
+    case TFaultStep::MappingWindow:
+      return "mapping the world window onto the picture";
+    case TFaultStep::PlacingCamera:
+      return "placing the camera";
+    case TFaultStep::PlacingLight:
+      return "placing the light";
+    case TFaultStep::DividingRanges:
+      return "dividing the ranges of r and s into steps";
+    case TFaultStep::MakingMesh:
+      return "making the surface's facets";
+    case TFaultStep::Shading:
+      return "shading the surface";
+    case TFaultStep::Projecting:
+      return "projecting the surface";
+    case TFaultStep::None:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int32_t PanelFieldIndex(std::string TPanelTexts::*text) {
+  for (std::size_t i = 0; i < std::size(PanelFields); ++i)
+    if (PanelFields[i].Text == text) return static_cast<int32_t>(i);
+  return -1;
+}
+
+std::string FaultPlaceWords(const TFaultPlace& place, const TPanelTexts& panel) {
+  using TWhere = TFaultPlace::TWhere;
+  const bool has_field =
+      place.Field >= 0 && place.Field < static_cast<int32_t>(std::size(PanelFields));
+  if ((place.Where == TWhere::Formula || place.Where == TWhere::Field) && has_field) {
+    const TPanelField& field = PanelFields[place.Field];
+    if (place.Where == TWhere::Formula)
+      return std::string("It arose in ") + field.Becomes + " at r = " + ShortestDigits(place.R) +
+             ", s = " + ShortestDigits(place.S) + ".";
+    // The field's short name is its option without the dashes: x1, distance.
+    return std::string("It arose reading ") + (field.Option + 2) + " \"" + panel.*field.Text +
+           "\".";
+  }
+  if (place.Where == TWhere::Step)
+    if (const char* words = StepWords(place.Step)) return std::string("It arose ") + words + ".";
+  return {};
+}
+
 void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, TSurfaceFormulas& formulas,
                   TViewAngles& angles) {
   // Each field is stored before the next is read, so a fault leaves the ones
   // before it with their new values.
-  draw3d.X1 = RoundTo40Bits(TextToReal(panel.EditX1));
-  draw3d.X2 = RoundTo40Bits(TextToReal(panel.EditX2));
-  draw3d.Y1 = RoundTo40Bits(TextToReal(panel.EditY1));
-  draw3d.Y2 = RoundTo40Bits(TextToReal(panel.EditY2));
-  draw3d.R1 = RoundTo40Bits(TextToReal(panel.EditR1));
-  draw3d.R2 = RoundTo40Bits(TextToReal(panel.EditR2));
-  draw3d.S1 = RoundTo40Bits(TextToReal(panel.EditS1));
-  draw3d.S2 = RoundTo40Bits(TextToReal(panel.EditS2));
+  draw3d.X1 = ReadNumber(panel, &TPanelTexts::EditX1, true);
+  draw3d.X2 = ReadNumber(panel, &TPanelTexts::EditX2, true);
+  draw3d.Y1 = ReadNumber(panel, &TPanelTexts::EditY1, true);
+  draw3d.Y2 = ReadNumber(panel, &TPanelTexts::EditY2, true);
+  draw3d.R1 = ReadNumber(panel, &TPanelTexts::EditR1, true);
+  draw3d.R2 = ReadNumber(panel, &TPanelTexts::EditR2, true);
+  draw3d.S1 = ReadNumber(panel, &TPanelTexts::EditS1, true);
+  draw3d.S2 = ReadNumber(panel, &TPanelTexts::EditS2, true);
   formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
   angles.Alfa = ViewingAngle(SpinEditValue(panel.SpinEditAlfa));
   angles.Beta = ViewingAngle(SpinEditValue(panel.SpinEditBeta));
-  draw3d.AlfaLight = TextToReal(panel.EditAlfaLight);
-  draw3d.BetaLight = TextToReal(panel.EditBetaLight);
-  draw3d.CenterDist = TextToReal(panel.EditD);
+  draw3d.AlfaLight = ReadNumber(panel, &TPanelTexts::EditAlfaLight, false);
+  draw3d.BetaLight = ReadNumber(panel, &TPanelTexts::EditBetaLight, false);
+  draw3d.CenterDist = ReadNumber(panel, &TPanelTexts::EditD, false);
 }
 
 std::string SetY2(std::string_view edit_x1, std::string_view edit_x2, std::string_view edit_y1,

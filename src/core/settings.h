@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/checked.h"
 #include "core/panel_fields.h"
 
 namespace quorvane {
@@ -36,9 +37,18 @@ double ViewingAngle(int32_t value);
 // Writes draw3d's X1, X2, Y1, Y2, R1, R2, S1, S2 (40-bit rounded), then the
 // formulas' texts and the viewing angles, then draw3d's AlfaLight, BetaLight
 // and CenterDist, in this order; a fault leaves the fields before the failing
-// one with their new values.
+// one with their new values, and places the fault in the failing field.
 void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, TSurfaceFormulas& formulas,
                   TViewAngles& angles);
+
+// The index in PanelFields of the field whose text is `text`.
+int32_t PanelFieldIndex(std::string TPanelTexts::*text);
+
+// Where a fault arose, in words for the line under the fault's message, with
+// the field's text as the panel gave it (Windows-1250): "It arose in z(r,s)
+// at r = 1.5, s = 0.", "It arose reading x1 "1e39".", "It arose placing the
+// camera."; empty for a place not known.
+std::string FaultPlaceWords(const TFaultPlace& place, const TPanelTexts& panel);
 
 // On leaving EditX1, EditX2 or EditY1: stores X1, X2, Y1 (not rounded) and
 // Y2 := (h * (X2 - X1)) / w + Y1 into draw3d and returns Y2's two-decimal text

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QUndoStack>
 #include <QWindow>
 #include <algorithm>
@@ -378,17 +379,26 @@ void TControl_Panel::Draw(bool build_up) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
   RunHandler(Platform, [&] {
+    const quorvane::TPanelTexts texts = PanelTexts();
     try {
       if (build_up)
-        drawing_.Sroubuj(PanelTexts(), *Draw3D);
+        drawing_.Sroubuj(texts, *Draw3D);
       else
-        drawing_.Plocha(PanelTexts(), *Draw3D);
+        drawing_.Plocha(texts, *Draw3D);
+    } catch (const quorvane::FloatFault& fault) {
+      // The designed box's message, with where the fault arose under it.
+      const QString place = QString::fromStdString(
+          quorvane::Windows1250ToUtf8(quorvane::FaultPlaceWords(fault.Place(), texts)));
+      ShowFieldMarks(QString::fromUtf8(fault.what()) + QLatin1Char('\n') + place);
+      ShowSpinEditNotes();
+      Platform.ShowFaultBox(QString::fromUtf8(fault.what()), place);
+      return;
     } catch (...) {
-      ShowFormulaReports();
+      ShowFieldMarks(QString());
       ShowSpinEditNotes();
       throw;
     }
-    ShowFormulaReports();
+    ShowFieldMarks(QString());
     ShowSpinEditNotes();
   });
   if (undo_stack_) RecordDrawing();
@@ -411,22 +421,32 @@ void TControl_Panel::ShowSpinEditNotes() {
   }
 }
 
-void TControl_Panel::ShowFormulaReports() {
-  QLineEdit* fields[] = {EditRovX, EditRovY, EditRovZ};
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    const quorvane::TFormulaReport& report = drawing_.Reports()[i];
-    if (!report.Failed) {
-      if (!fields[i]->styleSheet().isEmpty()) {
-        fields[i]->setStyleSheet(QString());
+void TControl_Panel::ShowFieldMarks(const QString& fault_feedback) {
+  const quorvane::TFaultPlace& place = drawing_.FaultPlace();
+  const bool placed_in_field = place.Where == quorvane::TFaultPlace::TWhere::Formula ||
+                               place.Where == quorvane::TFaultPlace::TWhere::Field;
+  const int32_t formula_x = quorvane::PanelFieldIndex(&quorvane::TPanelTexts::EditRovX);
+  for (std::size_t i = 0; i < field_controls_.size(); ++i) {
+    QLineEdit* const field = field_controls_[i].edit;
+    if (!field) continue;  // a spin edit: ShowSpinEditNotes
+    QStringList feedback;
+    const int32_t formula = static_cast<int32_t>(i) - formula_x;
+    if (formula >= 0 && formula < 3 && drawing_.Reports()[formula].Failed)
+      feedback << FormulaFeedback(drawing_.Reports()[formula]);
+    if (placed_in_field && place.Field == static_cast<int32_t>(i) && !fault_feedback.isEmpty())
+      feedback << fault_feedback;
+    if (feedback.isEmpty()) {
+      if (!field->styleSheet().isEmpty()) {
+        field->setStyleSheet(QString());
         // Taking the style sheet away leaves the application's font on the
         // field; an empty font makes it take the form's again.
-        fields[i]->setFont(QFont());
+        field->setFont(QFont());
       }
-      fields[i]->setToolTip(QString());
+      field->setToolTip(QString());
       continue;
     }
-    fields[i]->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid red; }"));
-    fields[i]->setToolTip(FormulaFeedback(report));
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid red; }"));
+    field->setToolTip(feedback.join(QLatin1Char('\n')));
   }
 }
 

@@ -134,7 +134,11 @@ class TControl_Panel : public QWidget {
   void ConnectControls();
   // The build-up (Sroubuj) or the full redraw (Plocha) on the drawing.
   void Draw(bool build_up);
-  void ShowFormulaReports();
+  // Frames in red, with a tooltip saying why, each formula that gave a
+  // domain error in the last drawing and the field its fault arose in (the
+  // fault's message and place as fault_feedback, empty when none ended it);
+  // takes the frame and the tooltip off every other line edit.
+  void ShowFieldMarks(const QString& fault_feedback);
   // A spin edit whose text is no number: a tooltip naming the angle drawn;
   // cleared once it is a number again.
   void ShowSpinEditNotes();

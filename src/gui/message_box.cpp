@@ -40,6 +40,15 @@ QStringList WrappedLine(const QString& line) {
   return lines;
 }
 
+// The text as rich text that shows each line as it is broken here, never by
+// the label: Qt would break a path at its slashes.
+QString WholeLines(const QString& text) {
+  QStringList lines;
+  for (const QString& line : text.split(QLatin1Char('\n')))
+    for (const QString& part : WrappedLine(line)) lines << part.toHtmlEscaped();
+  return QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(lines.join("<br>"));
+}
+
 }  // namespace
 
 void PlainBoxButtons(QMessageBox& box) {
@@ -47,16 +56,11 @@ void PlainBoxButtons(QMessageBox& box) {
   for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
 }
 
-void ShowModalErrorBox(const QString& message) {
-  // Each line is shown as it is broken here, never by the label: Qt would
-  // break a path at its slashes.
-  QStringList lines;
-  for (const QString& line : message.split(QLatin1Char('\n')))
-    for (const QString& part : WrappedLine(line)) lines << part.toHtmlEscaped();
-  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ErrorBoxCaption),
-                  QStringLiteral("<p style=\"white-space:pre\">%1</p>").arg(lines.join("<br>")),
+void ShowModalErrorBox(const QString& message, const QString& below) {
+  QMessageBox box(QMessageBox::Critical, QString::fromUtf8(ErrorBoxCaption), WholeLines(message),
                   QMessageBox::Ok);
   box.setTextFormat(Qt::RichText);
+  if (!below.isEmpty()) box.setInformativeText(WholeLines(below));
   PlainBoxButtons(box);
   box.exec();
 }

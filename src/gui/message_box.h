@@ -3,8 +3,9 @@
 // application's standard error box is one of them.
 #pragma once
 
+#include <QString>
+
 class QMessageBox;
-class QString;
 
 // The caption of the error box.
 inline constexpr const char* ErrorBoxCaption = "Quorvane";
@@ -15,4 +16,5 @@ void PlainBoxButtons(QMessageBox& box);
 
 // The modal message box: captioned "Quorvane", an error icon, the message
 // with each of its lines kept whole, an OK button; returns once it is closed.
-void ShowModalErrorBox(const QString& message);
+// Words under the message, when given, are the box's informative text.
+void ShowModalErrorBox(const QString& message, const QString& below = QString());

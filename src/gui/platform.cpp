@@ -55,3 +55,7 @@ QString TDesktopPlatform::ChooseFile(QWidget* parent, const TFileRequest& reques
 }
 
 void TDesktopPlatform::ShowErrorBox(const QString& message) { ShowModalErrorBox(message); }
+
+void TDesktopPlatform::ShowFaultBox(const QString& message, const QString& place) {
+  ShowModalErrorBox(message, place);
+}

@@ -34,6 +34,10 @@ class IPlatform {
   virtual QString ChooseFile(QWidget* parent, const TFileRequest& request) = 0;
   // Shows the message in the error box and returns when it is dismissed.
   virtual void ShowErrorBox(const QString& message) = 0;
+  // Shows a floating-point fault's message in the error box, as ShowErrorBox
+  // does, with the words that say where it arose on a line of their own
+  // under it; returns when the box is dismissed.
+  virtual void ShowFaultBox(const QString& message, const QString& place) = 0;
 };
 
 // The extension a filter of Qt's list names first ("svg" of "SVG drawing
@@ -51,6 +55,7 @@ class TDesktopPlatform final : public IPlatform {
   void Terminate(int exit_code) override;
   QString ChooseFile(QWidget* parent, const TFileRequest& request) override;
   void ShowErrorBox(const QString& message) override;
+  void ShowFaultBox(const QString& message, const QString& place) override;
 
  private:
   QString last_folder_;

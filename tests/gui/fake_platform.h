@@ -29,15 +29,25 @@ class FakePlatform : public IPlatform {
     return OnChooseFile ? OnChooseFile(request) : QString();
   }
   void ShowErrorBox(const QString& message) override { messages << message; }
+  // Recorded as ShowErrorBox records the message, the place beside it.
+  void ShowFaultBox(const QString& message, const QString& place) override {
+    messages << message;
+    places << place;
+    if (OnFaultBox) OnFaultBox(message, place);
+  }
 
   std::vector<int32_t> pauses;
   QList<int> exits;
   std::vector<TFileRequest> requests;
   // The error boxes' messages, in order.
   QStringList messages;
+  // The places that the fault boxes gave under their messages, in order.
+  QStringList places;
 
   std::function<void(int32_t)> OnSleep;
   std::function<void(int)> OnTerminate;
+  // Called with each fault box's message and place (to show it for real).
+  std::function<void(const QString&, const QString&)> OnFaultBox;
   // The user's answer to a file dialog; none (cancel) when unset.
   std::function<QString(const TFileRequest&)> OnChooseFile;
 };

@@ -5,6 +5,7 @@
 // with the core's own road run on fresh objects with the same field texts.
 #include <QFontInfo>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <charconv>
 
@@ -264,6 +265,83 @@ class TestDrawing : public QObject {
     const CoreRun again(c->PanelTexts(), CoreRun::Redraw);
     diff = FirstDifference(again.drawing.Picture(), p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
+  }
+
+  // A fault's box keeps its caption and its message as its text, and says
+  // under it where the fault arose; the formula or the field it arose in gets
+  // a red frame with both lines as its tooltip, which the next clean drawing
+  // takes away. The box is the desktop platform's own, read on the screen.
+  void faultPlace_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("a formula") << QStringList{"EditRovZ"} << QStringList{"EXP(1000)"} << Overflow
+                               << "It arose in z(r,s) at r = -7, s = 0."
+                               << "EditRovZ";
+    QTest::newRow("a field") << QStringList{"EditX1"} << QStringList{"1e39"} << Overflow
+                             << "It arose reading x1 \"1e39\"."
+                             << "EditX1";
+    QTest::newRow("the projection") << QStringList{"EditRovX", "EditRovY", "EditRovZ"}
+                                    << QStringList{EyePlaneX, EyePlaneY, EyePlaneZ} << Invalid
+                                    << "It arose projecting the surface."
+                                    << "";
+    QTest::newRow("the world window")
+        << QStringList{"EditX2"} << QStringList{"-10"} << DivisionByZero
+        << "It arose mapping the world window onto the picture."
+        << "";
+  }
+  void faultPlace() {
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, texts);
+    QFETCH(QString, message);
+    QFETCH(QString, place);
+    QFETCH(QString, marked);
+    TControl_Panel* c = p_->panel;
+    for (int i = 0; i < fields.size(); ++i) Field(qPrintable(fields[i]))->setText(texts[i]);
+    p_->platform.OnFaultBox = [](const QString& m, const QString& where) {
+      TDesktopPlatform().ShowFaultBox(m, where);
+    };
+    QString caption, text, below;
+    bool read = false;
+    // Enter in a field redraws with the default angles.
+    ReadModalBox([&] { QTest::keyClick(c->EditD, Qt::Key_Return); },
+                 [&](QMessageBox& box) {
+                   read = true;
+                   caption = box.windowTitle();
+                   text = QTextDocumentFragment::fromHtml(box.text()).toPlainText();
+                   below = QTextDocumentFragment::fromHtml(box.informativeText()).toPlainText();
+                   QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+                 });
+    QVERIFY(read);
+    QCOMPARE(caption, QStringLiteral("Quorvane"));
+    QCOMPARE(text, message);
+    QCOMPARE(below, place);
+    QCOMPARE(p_->platform.messages, QStringList{message});
+    QCOMPARE(p_->platform.places, QStringList{place});
+    for (QLineEdit* field : c->findChildren<QLineEdit*>()) {
+      if (!marked.isEmpty() && field->objectName() == marked) {
+        QVERIFY2(field->styleSheet().contains("red"), qPrintable(field->objectName()));
+        QCOMPARE(field->toolTip(), message + "\n" + place);
+      } else if (!field->parent()->inherits("TSpinEdit")) {
+        QVERIFY2(field->styleSheet().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY2(field->toolTip().isEmpty(), qPrintable(field->objectName()));
+      }
+    }
+    // The defaults back: the next drawing is clean and the mark goes.
+    p_->platform.OnFaultBox = nullptr;
+    const quorvane::TPanelTexts defaults;
+    for (const QString& name : fields) {
+      const TPanelField* field = quorvane::FindPanelField(qPrintable(name));
+      Field(qPrintable(name))->setText(QString::fromStdString(defaults.*field->Text));
+    }
+    QTest::keyClick(c->EditD, Qt::Key_Return);
+    QCOMPARE(p_->platform.messages, QStringList{message});
+    if (!marked.isEmpty()) {
+      QVERIFY(Field(qPrintable(marked))->styleSheet().isEmpty());
+      QVERIFY(Field(qPrintable(marked))->toolTip().isEmpty());
+    }
   }
 
   // After each drawing a formula that reported an error at a corner gets a
