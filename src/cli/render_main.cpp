@@ -76,6 +76,11 @@ Drawing:
   --sync-y2 WxH         first set y2 as leaving the x1 field does for a view
                         client area W pixels wide and H high, then draw with
                         its two-decimal text
+  --aspect designed|round
+                        the aspect --sync-y2 gives y2 [the scene's, else
+                        designed]: designed, that of the client area WxH;
+                        round, that of the whole 500 x 600 picture, so that a
+                        circle stays round; --save-scene writes it
   --grid NR,NS          r and s in NR and NS equal steps between their limits
                         [80,20]; the grid makes (NR + 1) x (NS + 1) facets, at
                         most 4194304
@@ -144,7 +149,7 @@ std::vector<OptionSpec> Specs() {
       {"--icon", "", true},      {"--scene", "", true},        {"--save-scene", "", true},
       {"--title", "", true},     {"--description", "", true},  {"--scale", "", true},
       {"--turntable", "", true}, {"--grid", "", true},         {"--no-axis", "", false},
-      {"--depth", "", true},     {"--threads", "", true},
+      {"--depth", "", true},     {"--threads", "", true},      {"--aspect", "", true},
   };
   for (const quorvane::TPanelField& f : quorvane::PanelFields)
     specs.push_back({f.Option, "", true});
@@ -209,6 +214,12 @@ int32_t ParseIconSize(const std::string& text) {
   return size;
 }
 
+// --aspect designed|round.
+quorvane::TAspect ParseAspect(const std::string& text) {
+  if (const std::optional<quorvane::TAspect> aspect = quorvane::AspectOfName(text)) return *aspect;
+  throw UsageError("--aspect wants designed or round, not \"" + text + "\"");
+}
+
 // --scene FILE: every field from the file.
 void TakeScene(const std::string& file, quorvane::TScene& scene) {
   std::string error;
@@ -235,6 +246,8 @@ void TakeOption(const quorvane::cli::ParsedOption& opt, Options& o) {
     o.build_up = true;
   else if (opt.name == "--sync-y2")
     o.sync_y2 = ParseClientArea(opt.value);
+  else if (opt.name == "--aspect")
+    o.scene.Aspect = ParseAspect(opt.value);
   else if (opt.name == "--help")
     o.help = true;
   else if (opt.name == "--version")
@@ -461,6 +474,7 @@ DrawOutcome DrawAsAsked(const Options& o, quorvane::TPanelTexts& panel, quorvane
   // on with it.
   bool y2_synced = false;
   if (o.sync_y2) {
+    drawing.SetAspect(o.scene.Aspect);
     try {
       panel.EditY2 = drawing.SetY2(panel.EditX1, panel.EditX2, panel.EditY1, o.sync_y2->width,
                                    o.sync_y2->height);

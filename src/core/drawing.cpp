@@ -17,6 +17,8 @@ TDrawing::TDrawing() { draw3d_.SetPictureSize(500, 600); }
 
 std::string TDrawing::SetY2(std::string_view edit_x1, std::string_view edit_x2,
                             std::string_view edit_y1, int32_t client_width, int32_t client_height) {
+  if (aspect_ == TAspect::Round)
+    return quorvane::SetY2(edit_x1, edit_x2, edit_y1, RoundAspectWidth, RoundAspectHeight, draw3d_);
   return quorvane::SetY2(edit_x1, edit_x2, edit_y1, client_width, client_height, draw3d_);
 }
 

@@ -47,9 +47,13 @@ class TDrawing {
   // SetY2: on leaving EditX1, EditX2 or EditY1, stores X1, X2, Y1 (not
   // rounded) and Y2 := (h * (X2 - X1)) / w + Y1 of the client area w x h into
   // the view state and returns Y2's two-decimal text for EditY2. A fault
-  // propagates before anything is returned.
+  // propagates before anything is returned. Under the round aspect w x h is
+  // the whole picture's 500 x 600 whatever the client area.
   std::string SetY2(std::string_view edit_x1, std::string_view edit_x2, std::string_view edit_y1,
                     int32_t client_width, int32_t client_height);
+  // The aspect SetY2 follows: the designed one unless set.
+  void SetAspect(TAspect aspect) { aspect_ = aspect; }
+  TAspect Aspect() const { return aspect_; }
 
   // Sizes the picture to width x height; its pixels are not cleared.
   void SetPictureSize(int32_t width, int32_t height);
@@ -116,6 +120,7 @@ class TDrawing {
   std::optional<std::string> fault_;
   TFaultPlace fault_place_;
   TFineOptions fine_;
+  TAspect aspect_ = TAspect::Designed;
   // The nearest surface at every pixel, for a drawing with a depth per pixel.
   TDepthBuffer depth_;
   ITriangleSink* sink_ = nullptr;

@@ -125,6 +125,16 @@ void ReadSettings(const TPanelTexts& panel, TDraw3D& draw3d, TSurfaceFormulas& f
   draw3d.CenterDist = ReadNumber(panel, &TPanelTexts::EditD, false);
 }
 
+std::string_view AspectName(TAspect aspect) {
+  return aspect == TAspect::Round ? "round" : "designed";
+}
+
+std::optional<TAspect> AspectOfName(std::string_view name) {
+  if (name == "designed") return TAspect::Designed;
+  if (name == "round") return TAspect::Round;
+  return std::nullopt;
+}
+
 std::string SetY2(std::string_view edit_x1, std::string_view edit_x2, std::string_view edit_y1,
                   int32_t client_width, int32_t client_height, TDraw3D& draw3d) {
   draw3d.X1 = TextToReal(edit_x1);

@@ -50,6 +50,17 @@ int32_t PanelFieldIndex(std::string TPanelTexts::*text);
 // camera."; empty for a place not known.
 std::string FaultPlaceWords(const TFaultPlace& place, const TPanelTexts& panel);
 
+// The aspect that leaving EditX1, EditX2 or EditY1 gives the world window:
+// as designed, that of the 500 x 500 client area of the view; round, that of
+// the whole 500 x 600 picture that the world window is mapped onto, so that a
+// circle stays round.
+enum class TAspect { Designed, Round };
+inline constexpr int32_t RoundAspectWidth = 500, RoundAspectHeight = 600;
+// "designed" or "round", as the scene files and quorvane-render name them.
+std::string_view AspectName(TAspect aspect);
+// The aspect of a name AspectName gives, or none.
+std::optional<TAspect> AspectOfName(std::string_view name);
+
 // On leaving EditX1, EditX2 or EditY1: stores X1, X2, Y1 (not rounded) and
 // Y2 := (h * (X2 - X1)) / w + Y1 into draw3d and returns Y2's two-decimal text
 // for EditY2. A fault propagates before anything is returned.

@@ -99,6 +99,7 @@ bool TSceneActions::OpenScene(const QString& path) {
   if (!LeaveScene()) return false;
   title_ = scene.Title;
   description_ = scene.Description;
+  panel_.Draw3D->SetAspect(scene.Aspect);
   // One drawing for the whole scene, after every field is in.
   panel_.SetTexts(scene.Texts);
   scene_path_ = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -115,6 +116,7 @@ bool TSceneActions::SaveScene(const QString& path) {
   scene.Title = title_;
   scene.Description = description_;
   scene.Texts = panel_.Texts();
+  scene.Aspect = panel_.Draw3D->Aspect();
   std::string error;
   if (quorvane::WriteScene(LocalName(path), scene, error)) {
     scene_path_ = QDir::cleanPath(QFileInfo(path).absoluteFilePath());

@@ -1,6 +1,7 @@
 #include "gui/view_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -86,14 +87,34 @@ void TViewWindow::BuildContextMenu() {
                               &TViewWindow::ShowFormulaHelp);
   AboutAction = Command(QStringLiteral("About Quorvane"), QKeySequence(), &TViewWindow::ShowAbout);
 
+  PictureMenu = new QMenu(QStringLiteral("Picture"), this);
+  PictureMenu->addSection(QStringLiteral("Aspect"));
+  auto* aspects = new QActionGroup(this);
+  DesignedAspectAction = aspects->addAction(QStringLiteral("As Designed"));
+  RoundAspectAction = aspects->addAction(QStringLiteral("Round"));
+  for (QAction* action : aspects->actions()) {
+    action->setCheckable(true);
+    PictureMenu->addAction(action);
+  }
+  SetAspect(drawing_.Aspect());
+  connect(aspects, &QActionGroup::triggered, this, [this](QAction* action) {
+    SetAspect(action == RoundAspectAction ? quorvane::TAspect::Round : quorvane::TAspect::Designed);
+  });
+
   ContextMenu = new QMenu(this);
   ContextMenu->addAction(SavePictureAction);
   ContextMenu->addAction(CopyPictureAction);
+  ContextMenu->addMenu(PictureMenu);
   ContextMenu->addSeparator();
   ContextMenu->addAction(ControlPanelAction);
   ContextMenu->addSeparator();
   ContextMenu->addAction(FormulaHelpAction);
   ContextMenu->addAction(AboutAction);
+}
+
+void TViewWindow::SetAspect(quorvane::TAspect aspect) {
+  drawing_.SetAspect(aspect);
+  (aspect == quorvane::TAspect::Round ? RoundAspectAction : DesignedAspectAction)->setChecked(true);
 }
 
 void TViewWindow::contextMenuEvent(QContextMenuEvent* event) {

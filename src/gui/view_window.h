@@ -54,6 +54,13 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   QAction* ControlPanelAction;  // Ctrl+P: emits ControlPanelRequested
   QAction* FormulaHelpAction;   // F1: the formula language's reference
   QAction* AboutAction;
+  // The "Picture" submenu: its "Aspect" group, checkable, shows the aspect
+  // in force, which leaving x1, x2 or y1 in the control panel gives y2.
+  QMenu* PictureMenu;
+  QAction* DesignedAspectAction;  // "As Designed": of the 500 x 500 client area
+  QAction* RoundAspectAction;     // "Round": of the whole 500 x 600 picture
+  void SetAspect(quorvane::TAspect aspect);
+  quorvane::TAspect Aspect() const { return drawing_.Aspect(); }
   // The context menu, built once from the commands above.
   QMenu* ContextMenu;
   // Writes the picture to the file, the format by its extension (the exact

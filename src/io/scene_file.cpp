@@ -271,7 +271,12 @@ class SceneReader : public nlohmann::json_sax<Json> {
   // as signed; neither is a version but the unsigned one.
   bool number_integer(number_integer_t n) override { return Number(-1, std::to_string(n)); }
   bool number_unsigned(number_unsigned_t n) override {
-    return Number(n == SceneFormatVersion ? 0 : n > SceneFormatVersion ? 1 : -1, std::to_string(n));
+    if (depth_ == 1 && key_ == SceneFormatKey && n >= 1 && n <= SceneFormatVersion)
+      version_ = static_cast<int>(n);
+    return Number(n >= 1 && n <= SceneFormatVersion ? 0
+                  : n > SceneFormatVersion          ? 1
+                                                    : -1,
+                  std::to_string(n));
   }
   bool number_float(number_float_t, const string_t& s) override { return Number(-1, s); }
   bool string(string_t& s) override { return Text(s); }
@@ -303,6 +308,7 @@ class SceneReader : public nlohmann::json_sax<Json> {
       return Fail(key_at_, "the key " + ShownKey(k) + " appears twice");
     seen_.push_back(k);
     if (k == SceneFormatKey || k == "title" || k == "description" || FieldOfKey(k)) return true;
+    if (k == SceneAspectKey && version_ >= 2) return true;
     return Fail(key_at_, "unknown key " + ShownKey(k));
   }
 
@@ -342,7 +348,7 @@ class SceneReader : public nlohmann::json_sax<Json> {
   bool Value(const std::string& kind) {
     if (depth_ == 0) return TopLevel(kind);
     if (key_ == SceneFormatKey)
-      return Fail(key_at_, ShownKey(key_) + " must be the format number " +
+      return Fail(key_at_, ShownKey(key_) + " must be the format number 1 or " +
                                std::to_string(SceneFormatVersion) + ", not " + kind);
     return Fail(key_at_, ShownKey(key_) + " must be a text in quotes, not " + kind);
   }
@@ -368,6 +374,12 @@ class SceneReader : public nlohmann::json_sax<Json> {
       scene.Title = std::move(s);
     } else if (key_ == "description") {
       scene.Description = std::move(s);
+    } else if (key_ == SceneAspectKey) {
+      const std::optional<TAspect> aspect = AspectOfName(s);
+      if (!aspect)
+        return Fail(key_at_,
+                    ShownKey(key_) + " must be \"designed\" or \"round\", not \"" + Cut(s) + "\"");
+      scene.Aspect = *aspect;
     } else if (const TPanelField* field = FieldOfKey(key_)) {
       scene.Texts.*field->Text = std::move(s);
     }
@@ -377,6 +389,8 @@ class SceneReader : public nlohmann::json_sax<Json> {
   std::string_view text_;
   const char* const* read_to_;
   int depth_ = 0;
+  // The format the file gave, 0 until it gives one.
+  int version_ = 0;
   std::string key_;
   std::size_t key_at_ = 0;
   std::vector<std::string> seen_;
@@ -440,7 +454,7 @@ bool ReadScene(const std::string& path, TScene& scene, std::string& error) {
 
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
   nlohmann::ordered_json document;
-  document[std::string(SceneFormatKey)] = SceneFormatVersion;
+  document[std::string(SceneFormatKey)] = scene.Aspect == TAspect::Designed ? 1 : 2;
   auto put = [&](std::string_view key, const std::string& text) {
     // nlohmann refuses to write a string that is not UTF-8; say which.
     try {
@@ -454,6 +468,8 @@ bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
   };
   if (!scene.Title.empty() && !put("title", scene.Title)) return false;
   if (!scene.Description.empty() && !put("description", scene.Description)) return false;
+  if (scene.Aspect != TAspect::Designed)
+    document[std::string(SceneAspectKey)] = std::string(AspectName(scene.Aspect));
   // The formulas first, as quorvane-render's help has them, then the rest in
   // the table's order.
   for (const bool formulas : {true, false})

@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "core/panel_fields.h"
+#include "core/settings.h"
 
 namespace quorvane {
 
 // The key that makes a JSON object a scene, and the format version it holds.
 // A writer puts it first, so that a file manager can tell a scene by its
-// first bytes.
+// first bytes. Format 1 holds the texts; format 2 adds the key "aspect"
+// ("designed" or "round"), which is read only after "quorvane-scene": 2 (a
+// format 1 file reads as it always has, "aspect" an unknown key in it). A
+// scene with the designed aspect is written as format 1.
 inline constexpr std::string_view SceneFormatKey = "quorvane-scene";
-inline constexpr int SceneFormatVersion = 1;
+inline constexpr std::string_view SceneAspectKey = "aspect";
+inline constexpr int SceneFormatVersion = 2;
 
 // The largest scene file that is read: far beyond any typed surface, but a
 // bound for a device or a pipe that never ends.
@@ -29,6 +34,8 @@ struct TScene {
   // the Windows-1250 texts that the core draws from). A key the file lacks
   // keeps the field's default.
   TPanelTexts Texts;
+  // The aspect that leaving x1, x2 or y1 gives y2.
+  TAspect Aspect = TAspect::Designed;
 };
 
 // Reads a scene from the text of a file named name (for messages only). On
@@ -41,8 +48,8 @@ bool ParseScene(std::string_view text, std::string_view name, TScene& scene, std
 bool ReadScene(const std::string& path, TScene& scene, std::string& error);
 
 // The scene as a JSON document: the format key, the title and the description
-// when not empty, then every field in the order of the control panel's
-// fields. False, with error naming the key, when a text is not valid UTF-8.
+// when not empty, "aspect" when not the designed one, then every field in the order of the control
+// panel's fields. False, with error naming the key, when a text is not valid UTF-8.
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error);
 
 // Writes the scene to path as WriteBytesAtomically writes (an existing file

@@ -195,7 +195,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_set_picture_options(const char* grid, int32_
 }
 
 // On leaving EditX1, EditX2 or EditY1: the upper y edge for the view
-// window's 500 x 500 client area goes into EditY2. 1 on a fault, which
+// window's 500 x 500 client area (or the whole picture, under the round
+// aspect of the scene read last) goes into EditY2. 1 on a fault, which
 // leaves EditY2 as it was.
 EMSCRIPTEN_KEEPALIVE int32_t qv_set_y2() {
   TModule& m = Module();
@@ -292,6 +293,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qv_read_scene(const char* bytes, int32_t size, cons
     m.Texts.*f.Text = quorvane::Utf8ToWindows1250(scene.Texts.*f.Text);
   m.Title = scene.Title;
   m.Description = scene.Description;
+  m.Drawing.SetAspect(scene.Aspect);
   return 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* qv_scene_title() { return Return(Module().Title); }
@@ -305,6 +307,7 @@ EMSCRIPTEN_KEEPALIVE const char* qv_write_scene(const char* title, const char* d
   scene.Description = description;
   for (const quorvane::TPanelField& f : PanelFields)
     scene.Texts.*f.Text = quorvane::Windows1250ToUtf8(m.Texts.*f.Text);
+  scene.Aspect = m.Drawing.Aspect();
   std::string json;
   m.Error.clear();
   if (!quorvane::SceneToJson(scene, json, m.Error)) return Return("");

@@ -247,6 +247,7 @@ TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
       {{"--stats", "--sync-y2", "500x0"}, "--sync-y2 wants WxH, a width and a height of 1 to"},
       {{"--stats", "--sync-y2", "0x500"}, "--sync-y2 wants WxH, a width and a height of 1 to"},
       {{"--stats", "--scene", ""}, "--scene needs a file name, not an empty text"},
+      {{"--stats", "--aspect", "Round"}, "--aspect wants designed or round, not \"Round\""},
       {{"--stats", "extra"}, "unexpected argument extra"},
       // An empty file name is a mistake, not the absence of the option.
       {{"-o", ""}, "--output needs a file name, not an empty text"},

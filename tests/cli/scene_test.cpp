@@ -42,6 +42,31 @@ TEST_F(SceneRenderTest, EachGallerySceneEqualsTheCore) {
   EXPECT_GE(scenes, 16);
 }
 
+// A gallery scene asks for the round aspect, so --sync-y2 (leaving x1) keeps
+// its picture; --aspect designed after it gives the client area's y2, as the
+// core does; --aspect goes into a saved scene.
+TEST_F(SceneRenderTest, TheRoundAspectKeepsAGallerySceneFramedOnSyncY2) {
+  const std::string sphere = std::string(QV_SCENES_DIR) + "/sphere.quorvane";
+  TScene scene;
+  std::string error;
+  ASSERT_TRUE(ReadScene(sphere, scene, error)) << error;
+  const auto designed = DrawWithCore(CoreTexts(scene), false, std::pair{500, 500});
+  const ToolRun plain = RunTool(Render, {"--scene", sphere, "-o", Path("plain.ppm")});
+  const ToolRun round =
+      RunTool(Render, {"--scene", sphere, "--sync-y2", "500x500", "-o", Path("round.ppm")});
+  const ToolRun as_designed = RunTool(Render, {"--scene", sphere, "--aspect", "designed",
+                                               "--sync-y2", "500x500", "-o", Path("designed.ppm")});
+  for (const ToolRun* run : {&plain, &round, &as_designed}) ASSERT_EQ(run->status, 0) << run->err;
+  EXPECT_TRUE(SamePicture(ReadBack(Path("plain.ppm")), ReadBack(Path("round.ppm"))));
+  EXPECT_TRUE(SamePicture(designed->drawing.Picture(), ReadBack(Path("designed.ppm"))));
+  EXPECT_FALSE(SamePicture(ReadBack(Path("plain.ppm")), ReadBack(Path("designed.ppm"))));
+
+  const ToolRun save = RunTool(Render, {"--aspect", "round", "--save-scene", Path("r.quorvane")});
+  ASSERT_EQ(save.status, 0) << save.err;
+  ASSERT_TRUE(ReadScene(Path("r.quorvane"), scene, error)) << error;
+  EXPECT_EQ(scene.Aspect, TAspect::Round);
+}
+
 // A scene that cannot be read says where and why, exits with status 2 and
 // writes nothing: neither the picture nor the scene it was to save.
 TEST_F(SceneRenderTest, MalformedScenesGiveTheirMessageAndWriteNothing) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/draw3d.h"
+#include "core/drawing.h"
 #include "core/facets.h"
 #include "core/number_text.h"
 #include "core/test_support.h"
@@ -125,6 +126,45 @@ TEST(SetY2, FollowsTheClientAreasAspect) {
   SetY2("0.1", "10", "-12", 500, 500, v);
   EXPECT_EQ(v.X1, 0.1);
   EXPECT_EQ(test::FaultOf([&] { SetY2("-1e308", "1e308", "0", 500, 500, v); }), test::kOverflow);
+}
+
+// The round aspect gives y2 for the whole 500 x 600 picture whatever the
+// client area, with the designed arithmetic and its faults; the designed one
+// stays the default.
+TEST(SetY2, RoundAspectFollowsTheWholePicture) {
+  const struct {
+    const char *x1, *x2, *y1;
+    std::string y2;  // or the fault
+  } cases[] = {
+      {"-10", "10", "-14", "10.00"},
+      {"-8", "8", "-11.6", "7.60"},
+      {"0", "1", "0", "1.20"},
+      {"2", "-3", "1.5", "-4.50"},
+      {"0", "0.01", "0", "0.01"},
+      {"-1e308", "1e308", "0", test::kOverflow},
+      {"0", "1e306", "0", test::kOverflow},
+  };
+  TDrawing drawing;
+  EXPECT_EQ(drawing.Aspect(), TAspect::Designed);
+  EXPECT_EQ(drawing.SetY2("-10", "10", "-14", 500, 500), "6.00");
+  drawing.SetAspect(TAspect::Round);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.x1) + " " + c.x2 + " " + c.y1);
+    std::string got;
+    const std::string fault =
+        test::FaultOf([&] { got = drawing.SetY2(c.x1, c.x2, c.y1, 300, 700); });
+    EXPECT_EQ(fault.empty() ? got : fault, c.y2);
+  }
+  EXPECT_EQ(drawing.SetY2("0", "1", "0", 500, 500), "1.20");
+  EXPECT_EQ(drawing.Draw3D().Y2, 1.2);
+  drawing.SetAspect(TAspect::Designed);
+  EXPECT_EQ(drawing.SetY2("0", "1", "0", 500, 500), "1.00");
+  // The names the files and the tool use.
+  for (const TAspect aspect : {TAspect::Designed, TAspect::Round})
+    EXPECT_EQ(AspectOfName(AspectName(aspect)), aspect);
+  EXPECT_EQ(AspectName(TAspect::Round), "round");
+  EXPECT_EQ(AspectOfName("Round"), std::nullopt);
+  EXPECT_EQ(AspectOfName(""), std::nullopt);
 }
 
 }  // namespace

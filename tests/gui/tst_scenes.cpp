@@ -154,6 +154,12 @@ class TestScenes : public QObject {
     QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     QCOMPARE(p_->repaints, 1);
     QCOMPARE(FieldTexts(*p_->panel), SceneTexts(scene));
+    // The scene's round aspect is in force: leaving x1 keeps its y2.
+    QVERIFY(p_->view->RoundAspectAction->isChecked());
+    QVERIFY(p_->ActivatePanel());
+    p_->panel->EditX1->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(p_->panel->EditR1, Qt::LeftButton);
+    QCOMPARE(p_->panel->EditY2->text(), QString::fromStdString(scene.Texts.EditY2));
     QTemporaryDir dir;
     const QImage rendered = RenderScene(file, dir.filePath(QStringLiteral("scene.png")));
     QCOMPARE(rendered.size(), QSize(500, 600));
@@ -211,6 +217,8 @@ class TestScenes : public QObject {
     QCOMPARE(asked, 1);
     QVERIFY2(p_->platform.messages.isEmpty(), qPrintable(p_->platform.messages.join(';')));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"mine.quorvane"});
+    QCOMPARE(ReadScene(dir.filePath(QStringLiteral("mine.quorvane"))).Aspect,
+             quorvane::TAspect::Round);
 
     QVERIFY(scenes()->OpenScene(GalleryFiles().back()));
     QVERIFY(FieldTexts(*p_->panel) != texts);

@@ -182,12 +182,61 @@ class TestViewWindow : public QObject {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200),
                             p_->view->Image->mapToGlobal(QPoint(200, 200)));
     QApplication::sendEvent(p_->view->Image, &event);
-    QCOMPARE(shown,
-             (QStringList{"Save Picture As...", "Copy Picture", "-", "Undo", "Redo", "New", "-",
-                          "Open Scene...", "Save Scene As...", "Examples", "Recent Scenes", "-",
-                          "Control Panel", "-", "Formula Language...", "About Quorvane"}));
+    QCOMPARE(shown, (QStringList{"Save Picture As...", "Copy Picture", "Picture", "-", "Undo",
+                                 "Redo", "New", "-", "Open Scene...", "Save Scene As...",
+                                 "Examples", "Recent Scenes", "-", "Control Panel", "-",
+                                 "Formula Language...", "About Quorvane"}));
     QCOMPARE(p_->view->SavePictureAction->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(p_->view->CopyPictureAction->shortcut(), QKeySequence(QKeySequence::Copy));
+  }
+
+  // The Picture submenu's Aspect group, chosen with the mouse in the real
+  // menus, shows the aspect in force; leaving x1 then sets y2 for the whole
+  // 500 x 600 picture (-12 + 600 * 20 / 500), and as designed again for the
+  // 500 x 500 client area.
+  void pictureMenuAspect() {
+    TViewWindow* view = p_->view;
+    QVERIFY(view->DesignedAspectAction->isChecked());
+    QVERIFY(!view->RoundAspectAction->isChecked());
+    QStringList shown;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      QTest::mouseClick(menu, Qt::LeftButton, {},
+                        menu->actionGeometry(view->PictureMenu->menuAction()).center());
+      QTimer::singleShot(100, [&] {
+        auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (sub != view->PictureMenu) return;
+        for (QAction* action : sub->actions())
+          shown << (action->isSeparator() ? "[" + action->text() + "]" : action->text());
+        QTest::mouseClick(sub, Qt::LeftButton, {},
+                          sub->actionGeometry(view->RoundAspectAction).center());
+      });
+    });
+    // Whatever went wrong, the menus close.
+    QTimer::singleShot(3000, [] {
+      while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200),
+                            view->Image->mapToGlobal(QPoint(200, 200)));
+    QApplication::sendEvent(view->Image, &event);
+    QCOMPARE(shown, (QStringList{"[Aspect]", "As Designed", "Round"}));
+    QVERIFY(view->RoundAspectAction->isChecked());
+    QVERIFY(!view->DesignedAspectAction->isChecked());
+
+    QVERIFY(p_->ActivatePanel());
+    TControl_Panel* c = p_->panel;
+    const auto leaveX1 = [&] {
+      c->EditX1->setFocus(Qt::MouseFocusReason);
+      QTest::mouseClick(c->EditR1, Qt::LeftButton);
+      return c->EditY2->text();
+    };
+    QCOMPARE(leaveX1(), QStringLiteral("12.00"));
+    QCOMPARE(view->View.Y2, 12.0);
+    view->DesignedAspectAction->trigger();
+    QVERIFY(!view->RoundAspectAction->isChecked());
+    QCOMPARE(leaveX1(), QStringLiteral("8.00"));
+    QVERIFY(p_->platform.messages.isEmpty());
   }
 
   // Dragging with the left button turns the view through the spin edits:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing.h"
 #include "core/panel_fields.h"
 #include "support/core_drawing.h"
 #include "support/scene_cases.h"
@@ -44,6 +45,13 @@ TEST(Gallery, EveryScenesDrawsFramed) {
     EXPECT_TRUE(titles.insert(scene.Title).second) << "a second " << scene.Title;
     EXPECT_FALSE(scene.Description.empty());
     EXPECT_EQ(scene.Description.find('\n'), std::string::npos);
+    // Leaving x1, x2 or y1 keeps the scene's framing: it asks for the round
+    // aspect and its y2 is the one that aspect gives.
+    EXPECT_EQ(scene.Aspect, TAspect::Round);
+    TDrawing leaving;
+    leaving.SetAspect(scene.Aspect);
+    EXPECT_EQ(scene.Texts.EditY2,
+              leaving.SetY2(scene.Texts.EditX1, scene.Texts.EditX2, scene.Texts.EditY1, 500, 500));
 
     const auto core = DrawWithCore(CoreTexts(scene));
     ASSERT_FALSE(core->error) << *core->error;
@@ -153,6 +161,37 @@ TEST_F(SceneTest, SavedTextsReadBackExactly) {
   EXPECT_EQ(read.Title, saved.Title);
   EXPECT_EQ(read.Description, saved.Description);
   for (const auto& [text, field] : fields) EXPECT_EQ(read.Texts.*field, text);
+}
+
+// The aspect survives a save and a reading; a scene with the designed one is
+// written as format 1 without the key, so older readers take it.
+TEST_F(SceneTest, TheAspectReadsBackAndOnlyARoundOneNeedsFormat2) {
+  std::string error;
+  for (const TAspect aspect : {TAspect::Designed, TAspect::Round}) {
+    SCOPED_TRACE(std::string(AspectName(aspect)));
+    TScene saved;
+    saved.Title = "t";
+    saved.Aspect = aspect;
+    ASSERT_TRUE(WriteScene(Path("a.quorvane"), saved, error)) << error;
+    const std::string bytes = FileBytes(Path("a.quorvane"));
+    const bool round = aspect == TAspect::Round;
+    EXPECT_EQ(bytes.substr(0, 23),
+              round ? "{\n  \"quorvane-scene\": 2" : "{\n  \"quorvane-scene\": 1");
+    EXPECT_EQ(bytes.find("\"aspect\": \"round\"") != std::string::npos, round) << bytes;
+    EXPECT_EQ(bytes.find("aspect") != std::string::npos, round) << bytes;
+    TScene read;
+    read.Aspect = round ? TAspect::Designed : TAspect::Round;
+    ASSERT_TRUE(ReadScene(Path("a.quorvane"), read, error)) << error;
+    EXPECT_EQ(read.Aspect, aspect);
+  }
+  TScene scene;
+  ASSERT_TRUE(
+      ParseScene(R"({"quorvane-scene": 2, "aspect": "designed", "x2": "8"})", "f", scene, error))
+      << error;
+  EXPECT_EQ(scene.Aspect, TAspect::Designed);
+  EXPECT_EQ(scene.Texts.EditX2, "8");
+  ASSERT_TRUE(ParseScene(R"({"quorvane-scene": 2})", "f", scene, error)) << error;
+  EXPECT_EQ(scene.Aspect, TAspect::Designed);
 }
 
 // A scene that cannot be written leaves the old file; a text that is not
