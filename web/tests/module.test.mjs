@@ -152,7 +152,12 @@ test("scene files: read, written back the same, and refused with line and column
   const title = core.sceneTitle();
   assert.notEqual(title, "");
   const written = core.writeScene(title, core.sceneDescription());
-  assert.match(written, /^\{\s*"quorvane-scene": 1,/);
+  // The gallery's scenes ask for the round aspect: written as format 2, and
+  // leaving x1 keeps their y2.
+  assert.match(written, /^\{\s*"quorvane-scene": 2,/);
+  assert.match(written, /\n  "aspect": "round",\n/);
+  assert.equal(core.setY2(), null);
+  assert.equal(core.text("EditY2"), texts.EditY2);
   const again = await freshCore();
   assert.equal(again.readScene(written, "again.quorvane"), null);
   assert.deepEqual(again.texts(), texts);
