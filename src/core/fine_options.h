@@ -1,12 +1,17 @@
 // TFineOptions: the settings of a drawing beyond the control panel (the
-// grid, the axis ribbon, how depth is decided, the threads), with the
-// designed drawing as their defaults, and the reading of their texts.
+// grid, the axis ribbon, how depth is decided, the threads, the shading and
+// the colours), with the designed drawing as their defaults, and the reading
+// and writing of their texts, which the command line, the scene file and the
+// menus share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/picture.h"  // TRgb, the colour whose text is "#RRGGBB"
 
 namespace quorvane {
 
@@ -33,6 +38,27 @@ enum class TRoadChoice {
   General,    // the general road even for the designed drawing
 };
 
+// How a facet's colour varies across it.
+enum class TShading {
+  Flat,    // the designed shading: one colour a facet
+  Smooth,  // a colour at each grid corner, blended across the facet
+};
+
+// What picks a facet's colour before the light.
+enum class TColourBy {
+  Sides,  // the designed front and back colours
+  Z,      // the palette, by z between its least and greatest on the surface
+  R,      // the palette, by the parameter r
+  S,      // the palette, by the parameter s
+};
+
+// The palettes a colour by z, r or s reads.
+enum class TPalette { Viridis, Cividis, Plasma, Inferno, Magma, Grey };
+// The palettes in the order a menu lists them.
+inline constexpr std::array<TPalette, 6> Palettes = {TPalette::Viridis, TPalette::Cividis,
+                                                     TPalette::Plasma,  TPalette::Inferno,
+                                                     TPalette::Magma,   TPalette::Grey};
+
 struct TFineOptions {
   int32_t GridR = DesignedGridR;  // steps of r between its limits
   int32_t GridS = DesignedGridS;  // steps of s between its limits
@@ -43,10 +69,18 @@ struct TFineOptions {
   int32_t Threads = 0;
   // The road; the tests hold the two against each other.
   TRoadChoice Road = TRoadChoice::ByOptions;
+  TShading Shading = TShading::Flat;
+  TColourBy ColourBy = TColourBy::Sides;
+  TPalette Palette = TPalette::Viridis;  // read only when ColourBy is not Sides
+  // Unset: the designed colours.
+  std::optional<TRgb> Front;
+  std::optional<TRgb> Back;
+  std::optional<TRgb> Background;
 };
 
-// Whether the options draw the designed drawing (the designed grid, sorted),
-// which runs on one thread, every step as designed.
+// Whether the options draw the designed drawing (the designed grid, sorted,
+// the designed shading and colours), which runs on one thread, every step as
+// designed.
 bool IsDesignedDrawing(const TFineOptions& options);
 // Whether the designed road draws.
 bool TakesDesignedRoad(const TFineOptions& options);
@@ -64,5 +98,25 @@ std::optional<std::string> ParseGrid(std::string_view text, TFineOptions& option
 std::optional<std::string> ParseDepthMode(std::string_view text, TFineOptions& options);
 // A whole number from 1 to MaxThreads.
 std::optional<std::string> ParseThreads(std::string_view text, TFineOptions& options);
+// "flat" or "smooth".
+std::optional<std::string> ParseShading(std::string_view text, TFineOptions& options);
+// "sides", "z", "r" or "s".
+std::optional<std::string> ParseColourBy(std::string_view text, TFineOptions& options);
+// One of the palettes' names: "viridis", "cividis", "plasma", "inferno",
+// "magma", "grey".
+std::optional<std::string> ParsePalette(std::string_view text, TFineOptions& options);
+// "#RRGGBB", six hexadecimal digits in either case. The error's text does not
+// name the option; ParseFront, ParseBack and ParseBackground say theirs.
+std::optional<std::string> ParseColour(std::string_view text, std::optional<TRgb>& colour);
+std::optional<std::string> ParseFront(std::string_view text, TFineOptions& options);
+std::optional<std::string> ParseBack(std::string_view text, TFineOptions& options);
+std::optional<std::string> ParseBackground(std::string_view text, TFineOptions& options);
+
+// The texts the readers above read.
+std::string_view ShadingName(TShading shading);
+std::string_view ColourByName(TColourBy colour_by);
+std::string_view PaletteName(TPalette palette);
+// "#rrggbb", lower case.
+std::string ColourText(TRgb colour);
 
 }  // namespace quorvane
