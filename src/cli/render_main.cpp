@@ -21,6 +21,7 @@
 #include "core/out_of_memory.h"
 #include "core/panel_fields.h"
 #include "core/settings.h"
+#include "core/text_encoding.h"
 #include "io/icon.h"
 #include "io/mesh_io.h"
 #include "io/picture_io.h"
@@ -487,6 +488,12 @@ DrawOutcome DrawAsAsked(const Options& o, quorvane::TPanelTexts& panel, quorvane
     RunRoad(o, panel, drawing, window);
   } catch (const quorvane::FloatFault& f) {
     report(f);
+    // Beyond the designed drawing, where the fault arose, as the program's
+    // error box says it; a field is named by the lines below.
+    if (!quorvane::IsDesignedDrawing(o.fine) &&
+        f.Place().Where != quorvane::TFaultPlace::TWhere::Field)
+      if (const std::string place = quorvane::FaultPlaceWords(f.Place(), panel); !place.empty())
+        quorvane::cli::PrintError(Tool, quorvane::Windows1250ToUtf8(place));
     for (const std::string& line : FieldsThatFault(panel, o.scene.Texts, y2_synced))
       quorvane::cli::PrintError(Tool, line);
   } catch (const FrameWriteError& e) {

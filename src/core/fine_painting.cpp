@@ -243,20 +243,22 @@ class TFinePainter {
     return done;
   }
 
-  // The facet that faults, step by step as PaintFacets paints it.
+  // The facet that faults, step by step as PaintFacets paints it, and its
+  // fault placed in the step as there.
   void PaintFaultingFacet(const TFacet& f) {
     const auto& k = f.Corners;
     TWorkedFacet w;
     TFacetShader shader(v_);
-    w.Colour = shader.Shade(f, &w.Front);
+    w.Colour = InFaultStep(TFaultStep::Shading, [&] { return shader.Shade(f, &w.Front); });
     for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v_, k[c]);
-    const auto [c0, c1, c2] = v_.ProjectTriangle(k[0], k[1], k[2]);
+    const auto [c0, c1, c2] =
+        InFaultStep(TFaultStep::Projecting, [&] { return v_.ProjectTriangle(k[0], k[1], k[2]); });
     w.Corners[0] = c0;
     w.Corners[1] = c1;
     w.Corners[2] = c2;
     if (Account(c0, c1, c2, w.Colour))
       FillOwned(fillers_[0], MakeTriangle(w, 0, 1, 2), {}, v_, p_.Depth);
-    w.Corners[3] = v_.ProjectCorner(k[3]);
+    w.Corners[3] = InFaultStep(TFaultStep::Projecting, [&] { return v_.ProjectCorner(k[3]); });
     if (Account(c2, w.Corners[3], c0, w.Colour))
       FillOwned(fillers_[0], MakeTriangle(w, 2, 3, 0), {}, v_, p_.Depth);
   }

@@ -98,6 +98,49 @@ TEST_F(FineRenderTest, AScaledDepthPictureIsTheLargeDrawingBoxedDown) {
   EXPECT_TRUE(SamePicture(ScaledDown(d.Picture(), 1000, 1200, 500, 600), ReadBack(Path("r.png"))));
 }
 
+// A fault in a drawing beyond the designed one says where it arose on the
+// line after its message, as the program's error box does, on any number of
+// threads; a field is named by the line that names its text, and the
+// designed drawing's lines stay as they are.
+TEST_F(FineRenderTest, AFaultSaysWhereItArose) {
+  const std::string overflow = "Floating point overflow",
+                    invalid = "Invalid floating point operation";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string line;  // the line after the message, after "quorvane-render: "
+  };
+  const std::vector<Case> cases = {
+      {{"--z", "exp(s*3000)", "--depth", "pixel"},
+       overflow,
+       "It arose in z(r,s) at r = -7, s = 0.31399999999994177."},
+      {{"--x", "r*exp(230)", "--y", "s*exp(230)", "--grid", "100,20"},
+       overflow,
+       "It arose shading the surface."},
+      {{"--x2", "-9.9999999", "--depth", "pixel"}, invalid, "It arose projecting the surface."},
+      {{"--distance", "1e200", "--grid", "40,10"},
+       overflow,
+       "It arose making the surface's facets."},
+      {{"--x1", "1e39", "--depth", "pixel"},
+       overflow,
+       "--x1 \"1e39\": the number is beyond the range of the field"},
+      {{"--x2", "-9.9999999"}, invalid, ""},
+      {{"--x2", "-9.9999999", "--grid", "80,20", "--depth", "sort"}, invalid, ""},
+  };
+  for (const Case& c : cases)
+    for (const std::string threads : {"1", "3"}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.end(), {"--threads", threads, "-o", Path("f.png")});
+      std::string why;
+      for (const std::string& a : args) why += a + " ";
+      SCOPED_TRACE(why);
+      const ToolRun run = RunTool(Render, args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err, "quorvane-render: " + c.message + "\n" +
+                             (c.line.empty() ? "" : "quorvane-render: " + c.line + "\n"));
+    }
+}
+
 TEST_F(FineRenderTest, BadValuesAreUsageErrors) {
   struct Case {
     std::vector<std::string> args;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/facets.h"
+#include "core/fine_options.h"
 #include "core/painting.h"
 #include "core/test_support.h"
 
@@ -65,8 +66,9 @@ TEST(FaultPlace, EachFormulaFieldAndStep) {
       EXPECT_EQ(*f.drawing.Fault(), c.fault);
       const TFaultPlace& place = f.drawing.FaultPlace();
       EXPECT_EQ(place.Where, c.where);
-      if (c.where == TWhere::Formula || c.where == TWhere::Field)
+      if (c.where == TWhere::Formula || c.where == TWhere::Field) {
         EXPECT_EQ(place.Field, PanelFieldIndex(c.field));
+      }
       EXPECT_EQ(FaultPlaceWords(place, panel), c.words);
     }
   }
@@ -120,6 +122,60 @@ TEST(FaultPlace, ShadingAndProjection) {
     }
     EXPECT_EQ(place.Where, TWhere::Step);
     EXPECT_EQ(FaultPlaceWords(place, TPanelTexts{}), c.words);
+  }
+}
+
+// The general road (any grid, a depth per pixel, on the threads) places a
+// fault as the designed road does, the same for any number of threads: in
+// the formula with its r and s, the field, the mesh, the shading or the
+// projection.
+TEST(FaultPlace, TheGeneralRoadOnAnyThreads) {
+  const struct Case {
+    const char* why;
+    std::string TPanelTexts::*field;
+    const char* text;
+    const char* words;
+    const char* y_text = nullptr;  // y(r,s) when it is not the default
+  } cases[] = {
+      {"z faults at the second corner", &TPanelTexts::EditRovZ, "exp(s*3000)",
+       "It arose in z(r,s) at r = -7, s = 0.31399999999994177."},
+      {"x1 beyond the 40-bit range", &TPanelTexts::EditX1, "1e39", "It arose reading x1 \"1e39\"."},
+      {"an eye so far that the depths overflow", &TPanelTexts::EditD, "1e200",
+       "It arose making the surface's facets."},
+      {"normals beyond the Double range", &TPanelTexts::EditRovX, "r*exp(230)",
+       "It arose shading the surface.", "s*exp(230)"},
+      {"pixels beyond a 32-bit integer", &TPanelTexts::EditX2, "-9.9999999",
+       "It arose projecting the surface."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TPanelTexts panel = PanelWith(c.field, c.text);
+    if (c.y_text) panel.EditRovY = c.y_text;
+    for (const bool build_up : {false, true}) {
+      SCOPED_TRACE(build_up ? "build-up" : "redraw");
+      const auto draw = [&](Fixture& f) { build_up ? f.BuildUp(panel) : f.Redraw(panel); };
+      Fixture designed;
+      EXPECT_NE(test::FaultOf([&] { draw(designed); }), "");
+      EXPECT_EQ(FaultPlaceWords(designed.drawing.FaultPlace(), panel), c.words) << "designed road";
+      for (const TDepthMode depth : {TDepthMode::Sort, TDepthMode::Pixel})
+        for (const int32_t threads : {1, 2, 3, 7}) {
+          SCOPED_TRACE(std::to_string(threads) + " threads, depth " +
+                       (depth == TDepthMode::Pixel ? "pixel" : "sort"));
+          Fixture f;
+          TFineOptions options;
+          options.Road = TRoadChoice::General;
+          options.Depth = depth;
+          options.Threads = threads;
+          f.drawing.SetFineOptions(options);
+          EXPECT_EQ(test::FaultOf([&] { draw(f); }), *designed.drawing.Fault());
+          const TFaultPlace& place = f.drawing.FaultPlace();
+          const TFaultPlace& expected = designed.drawing.FaultPlace();
+          EXPECT_EQ(place.Where, expected.Where);
+          EXPECT_EQ(place.Field, expected.Field);
+          EXPECT_EQ(place.Step, expected.Step);
+          EXPECT_EQ(FaultPlaceWords(place, panel), c.words);
+        }
+    }
   }
 }
 

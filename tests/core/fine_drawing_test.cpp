@@ -13,6 +13,7 @@
 #include "core/drawing.h"
 #include "core/fine_options.h"
 #include "core/panel_fields.h"
+#include "core/portable.h"
 #include "io/scene_file.h"
 #include "test_support.h"
 
@@ -69,6 +70,7 @@ struct TOutcome {
   TDrawStats Stats;
   std::array<TFormulaReport, 3> Reports;
   std::optional<std::string> Fault;
+  TFaultPlace FaultPlace;
 };
 
 TOutcome Draw(const TPanelTexts& panel, const TFineOptions& options, bool build_up = false) {
@@ -88,11 +90,17 @@ TOutcome Draw(const TPanelTexts& panel, const TFineOptions& options, bool build_
   o.Stats = f.drawing.Stats();
   o.Reports = f.drawing.Reports();
   o.Fault = f.drawing.Fault();
+  o.FaultPlace = f.drawing.FaultPlace();
   return o;
 }
 
 void ExpectSame(const TOutcome& a, const TOutcome& b, const std::string& why) {
   EXPECT_EQ(a.Fault, b.Fault) << why;
+  EXPECT_EQ(a.FaultPlace.Where, b.FaultPlace.Where) << why;
+  EXPECT_EQ(a.FaultPlace.Field, b.FaultPlace.Field) << why;
+  EXPECT_EQ(a.FaultPlace.Step, b.FaultPlace.Step) << why;
+  EXPECT_EQ(ShortestDigits(a.FaultPlace.R), ShortestDigits(b.FaultPlace.R)) << why;
+  EXPECT_EQ(ShortestDigits(a.FaultPlace.S), ShortestDigits(b.FaultPlace.S)) << why;
   EXPECT_EQ(a.FacetCount, b.FacetCount) << why;
   EXPECT_EQ(a.Stats.Strips, b.Stats.Strips) << why;
   EXPECT_EQ(a.Stats.Triangles, b.Stats.Triangles) << why;
