@@ -180,6 +180,11 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   connect(Draw3D->Image, &TPictureWidget::HomeRequested, this, &TControl_Panel::ShowHomeView);
   connect(Draw3D, &TViewWindow::ControlPanelRequested, this, &TControl_Panel::ShowPanel);
   connect(Draw3D, &TViewWindow::ExampleChosen, this, &TControl_Panel::DrawExample);
+  // A look chosen in the view window redraws as an angle change does; the
+  // view stays blank until the first drawing, as designed.
+  connect(Draw3D, &TViewWindow::LookChosen, this, [this] {
+    if (last_drawn_) Plocha();
+  });
   CreateUndoActions();
 }
 

@@ -1,7 +1,6 @@
 #include "gui/view_window.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -12,6 +11,7 @@
 
 #include "export/exporter.h"
 #include "gui/formula_help.h"
+#include "gui/picture_menu.h"
 #include "gui/picture_widget.h"
 #include "gui/platform.h"
 #include "io/picture_io.h"
@@ -87,19 +87,9 @@ void TViewWindow::BuildContextMenu() {
                               &TViewWindow::ShowFormulaHelp);
   AboutAction = Command(QStringLiteral("About Quorvane"), QKeySequence(), &TViewWindow::ShowAbout);
 
-  PictureMenu = new QMenu(QStringLiteral("Picture"), this);
-  PictureMenu->addSection(QStringLiteral("Aspect"));
-  auto* aspects = new QActionGroup(this);
-  DesignedAspectAction = aspects->addAction(QStringLiteral("As Designed"));
-  RoundAspectAction = aspects->addAction(QStringLiteral("Round"));
-  for (QAction* action : aspects->actions()) {
-    action->setCheckable(true);
-    PictureMenu->addAction(action);
-  }
-  SetAspect(drawing_.Aspect());
-  connect(aspects, &QActionGroup::triggered, this, [this](QAction* action) {
-    SetAspect(action == RoundAspectAction ? quorvane::TAspect::Round : quorvane::TAspect::Designed);
-  });
+  PictureMenu = new TPictureMenu(drawing_, Platform, this);
+  connect(PictureMenu, &TPictureMenu::LookChosen, this, &TViewWindow::LookChosen);
+  connect(PictureMenu, &TPictureMenu::AspectChosen, this, &TViewWindow::AspectChosen);
 
   ContextMenu = new QMenu(this);
   ContextMenu->addAction(SavePictureAction);
@@ -112,9 +102,17 @@ void TViewWindow::BuildContextMenu() {
   ContextMenu->addAction(AboutAction);
 }
 
+void TViewWindow::SetLook(const quorvane::TFineOptions& look) {
+  quorvane::TFineOptions options = look;
+  options.Threads = drawing_.FineOptions().Threads;
+  options.Road = drawing_.FineOptions().Road;
+  drawing_.SetFineOptions(options);
+  PictureMenu->ShowLook();
+}
+
 void TViewWindow::SetAspect(quorvane::TAspect aspect) {
   drawing_.SetAspect(aspect);
-  (aspect == quorvane::TAspect::Round ? RoundAspectAction : DesignedAspectAction)->setChecked(true);
+  PictureMenu->ShowLook();
 }
 
 void TViewWindow::contextMenuEvent(QContextMenuEvent* event) {

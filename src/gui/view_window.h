@@ -15,6 +15,7 @@ class IPlatform;
 class QAction;
 class QMenu;
 class TFormulaHelp;
+class TPictureMenu;
 class TPictureWidget;
 
 class TViewWindow : public QWidget, public quorvane::IViewWindow {
@@ -54,11 +55,13 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   QAction* ControlPanelAction;  // Ctrl+P: emits ControlPanelRequested
   QAction* FormulaHelpAction;   // F1: the formula language's reference
   QAction* AboutAction;
-  // The "Picture" submenu: its "Aspect" group, checkable, shows the aspect
-  // in force, which leaving x1, x2 or y1 in the control panel gives y2.
-  QMenu* PictureMenu;
-  QAction* DesignedAspectAction;  // "As Designed": of the 500 x 500 client area
-  QAction* RoundAspectAction;     // "Round": of the whole 500 x 600 picture
+  // The "Picture" submenu: the look of the drawings to come and the aspect,
+  // which the drawing holds and the menu shows.
+  TPictureMenu* PictureMenu;
+  // Sets the look (the grid, the ribbon, the depth; the drawing's threads
+  // stay) or the aspect and shows it in the menu; nothing is drawn.
+  void SetLook(const quorvane::TFineOptions& look);
+  const quorvane::TFineOptions& Look() const { return drawing_.FineOptions(); }
   void SetAspect(quorvane::TAspect aspect);
   quorvane::TAspect Aspect() const { return drawing_.Aspect(); }
   // The context menu, built once from the commands above.
@@ -79,6 +82,10 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   void ControlPanelRequested();
   // An example of the formula reference was clicked: n of FormulaExamples().
   void ExampleChosen(int n);
+  // The user chose a look from the Picture submenu (the drawing has it),
+  // or an aspect.
+  void LookChosen();
+  void AspectChosen();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

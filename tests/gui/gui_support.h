@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -65,7 +67,9 @@ struct Program {
 // The core's own drawing, fresh: what the program must show.
 struct CoreRun {
   enum Road { Redraw, BuildUp };
-  CoreRun(const quorvane::TPanelTexts& texts, Road road) {
+  CoreRun(const quorvane::TPanelTexts& texts, Road road,
+          const quorvane::TFineOptions& look = quorvane::TFineOptions()) {
+    drawing.SetFineOptions(look);
     try {
       if (road == Redraw)
         drawing.Plocha(texts, window);
@@ -163,6 +167,53 @@ inline bool GiveCommand(TViewWindow* view, QAction* action, const QKeySequence& 
   if (!QTest::qWaitForWindowActive(view)) return false;
   QTest::keySequence(view, keys);
   return true;
+}
+
+// The texts of a menu's actions as it shows them: "[Title]" for a section,
+// "-" for a separator.
+inline QStringList MenuTexts(const QMenu& menu) {
+  QStringList texts;
+  for (QAction* action : menu.actions())
+    texts << (!action->isSeparator()     ? action->text()
+              : action->text().isEmpty() ? QStringLiteral("-")
+                                         : "[" + action->text() + "]");
+  return texts;
+}
+
+// Opens the picture's context menu with a right click and, in the real
+// menus as they open, clicks the item of each text of path in turn (an item
+// of a submenu opens it). Returns the texts of the menu that holds the
+// path's last item; a submenu it opens is closed again. When an item is not found within three
+// seconds the menus close and the texts so far are returned.
+inline QStringList ChooseFromContextMenu(TViewWindow* view, const QStringList& path) {
+  QStringList shown;
+  qsizetype step = 0;
+  QTimer poll, give_up;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    // A path that ends at a submenu leaves it open: it closes once read.
+    if (step >= path.size()) {
+      while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      return;
+    }
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || action->text() != path[step]) continue;
+      if (++step == path.size()) shown = MenuTexts(*menu);
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+      return;
+    }
+  });
+  QObject::connect(&give_up, &QTimer::timeout, [] {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  });
+  poll.start(20);
+  give_up.setSingleShot(true);
+  give_up.start(3000);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200),
+                          view->Image->mapToGlobal(QPoint(200, 200)));
+  QApplication::sendEvent(view->Image, &event);
+  return shown;
 }
 
 // Replaces a field's text as a user would: select all, type the new text.

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "gui/gui_support.h"
+#include "gui/picture_menu.h"
 #include "gui/scene_actions.h"
 #include "io/scene_file.h"
 #include "support/scene_cases.h"
@@ -155,7 +156,7 @@ class TestScenes : public QObject {
     QCOMPARE(p_->repaints, 1);
     QCOMPARE(FieldTexts(*p_->panel), SceneTexts(scene));
     // The scene's round aspect is in force: leaving x1 keeps its y2.
-    QVERIFY(p_->view->RoundAspectAction->isChecked());
+    QVERIFY(p_->view->PictureMenu->RoundAspectAction->isChecked());
     QVERIFY(p_->ActivatePanel());
     p_->panel->EditX1->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(p_->panel->EditR1, Qt::LeftButton);

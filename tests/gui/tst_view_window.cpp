@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "gui/gui_support.h"
+#include "gui/picture_menu.h"
 #include "io/picture_io.h"
 #include "support/picture_read.h"
 
@@ -196,33 +197,16 @@ class TestViewWindow : public QObject {
   // 500 x 500 client area.
   void pictureMenuAspect() {
     TViewWindow* view = p_->view;
-    QVERIFY(view->DesignedAspectAction->isChecked());
-    QVERIFY(!view->RoundAspectAction->isChecked());
-    QStringList shown;
-    QTimer::singleShot(50, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      QTest::mouseClick(menu, Qt::LeftButton, {},
-                        menu->actionGeometry(view->PictureMenu->menuAction()).center());
-      QTimer::singleShot(100, [&] {
-        auto* sub = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (sub != view->PictureMenu) return;
-        for (QAction* action : sub->actions())
-          shown << (action->isSeparator() ? "[" + action->text() + "]" : action->text());
-        QTest::mouseClick(sub, Qt::LeftButton, {},
-                          sub->actionGeometry(view->RoundAspectAction).center());
-      });
-    });
-    // Whatever went wrong, the menus close.
-    QTimer::singleShot(3000, [] {
-      while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(200, 200),
-                            view->Image->mapToGlobal(QPoint(200, 200)));
-    QApplication::sendEvent(view->Image, &event);
-    QCOMPARE(shown, (QStringList{"[Aspect]", "As Designed", "Round"}));
-    QVERIFY(view->RoundAspectAction->isChecked());
-    QVERIFY(!view->DesignedAspectAction->isChecked());
+    TPictureMenu* menu = view->PictureMenu;
+    QVERIFY(menu->DesignedAspectAction->isChecked());
+    QVERIFY(!menu->RoundAspectAction->isChecked());
+    QCOMPARE(ChooseFromContextMenu(view, {"Picture", "Aspect", "Round"}),
+             (QStringList{"As Designed", "Round"}));
+    QVERIFY(menu->RoundAspectAction->isChecked());
+    QVERIFY(!menu->DesignedAspectAction->isChecked());
+    QCOMPARE(view->Aspect(), quorvane::TAspect::Round);
+    // The aspect alone draws nothing.
+    QCOMPARE(p_->repaints, 0);
 
     QVERIFY(p_->ActivatePanel());
     TControl_Panel* c = p_->panel;
@@ -233,8 +217,8 @@ class TestViewWindow : public QObject {
     };
     QCOMPARE(leaveX1(), QStringLiteral("12.00"));
     QCOMPARE(view->View.Y2, 12.0);
-    view->DesignedAspectAction->trigger();
-    QVERIFY(!view->RoundAspectAction->isChecked());
+    menu->DesignedAspectAction->trigger();
+    QVERIFY(!menu->RoundAspectAction->isChecked());
     QCOMPARE(leaveX1(), QStringLiteral("8.00"));
     QVERIFY(p_->platform.messages.isEmpty());
   }

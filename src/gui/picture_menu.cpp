@@ -1,0 +1,154 @@
+#include "gui/picture_menu.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QInputDialog>
+#include <string>
+
+#include "gui/platform.h"
+
+namespace {
+
+QString GridText(int32_t r, int32_t s) { return QStringLiteral("%1 x %2").arg(r).arg(s); }
+
+}  // namespace
+
+TPictureMenu::TPictureMenu(quorvane::TDrawing& drawing, IPlatform& platform, QWidget* parent)
+    : QMenu(QStringLiteral("Picture"), parent), drawing_(drawing), platform_(platform) {
+  using quorvane::TAspect;
+  using quorvane::TDepthMode;
+  BuildGrid();
+
+  QActionGroup* group = nullptr;
+  DepthMenu = Part(QStringLiteral("Depth"), group);
+  const auto depth = [](auto& look) -> auto& { return look.Fine.Depth; };
+  SortDepthAction = AddValue(DepthMenu, group, QStringLiteral("Far to Near (as designed)"), depth,
+                             TDepthMode::Sort);
+  PixelDepthAction =
+      AddValue(DepthMenu, group, QStringLiteral("Per Pixel"), depth, TDepthMode::Pixel);
+
+  AxisMenu = Part(QStringLiteral("Axis Ribbon"), group);
+  const auto axis = [](auto& look) -> auto& { return look.Fine.Axis; };
+  AxisShownAction = AddValue(AxisMenu, group, QStringLiteral("Shown (as designed)"), axis, true);
+  AxisHiddenAction = AddValue(AxisMenu, group, QStringLiteral("Hidden"), axis, false);
+
+  AspectMenu = Part(QStringLiteral("Aspect"), group);
+  const auto aspect = [](auto& look) -> auto& { return look.Aspect; };
+  DesignedAspectAction =
+      AddValue(AspectMenu, group, QStringLiteral("As Designed"), aspect, TAspect::Designed);
+  RoundAspectAction = AddValue(AspectMenu, group, QStringLiteral("Round"), aspect, TAspect::Round);
+
+  ShowLook();
+}
+
+QMenu* TPictureMenu::Part(const QString& title, QActionGroup*& group) {
+  QMenu* part = addMenu(title);
+  group = new QActionGroup(part);
+  connect(group, &QActionGroup::triggered, this, &TPictureMenu::Choose);
+  return part;
+}
+
+QAction* TPictureMenu::AddChoice(QMenu* menu, QActionGroup* group, const QString& text,
+                                 std::function<void(TLook&)> apply,
+                                 std::function<bool(const TLook&)> holds) {
+  QAction* action = group->addAction(text);
+  action->setCheckable(true);
+  menu->addAction(action);
+  choices_.push_back({action, std::move(apply), std::move(holds)});
+  return action;
+}
+
+template <class Access, class Value>
+QAction* TPictureMenu::AddValue(QMenu* menu, QActionGroup* group, const QString& text,
+                                Access access, Value value) {
+  return AddChoice(
+      menu, group, text, [access, value](TLook& look) { access(look) = value; },
+      [access, value](const TLook& look) { return access(look) == value; });
+}
+
+void TPictureMenu::BuildGrid() {
+  QActionGroup* group = nullptr;
+  GridMenu = Part(QStringLiteral("Grid"), group);
+  for (const TGridPreset& preset : GridPresets) {
+    const bool designed =
+        preset.R == quorvane::DesignedGridR && preset.S == quorvane::DesignedGridS;
+    GridActions.push_back(AddChoice(
+        GridMenu, group, GridText(preset.R, preset.S) + (designed ? " (as designed)" : ""),
+        [preset](TLook& look) {
+          look.Fine.GridR = preset.R;
+          look.Fine.GridS = preset.S;
+        },
+        [preset](const TLook& look) {
+          return look.Fine.GridR == preset.R && look.Fine.GridS == preset.S;
+        }));
+  }
+  // Its choice asks first; it holds any grid the presets do not.
+  OtherGridAction = AddChoice(
+      GridMenu, group, QStringLiteral("Other..."), [](TLook&) {},
+      [](const TLook& look) {
+        for (const TGridPreset& preset : GridPresets)
+          if (look.Fine.GridR == preset.R && look.Fine.GridS == preset.S) return false;
+        return true;
+      });
+}
+
+void TPictureMenu::ShowLook() {
+  const TLook look{drawing_.FineOptions(), drawing_.Aspect()};
+  for (const TChoice& choice : choices_) choice.Action->setChecked(choice.Holds(look));
+  OtherGridAction->setText(
+      OtherGridAction->isChecked()
+          ? QStringLiteral("Other (%1)...").arg(GridText(look.Fine.GridR, look.Fine.GridS))
+          : QStringLiteral("Other..."));
+}
+
+void TPictureMenu::Take(const TLook& look) {
+  // A choice changes the look or the aspect, never both.
+  const bool new_aspect = look.Aspect != drawing_.Aspect();
+  drawing_.SetFineOptions(look.Fine);
+  drawing_.SetAspect(look.Aspect);
+  ShowLook();
+  if (new_aspect)
+    emit AspectChosen();
+  else
+    emit LookChosen();
+}
+
+void TPictureMenu::Choose(QAction* action) {
+  if (action == OtherGridAction) {
+    AskGrid();
+    return;
+  }
+  TLook look{drawing_.FineOptions(), drawing_.Aspect()};
+  for (const TChoice& choice : choices_) {
+    if (choice.Action != action) continue;
+    // The choice in force again changes nothing and draws nothing.
+    if (choice.Holds(look)) return;
+    choice.Apply(look);
+    Take(look);
+    return;
+  }
+}
+
+void TPictureMenu::AskGrid() {
+  TLook look{drawing_.FineOptions(), drawing_.Aspect()};
+  bool ok = false;
+  const QString text = QInputDialog::getText(
+      parentWidget(), QStringLiteral("Grid"),
+      QStringLiteral("Steps of r and of s, as NR,NS (at most %1 facets, (NR + 1) x (NS + 1)):")
+          .arg(quorvane::MaxGridFacets),
+      QLineEdit::Normal, QStringLiteral("%1,%2").arg(look.Fine.GridR).arg(look.Fine.GridS), &ok);
+  // Until a grid is taken the menu shows the one in force.
+  ShowLook();
+  if (!ok) return;
+  if (const std::optional<std::string> error =
+          quorvane::ParseGrid(text.trimmed().toStdString(), look.Fine)) {
+    // The reader names the command line's option; the box speaks of the grid.
+    std::string message = *error;
+    if (message.starts_with("--grid")) message.replace(0, 6, "The grid");
+    platform_.ShowErrorBox(QString::fromStdString(message) + '.');
+    return;
+  }
+  if (look.Fine.GridR != drawing_.FineOptions().GridR ||
+      look.Fine.GridS != drawing_.FineOptions().GridS)
+    Take(look);
+}

@@ -1,0 +1,89 @@
+// The "Picture" submenu of the view window's context menu: how the drawings
+// to come look (the grid, the depth, the axis ribbon) and the aspect that
+// leaving x1, x2 or y1 gives y2. Each part is a submenu of checkable actions
+// in an exclusive group, which shows the choice in force. The drawing holds
+// the choices; the menu shows them and changes them.
+#pragma once
+
+#include <QMenu>
+#include <functional>
+#include <vector>
+
+#include "core/drawing.h"
+#include "core/fine_options.h"
+#include "core/settings.h"
+
+class IPlatform;
+class QAction;
+class QActionGroup;
+
+class TPictureMenu : public QMenu {
+  Q_OBJECT
+
+ public:
+  TPictureMenu(quorvane::TDrawing& drawing, IPlatform& platform, QWidget* parent);
+
+  // The grids offered besides "Other...": the designed 80 x 20 first.
+  struct TGridPreset {
+    int32_t R, S;
+  };
+  static constexpr TGridPreset GridPresets[] = {{quorvane::DesignedGridR, quorvane::DesignedGridS},
+                                                {160, 40},
+                                                {200, 50},
+                                                {400, 100},
+                                                {1000, 250}};
+
+  QMenu* GridMenu;
+  // One of GridPresets each, in its order.
+  std::vector<QAction*> GridActions;
+  // Asks for any grid within the bound; checked while the grid in force is
+  // none of the presets, and then says which.
+  QAction* OtherGridAction;
+  QMenu* DepthMenu;
+  QAction* SortDepthAction;   // "Far to Near": the designed painting
+  QAction* PixelDepthAction;  // "Per Pixel"
+  QMenu* AxisMenu;
+  QAction* AxisShownAction;  // as designed
+  QAction* AxisHiddenAction;
+  QMenu* AspectMenu;
+  QAction* DesignedAspectAction;  // "As Designed": of the 500 x 500 client area
+  QAction* RoundAspectAction;     // "Round": of the whole 500 x 600 picture
+
+  // Checks the actions of the drawing's look and aspect.
+  void ShowLook();
+
+ signals:
+  // The user chose a look other than the one in force; the drawing has it.
+  void LookChosen();
+  // Likewise an aspect.
+  void AspectChosen();
+
+ private:
+  // What a choice changes: the drawing's options and aspect.
+  struct TLook {
+    quorvane::TFineOptions Fine;
+    quorvane::TAspect Aspect;
+  };
+  struct TChoice {
+    QAction* Action;
+    std::function<void(TLook&)> Apply;
+    std::function<bool(const TLook&)> Holds;
+  };
+  // A submenu of the picture menu whose actions form one exclusive group.
+  QMenu* Part(const QString& title, QActionGroup*& group);
+  QAction* AddChoice(QMenu* menu, QActionGroup* group, const QString& text,
+                     std::function<void(TLook&)> apply, std::function<bool(const TLook&)> holds);
+  // A choice that sets one member of the look, which access gives, to value.
+  template <class Access, class Value>
+  QAction* AddValue(QMenu* menu, QActionGroup* group, const QString& text, Access access,
+                    Value value);
+  void BuildGrid();
+  // Takes the look that a choice gives: into the drawing, shown, signalled.
+  void Take(const TLook& look);
+  void Choose(QAction* action);
+  void AskGrid();
+
+  quorvane::TDrawing& drawing_;
+  IPlatform& platform_;
+  std::vector<TChoice> choices_;
+};

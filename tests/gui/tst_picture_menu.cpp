@@ -1,0 +1,249 @@
+// The view window's Picture submenu, through the real menus: each choice of
+// the look is in force at once (checked in its group, the drawing redrawn as
+// an angle change redraws it, the picture the core's with those options),
+// the designed choice brings back the designed picture, nothing is drawn
+// before the first drawing, and "Other..." takes any grid within the bound
+// and refuses anything else with a message.
+#include <QInputDialog>
+#include <QMenu>
+#include <functional>
+
+#include "gui/gui_support.h"
+#include "gui/picture_menu.h"
+
+using namespace guitest;
+using quorvane::TFineOptions;
+
+namespace {
+
+// One choice of the menu: the path to it, what it sets, and the path to the
+// designed choice of its part.
+struct TLookRow {
+  const char* Name;
+  QStringList Path;
+  std::function<void(TFineOptions&)> Sets;
+  QStringList DesignedPath;
+};
+
+const QString Grid = QStringLiteral("Grid"), Depth = QStringLiteral("Depth"),
+              Axis = QStringLiteral("Axis Ribbon");
+const QString DesignedGrid = QStringLiteral("80 x 20 (as designed)");
+
+const TLookRow LookRows[] = {
+    {"grid 160 x 40",
+     {"Picture", Grid, "160 x 40"},
+     [](TFineOptions& o) { o.GridR = 160, o.GridS = 40; },
+     {"Picture", Grid, DesignedGrid}},
+    {"grid 200 x 50",
+     {"Picture", Grid, "200 x 50"},
+     [](TFineOptions& o) { o.GridR = 200, o.GridS = 50; },
+     {"Picture", Grid, DesignedGrid}},
+    {"grid 400 x 100",
+     {"Picture", Grid, "400 x 100"},
+     [](TFineOptions& o) { o.GridR = 400, o.GridS = 100; },
+     {"Picture", Grid, DesignedGrid}},
+    {"grid 1000 x 250",
+     {"Picture", Grid, "1000 x 250"},
+     [](TFineOptions& o) { o.GridR = 1000, o.GridS = 250; },
+     {"Picture", Grid, DesignedGrid}},
+    {"depth per pixel",
+     {"Picture", Depth, "Per Pixel"},
+     [](TFineOptions& o) { o.Depth = quorvane::TDepthMode::Pixel; },
+     {"Picture", Depth, "Far to Near (as designed)"}},
+    {"axis ribbon hidden",
+     {"Picture", Axis, "Hidden"},
+     [](TFineOptions& o) { o.Axis = false; },
+     {"Picture", Axis, "Shown (as designed)"}},
+};
+
+// The one checked action of a menu's group, by its text.
+QStringList Checked(const QMenu& menu) {
+  QStringList checked;
+  for (QAction* action : menu.actions())
+    if (action->isChecked()) checked << action->text();
+  return checked;
+}
+
+}  // namespace
+
+class TestPictureMenu : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Program> p_;
+
+  // The picture in the view against the core's of the panel's texts with
+  // these options; empty when they are the same.
+  QString DiffersFromCore(const TFineOptions& look) {
+    const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw, look);
+    return FirstDifference(core.drawing.Picture(), p_->view->View.Picture);
+  }
+
+  // Answers the grid's dialog: types text and presses Enter, or cancels
+  // (Escape) when text is null. Returns the dialog's prompt.
+  QString AnswerGrid(const QString& text) {
+    QString prompt;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      poll.stop();
+      prompt = dialog->labelText();
+      auto* edit = dialog->findChild<QLineEdit*>();
+      if (text.isNull() || !edit) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        return;
+      }
+      TypeInto(edit, text);
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    poll.start(20);
+    ChooseFromContextMenu(p_->view, {"Picture", Grid, "Other..."});
+    return prompt;
+  }
+
+ private slots:
+  void init() { p_ = std::make_unique<Program>(); }
+  void cleanup() { p_.reset(); }
+
+  // The submenu's parts and their choices as the user sees them, the
+  // designed ones checked.
+  void parts() {
+    QVERIFY(ChooseFromContextMenu(p_->view, {"Picture"}).contains("Picture"));
+    QCOMPARE(MenuTexts(*p_->view->PictureMenu), (QStringList{Grid, Depth, Axis, "Aspect"}));
+    TPictureMenu* menu = p_->view->PictureMenu;
+    QCOMPARE(MenuTexts(*menu->GridMenu), (QStringList{DesignedGrid, "160 x 40", "200 x 50",
+                                                      "400 x 100", "1000 x 250", "Other..."}));
+    QCOMPARE(MenuTexts(*menu->DepthMenu), (QStringList{"Far to Near (as designed)", "Per Pixel"}));
+    QCOMPARE(MenuTexts(*menu->AxisMenu), (QStringList{"Shown (as designed)", "Hidden"}));
+    QCOMPARE(Checked(*menu->GridMenu), QStringList{DesignedGrid});
+    QCOMPARE(Checked(*menu->DepthMenu), QStringList{"Far to Near (as designed)"});
+    QCOMPARE(Checked(*menu->AxisMenu), QStringList{"Shown (as designed)"});
+    QCOMPARE(Checked(*menu->AspectMenu), QStringList{"As Designed"});
+    QCOMPARE(p_->repaints, 0);
+  }
+
+  // A choice is checked alone in its group and redraws at once with it, as
+  // the core draws those options; the same choice again draws nothing; the
+  // designed choice draws the designed picture again, byte for byte.
+  void choice_data() {
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < std::size(LookRows); ++i)
+      QTest::newRow(LookRows[i].Name) << static_cast<int>(i);
+  }
+  void choice() {
+    QFETCH(int, row);
+    const TLookRow& r = LookRows[row];
+    // At a vertical angle of 35 the ribbon shows above the surface.
+    QTest::keyClick(p_->panel->SpinEditBeta->Edit(), Qt::Key_Up);
+    QTest::keyClick(p_->panel->SpinEditBeta->Edit(), Qt::Key_Up);
+    QCOMPARE(p_->repaints, 2);
+    const quorvane::TPicture designed = p_->view->View.Picture;
+    QVERIFY(DiffersFromCore(TFineOptions()).isEmpty());
+
+    ChooseFromContextMenu(p_->view, r.Path);
+    TFineOptions expected;
+    r.Sets(expected);
+    QCOMPARE(p_->repaints, 3);
+    const TFineOptions& in_force = p_->view->Look();
+    QCOMPARE(in_force.GridR, expected.GridR);
+    QCOMPARE(in_force.GridS, expected.GridS);
+    QCOMPARE(in_force.Depth, expected.Depth);
+    QCOMPARE(in_force.Axis, expected.Axis);
+    QString diff = DiffersFromCore(expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(!FirstDifference(designed, p_->view->View.Picture).isEmpty());
+    for (QMenu* menu : p_->view->PictureMenu->findChildren<QMenu*>())
+      if (menu->title() == r.Path[1]) QCOMPARE(Checked(*menu), QStringList{r.Path[2]});
+
+    ChooseFromContextMenu(p_->view, r.Path);
+    QCOMPARE(p_->repaints, 3);
+
+    ChooseFromContextMenu(p_->view, r.DesignedPath);
+    QCOMPARE(p_->repaints, 4);
+    diff = FirstDifference(designed, p_->view->View.Picture);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QVERIFY(quorvane::IsDesignedDrawing(p_->view->Look()));
+    QVERIFY(p_->view->Look().Axis);
+    QVERIFY(p_->platform.messages.isEmpty());
+  }
+
+  // Before the first drawing the view stays blank: a choice draws nothing,
+  // and the first drawing has it.
+  void noDrawingBeforeTheFirst() {
+    const quorvane::TPicture blank = p_->view->View.Picture;
+    ChooseFromContextMenu(p_->view, {"Picture", Depth, "Per Pixel"});
+    ChooseFromContextMenu(p_->view, {"Picture", Grid, "160 x 40"});
+    QCOMPARE(p_->repaints, 0);
+    QVERIFY(FirstDifference(blank, p_->view->View.Picture).isEmpty());
+    QTest::keyClick(p_->panel->SpinEditAlfa->Edit(), Qt::Key_Up);
+    QCOMPARE(p_->repaints, 1);
+    TFineOptions expected;
+    expected.Depth = quorvane::TDepthMode::Pixel;
+    expected.GridR = 160;
+    expected.GridS = 40;
+    const QString diff = DiffersFromCore(expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+  }
+
+  // "Other..." asks for NR,NS: a grid within the bound is taken, drawn and
+  // named by the checked item; anything else is refused in words and
+  // changes nothing, as does Cancel.
+  void otherGrid_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("300,70") << "300,70"
+                            << "";
+    QTest::newRow("blanks around") << " 7,3 "
+                                   << "";
+    QTest::newRow("not numbers")
+        << "abc"
+        << "The grid wants NR,NS, two whole numbers of steps from 1 on such as 1000,250, not "
+           "\"abc\".";
+    QTest::newRow("no steps of s")
+        << "10,0"
+        << "The grid wants NR,NS, two whole numbers of steps from 1 on such as 1000,250, not "
+           "\"10,0\".";
+    QTest::newRow("beyond the bound")
+        << "2048,2048"
+        << "The grid 2048,2048 makes more than 4194304 facets ((NR + 1) x (NS + 1) at most "
+           "4194304).";
+    QTest::newRow("cancelled") << QString() << "";
+  }
+  void otherGrid() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    // Drawn at a small grid first, so that a large one is not drawn.
+    ChooseFromContextMenu(p_->view, {"Picture", Grid, "160 x 40"});
+    QTest::keyClick(p_->panel->SpinEditAlfa->Edit(), Qt::Key_Up);
+    QCOMPARE(p_->repaints, 1);
+    const bool takes = !typed.isNull() && message.isEmpty();
+    const QString prompt = AnswerGrid(typed);
+    QCOMPARE(prompt, QStringLiteral("Steps of r and of s, as NR,NS (at most 4194304 facets, "
+                                    "(NR + 1) x (NS + 1)):"));
+    TPictureMenu* menu = p_->view->PictureMenu;
+    if (!takes) {
+      QCOMPARE(p_->platform.messages, message.isEmpty() ? QStringList() : QStringList{message});
+      QCOMPARE(p_->repaints, 1);
+      QCOMPARE(p_->view->Look().GridR, 160);
+      QCOMPARE(p_->view->Look().GridS, 40);
+      QCOMPARE(Checked(*menu->GridMenu), QStringList{"160 x 40"});
+      return;
+    }
+    const QStringList numbers = typed.trimmed().split(',');
+    QCOMPARE(p_->view->Look().GridR, numbers[0].toInt());
+    QCOMPARE(p_->view->Look().GridS, numbers[1].toInt());
+    QCOMPARE(Checked(*menu->GridMenu),
+             QStringList{QStringLiteral("Other (%1 x %2)...").arg(numbers[0], numbers[1])});
+    QCOMPARE(p_->repaints, 2);
+    QVERIFY(p_->platform.messages.isEmpty());
+    const QString diff = DiffersFromCore(p_->view->Look());
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // A preset again names "Other..." as it was.
+    ChooseFromContextMenu(p_->view, {"Picture", Grid, DesignedGrid});
+    QCOMPARE(menu->OtherGridAction->text(), QStringLiteral("Other..."));
+    QVERIFY(!menu->OtherGridAction->isChecked());
+  }
+};
+
+QTEST_MAIN(TestPictureMenu)
+#include "tst_picture_menu.moc"
