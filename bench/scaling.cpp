@@ -39,15 +39,15 @@ TAllocations allocations;
 }  // namespace
 
 // Every block is counted at the size malloc gave it, on the way in and out.
-// GCC takes the free of a block from this operator new for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
+// Neither is inlined, so that the compiler does not take a block that one
+// gives and the other frees for a mismatch of malloc and delete.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();
   allocations.Add(malloc_usable_size(p));
   return p;
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   allocations.current -= malloc_usable_size(p);
   std::free(p);
@@ -96,7 +96,7 @@ std::string Shape(int shape, std::size_t length) {
       return Repeat("sin(r)*(1+s)+cos(r)*(1+s)+0.8*r+2*sin(s)+2+", length) + "0";
     case 7:  // constant powers, worked out once when the text is recorded
       return Repeat("0.9999999^512*r+", length) + "0";
-    case 8:  // a number in every fourth character, each kept while recording
+    case 8:  // a number in every fourth character, each held as its code while recording
       return Repeat("r*2+", length) + "0";
   }
   return {};

@@ -68,7 +68,10 @@ class FormulaGenerator {
   }
 
   std::string Number() {
-    static constexpr std::array<const char*, 24> kNumbers = {"0",
+    // Beside the usual ones, numerals on both sides of the edges of what a
+    // recording holds as a whole number and a count of places (below 2^25,
+    // at most 22 places).
+    static constexpr std::array<const char*, 30> kNumbers = {"0",
                                                              "1",
                                                              "2",
                                                              "3",
@@ -91,7 +94,13 @@ class FormulaGenerator {
                                                              "1000",
                                                              "12345678901234567890",
                                                              "2147483648",
-                                                             "1024"};
+                                                             "1024",
+                                                             "3.3554431",
+                                                             "3.3554432",
+                                                             "0.0000000000000000000001",
+                                                             "0.00000000000000000000001",
+                                                             "00000000000000000000000007",
+                                                             "0.3"};
     if (Chance(20)) {
       std::string digits;
       const uint32_t n = 1 + Below(20);

@@ -96,6 +96,8 @@ enum class End : uint8_t {
 class TFormulaProgram {
  public:
   // Records the evaluation of formula; replaces what was recorded before.
+  // When an allocation fails (std::bad_alloc) the program holds no recording
+  // that can be replayed, whatever Text() says: it must be recorded again.
   void Record(std::string_view formula);
 
   // Evaluates the recorded formula for the variables of form, with the

@@ -20,10 +20,14 @@
 // the walked list's runs and two bits (see Link). The coded text becomes the
 // working text in place; the operations are written in a few bytes each into
 // a list that grows by blocks, and become the replay's list and registers
-// once the working text is gone.
+// once the working text is gone. A number is held as a code in its register
+// number until then (see NumberCode), and the program takes its copy of the
+// formula's text last.
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <new>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -34,6 +38,7 @@
 #include "core/evaluator/evaluator_program.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/portable.h"
 
 namespace quorvane::evaluator {
 
@@ -93,9 +98,9 @@ uint32_t LetterRegister(char c) {
   return i == std::string_view::npos ? kRegInitial : kRegVariables + static_cast<uint32_t>(i);
 }
 
-// The value of a number run: its longest prefix of digits with at most one
-// point, to the nearest Double ("2X" is 2, "1.2.3" is 1.2).
-double RunValue(std::string_view run) {
+// What of a number run gives its value: its longest prefix of digits with at
+// most one point ("2X" is 2, "1.2.3" is 1.2).
+std::string_view Numeral(std::string_view run) {
   std::size_t end = 0;
   bool point = false;
   for (; end < run.size(); ++end) {
@@ -105,7 +110,41 @@ double RunValue(std::string_view run) {
     else if (c < '0' || c > '9')
       break;
   }
-  return NumeralValue(run.substr(0, end));
+  return run.substr(0, end);
+}
+
+// A number of the text whose value is m / 10^k, m a whole number below 2^25
+// and k at most 22, as most numbers a formula is written with are, is
+// referred to by the code m * 32 + k while the text is recorded, and its
+// value is held only once the working text is gone. The quotient of two
+// Doubles that hold m and 10^k exactly is worked out the same way every time.
+constexpr uint32_t kNumberDigitsLimit = uint32_t{1} << 25;
+constexpr uint32_t kNumberPlacesLimit = 23;
+
+double NumberOfCode(uint32_t code) {
+  static constexpr double kPowersOfTen[kNumberPlacesLimit] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  return static_cast<double>(code >> 5) / kPowersOfTen[code & 31];
+}
+
+// The code of a numeral whose value is m / 10^k as above, or false.
+bool NumberCode(std::string_view numeral, double value, uint32_t& code) {
+  uint32_t digits = 0, places = 0;
+  bool point = false;
+  for (const char c : numeral) {
+    if (c == '.') {
+      point = true;
+      continue;
+    }
+    digits = digits * 10 + static_cast<uint32_t>(c - '0');
+    places += point ? 1 : 0;
+    if (digits >= kNumberDigitsLimit || places >= kNumberPlacesLimit) return false;
+  }
+  code = digits << 5 | places;
+  // The numeral's own reading decides; the code stands for it only where the
+  // quotient gives the same bits.
+  return BitCast<uint64_t>(NumberOfCode(code)) == BitCast<uint64_t>(value);
 }
 
 // Empties a container and gives its memory back (an assignment of {} keeps
@@ -142,6 +181,7 @@ class TRecorder {
   uint32_t Emit(uint8_t kind, uint32_t a, uint32_t b = kRegInitial);
   uint32_t Fold(uint8_t kind, uint32_t a, uint32_t b);
   uint32_t Fail(uint32_t what, uint32_t is_fault);
+  uint32_t AddConstant(double v);
   // Whether ref is known when recording, and its value.
   bool IsConstant(uint32_t ref) const {
     return (ref & kResult) == 0 && ref != kRegR && ref != kRegS;
@@ -171,22 +211,28 @@ class TRecorder {
   void LinkWalkedAfter(int32_t hint, int32_t x);
 
   // While recording, a value is referred to by a fixed register, a constant
-  // (kFixedRegisters + its index) or kResult + the index of the operation
-  // that makes it; the results' registers follow the constants, whose number
-  // is known only at the end.
+  // (kFixedRegisters + its index), kNumber + the code of a number (see
+  // NumberCode) or kResult + the index of the operation that makes it. The
+  // registers of the numbers follow the constants, and the results' follow
+  // theirs; how many there are is known only at the end.
   static constexpr uint32_t kResult = 0x80000000u;
+  static constexpr uint32_t kNumber = 0x40000000u;
+  bool IsNumber(uint32_t ref) const { return (ref & (kResult | kNumber)) == kNumber; }
 
   TFormulaProgram& p_;
-  // The numbers of the text, then the values of the parts without R and S.
-  // Each value is read by one operation only, so a part's value takes the
-  // place of one of its operands. Both lists grow by blocks, never by copying.
+  // The numbers of the text that have no code, then the values of the parts
+  // without R and S. Each value is read by one operation only, so a part's
+  // value takes the place of one of its operands that is among them. Both
+  // lists grow by blocks, never by copying.
   std::deque<double> constants_;
   // The operations as they are recorded: for each its kind, then a and b,
-  // each a number of 7-bit groups, the low bit telling a register (0) from a
-  // result by how many operations back it was made (1), so that an operation
-  // on the one before it takes three bytes. Finish turns them into the list.
+  // each a number of 7-bit groups; its low bit 1 tells a result by how many
+  // operations back it was made, its low bits 10 a number by its code, 00 a
+  // register or a constant. An operation on the one before it and a letter
+  // takes three bytes. Finish turns them into the list.
   std::deque<uint8_t> stream_;
   uint32_t op_count_ = 0;
+  uint32_t numbers_ = 0;  // the references to numbers by their code in stream_
   void Put(uint64_t v);
   void PutRef(uint32_t ref);
   uint64_t Get(std::deque<uint8_t>::const_iterator& at) const;
@@ -232,8 +278,10 @@ void TRecorder::EncodeOperands() {
     } else if (c == '.' || (c >= '0' && c <= '9')) {
       std::size_t end = r + 1;
       while (end < n && IsOperandChar(coded[end])) ++end;
-      constants_.push_back(RunValue(std::string_view(coded).substr(r, end - r)));
-      AddNode(kMarker, kFixedRegisters + static_cast<uint32_t>(constants_.size() - 1));
+      const std::string_view numeral = Numeral(std::string_view(coded).substr(r, end - r));
+      const double value = NumeralValue(numeral);
+      uint32_t code = 0;
+      AddNode(kMarker, NumberCode(numeral, value, code) ? kNumber | code : AddConstant(value));
       r = end;
     } else {
       AddNode(kMarker, LetterRegister(c));
@@ -308,10 +356,14 @@ void TRecorder::Put(uint64_t v) {
 }
 
 void TRecorder::PutRef(uint32_t ref) {
-  if ((ref & kResult) != 0)
+  if ((ref & kResult) != 0) {
     Put((static_cast<uint64_t>(op_count_ - (ref & ~kResult)) << 1) | 1);
-  else
-    Put(static_cast<uint64_t>(ref) << 1);
+  } else if (IsNumber(ref)) {
+    Put((static_cast<uint64_t>(ref & ~kNumber) << 2) | 2);
+    ++numbers_;
+  } else {
+    Put(static_cast<uint64_t>(ref) << 2);
+  }
 }
 
 uint64_t TRecorder::Get(std::deque<uint8_t>::const_iterator& at) const {
@@ -338,24 +390,34 @@ uint32_t TRecorder::Fold(uint8_t kind, uint32_t a, uint32_t b) {
   }
   if (message != nullptr) return Fail(static_cast<uint32_t>(message - MessageMeanings().data()), 0);
   for (const uint32_t operand : {a, b}) {
-    if (operand < kFixedRegisters) continue;  // shared: the slot value, a letter, pi
+    // Not shared (the slot value, a letter, pi) and not a code.
+    if (operand < kFixedRegisters || IsNumber(operand)) continue;
     constants_[operand - kFixedRegisters] = v;
     return operand;
   }
+  return AddConstant(v);
+}
+
+uint32_t TRecorder::AddConstant(double v) {
+  // A reference to a constant must keep clear of kNumber: more constants
+  // than that are taken for memory that is not there (a text of more than
+  // 2^31 characters, which nothing can record).
+  if (constants_.size() >= kNumber - kFixedRegisters) throw std::bad_alloc();
   constants_.push_back(v);
   return kFixedRegisters + static_cast<uint32_t>(constants_.size() - 1);
 }
 
 uint32_t TRecorder::Fail(uint32_t what, uint32_t is_fault) {
   stream_.push_back(kOpFail);
-  Put(static_cast<uint64_t>(what) << 1);  // no references: taken as they are
-  Put(static_cast<uint64_t>(is_fault) << 1);
+  Put(static_cast<uint64_t>(what) << 2);  // no references: taken as they are
+  Put(static_cast<uint64_t>(is_fault) << 2);
   ++op_count_;
   failed_ = true;
   return kRegInitial;
 }
 
 double TRecorder::ConstantValue(uint32_t ref) const {
+  if (IsNumber(ref)) return NumberOfCode(ref & ~kNumber);
   if (ref >= kFixedRegisters) return constants_[ref - kFixedRegisters];
   if (ref == kRegInitial) return kInitialSlot;
   if (ref == kRegPi) return std::numbers::pi;  // the Double 400921FB54442D18
@@ -363,18 +425,30 @@ double TRecorder::ConstantValue(uint32_t ref) const {
 }
 
 void TRecorder::Finish() {
-  p_.first_result_ = kFixedRegisters + static_cast<uint32_t>(constants_.size());
+  // The registers: the constants, one for each reference to a number by its
+  // code, the results. The list is made while the registers are not there
+  // yet, with the codes in place of their registers (the kind's top bits tell
+  // which), so that the operations as recorded and the registers are never
+  // held at once; then each code gets its register, in the list's order.
+  constexpr uint8_t kNumberA = 0x80, kNumberB = 0x40;
+  static_assert(kOpFail < kNumberB);
+  const bool number_result = IsNumber(p_.result_);
+  const auto first_number = kFixedRegisters + static_cast<uint32_t>(constants_.size());
+  p_.first_result_ = first_number + numbers_ + (number_result ? 1 : 0);
   p_.ops_.resize(op_count_);
   p_.kinds_.resize(op_count_);
   auto at = std::as_const(stream_).begin();
   for (uint32_t i = 0; i < op_count_; ++i) {
-    p_.kinds_[i] = *at++;
-    const auto resolve = [&](uint64_t coded) {
-      const auto n = static_cast<uint32_t>(coded >> 1);
-      return (coded & 1) != 0 ? p_.first_result_ + i - n : n;
+    uint8_t kind = *at++;
+    const auto resolve = [&](uint64_t coded, uint8_t number_flag) {
+      const auto n = static_cast<uint32_t>(coded >> 2);
+      if ((coded & 1) != 0) return p_.first_result_ + i - static_cast<uint32_t>(coded >> 1);
+      if ((coded & 2) != 0) kind |= number_flag;
+      return n;
     };
-    p_.ops_[i].a = resolve(Get(at));
-    p_.ops_[i].b = resolve(Get(at));
+    p_.ops_[i].a = resolve(Get(at), kNumberA);
+    p_.ops_[i].b = resolve(Get(at), kNumberB);
+    p_.kinds_[i] = kind;
   }
   Free(stream_);
   if ((p_.result_ & kResult) != 0) p_.result_ = p_.first_result_ + (p_.result_ & ~kResult);
@@ -383,6 +457,21 @@ void TRecorder::Finish() {
   p_.registers_[kRegPi] = std::numbers::pi;
   std::copy(constants_.begin(), constants_.end(), p_.registers_.begin() + kFixedRegisters);
   Free(constants_);
+  uint32_t next = first_number;
+  const auto place = [&](uint32_t& ref) {
+    p_.registers_[next] = NumberOfCode(ref);
+    ref = next++;
+  };
+  for (uint32_t i = 0; i < op_count_; ++i) {
+    uint8_t& kind = p_.kinds_[i];
+    if ((kind & kNumberA) != 0) place(p_.ops_[i].a);
+    if ((kind & kNumberB) != 0) place(p_.ops_[i].b);
+    kind &= static_cast<uint8_t>(~(kNumberA | kNumberB));
+  }
+  if (number_result) {
+    p_.result_ &= ~kNumber;
+    place(p_.result_);
+  }
 }
 
 void TRecorder::Run(std::string&& coded) {
@@ -547,8 +636,13 @@ void TRecorder::LinkWalkedAfter(int32_t hint, int32_t x) {
 }
 
 void TFormulaProgram::Record(std::string_view formula) {
-  text_.assign(formula);
-  text_.shrink_to_fit();
+  // The text is taken once the recording is made, so that it is not held
+  // beside the working text; what was recorded before goes first (the text
+  // too, unless formula is read from it).
+  const bool reads_held = !formula.empty() &&
+                          std::less_equal<const char*>()(text_.data(), formula.data()) &&
+                          std::less<const char*>()(formula.data(), text_.data() + text_.size());
+  if (!reads_held) Free(text_);
   Free(ops_);
   Free(kinds_);
   Free(registers_);
@@ -572,6 +666,8 @@ void TFormulaProgram::Record(std::string_view formula) {
     end_ = End::kFault;
     fault_ = fault.Kind();
   }
+  text_.assign(formula);
+  text_.shrink_to_fit();
 }
 
 }  // namespace quorvane::evaluator

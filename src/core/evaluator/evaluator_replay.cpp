@@ -184,7 +184,14 @@ class TFormulaPrograms {
     TFormulaProgram& program = programs_[next_];
     next_ = (next_ + 1) % programs_.size();
     if (recorded_ < programs_.size()) ++recorded_;
-    program.Record(formula);
+    try {
+      program.Record(formula);
+    } catch (...) {
+      // An allocation failed part-way: the program holds no recording, so
+      // none is taken as recorded any more (the others are made again).
+      recorded_ = 0, next_ = 0;
+      throw;
+    }
     return program;
   }
 
@@ -218,6 +225,7 @@ TFormula::~TFormula() = default;
 
 void TFormula::SetText(std::string_view text) {
   if (recorded_ && evaluator::SameText(program_->Text(), text)) return;
+  recorded_ = false;  // until the recording is made: an allocation may fail
   program_->Record(text);
   recorded_ = true;
 }

@@ -1,0 +1,118 @@
+// A recording whose allocation fails: the failure reaches the caller as
+// std::bad_alloc, and the form or the drawing's formula that was recording
+// goes on evaluating every text exactly as a fresh one would. This file
+// replaces operator new (so that the n-th allocation from now on can be made
+// to fail), and is therefore an executable of its own.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "core/evaluator/calcul.h"
+#include "support/reference_evaluator.h"
+
+namespace {
+
+// The allocations still allowed before one fails; negative: none fails.
+long long allowed_allocations = -1;
+
+}  // namespace
+
+// Neither is inlined, so that the compiler does not take a block that one
+// gives and the other frees for a mismatch of malloc and delete.
+[[gnu::noinline]] void* operator new(std::size_t n) {
+  if (allowed_allocations == 0) throw std::bad_alloc();
+  if (allowed_allocations > 0) --allowed_allocations;
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace quorvane {
+namespace {
+
+using test::EvalOutcome;
+using test::RunEvaluator;
+using test::SameOutcome;
+
+// The empty text first, which a program that lost its recording half-way may
+// seem to hold, then texts that use every list of a recording: numbers with
+// a code and without, constant parts, a failing constant part, names, an
+// unbalanced text.
+const std::vector<std::string> kTexts = {
+    "",
+    "sin(r)*(1+s)+0.8*r+3.14159265358979*2^3+cos(s)^2",
+    std::string(300, '(') + "r*2+s/7-ln(0.9999999^512)" + std::string(300, ')'),
+    "sqrt(-2)+r",
+    "((r+s",
+};
+
+// Every allocation of recording text, in turn, is made to fail; then the
+// same evaluator evaluates the texts, each of which must give what a fresh
+// evaluator gives.
+template <class Evaluator>
+void EveryFailureLeavesAWorkingEvaluator(const std::string& text) {
+  for (long long failing = 0;; ++failing) {
+    Evaluator evaluator;
+    RunEvaluator(evaluator, "r*s", 0.7, 0.3);  // a recording made before, kept or made again
+    allowed_allocations = failing;
+    bool failed = false;
+    try {
+      evaluator.Evaluate(text);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    allowed_allocations = -1;
+    if (!failed) {
+      // The recording needs no more allocations than these, and every one
+      // of them has failed once.
+      EXPECT_GT(failing, 3) << "\"" << text << "\"";
+      return;
+    }
+    // The empty text, then the text that failed (which the program may
+    // seem to hold too), then the others.
+    std::vector<std::string> texts = kTexts;
+    texts.insert(texts.begin() + 1, text);
+    for (const std::string& again : texts) {
+      Evaluator fresh;
+      const EvalOutcome got = RunEvaluator(evaluator, again, -1.25, 4.0);
+      const EvalOutcome want = RunEvaluator(fresh, again, -1.25, 4.0);
+      ASSERT_TRUE(SameOutcome(got, want))
+          << "after allocation " << failing << " of \"" << text << "\" failed, \"" << again
+          << "\" gave " << got.value << " \"" << got.message << "\", a fresh one " << want.value
+          << " \"" << want.message << "\"";
+    }
+  }
+}
+
+// The form evaluates any text, and keeps the recordings of the last few.
+struct FormEvaluator {
+  double R = 0.0, S = 0.0;
+  TCalculForm form;
+  TEvaluation Evaluate(std::string_view text) {
+    form.R = R, form.S = S;
+    return form.Evaluate(text);
+  }
+};
+
+TEST(RecordingOutOfMemory, TheFormGoesOnAsAFreshOne) {
+  for (const std::string& text : kTexts) EveryFailureLeavesAWorkingEvaluator<FormEvaluator>(text);
+}
+
+TEST(RecordingOutOfMemory, TheDrawingsFormulaGoesOnAsAFreshOne) {
+  for (const std::string& text : kTexts)
+    EveryFailureLeavesAWorkingEvaluator<test::FormulaOfADrawing>(text);
+}
+
+}  // namespace
+}  // namespace quorvane
