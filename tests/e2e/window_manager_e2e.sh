@@ -20,50 +20,15 @@ set -euo pipefail
 program="$1"
 render="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
-command -v openbox >/dev/null || {
-  echo "FAIL: openbox is not installed (scripts/install-deps installs it)" >&2
-  exit 1
-}
+# The work folder, fail, an X server of its own and openbox in it.
+source "$here/x_session.sh"
+source "$here/window_manager.sh"
 
-# The work folder, fail and an X server of its own.
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
-
-shot() { # NAME: the whole screen, kept when asked for
-  import -window root "$work/$1.png"
-  [[ -n "${QV_E2E_SHOTS:-}" ]] && mkdir -p "$QV_E2E_SHOTS" && cp "$work/$1.png" "$QV_E2E_SHOTS/"
-  return 0
-}
-
-# A configuration of its own, so that no user's settings take part.
-mkdir -p "$work/home"
-HOME="$work/home" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break
-  sleep 0.1
-done
-# The manager announces itself before it is done starting: a window mapped in
-# that moment stays unmapped. A test window shows when it is ready.
-xmessage -geometry +600+600 ready &
-probe=$!
-for _ in $(seq 100); do
-  xdotool search --onlyvisible --name '^xmessage$' >/dev/null 2>&1 && break
-  sleep 0.1
-done
-kill "$probe" 2>/dev/null || true
-
-"$render" --alpha 30 --distance 32 -o "$work/near.ppm"
-# The panel's frame covers the view window's left 68 columns as designed, and
-# X keeps no pixels of a covered window: the rest is compared.
-uncovered=430x500+70+0
-"$convert" "$work/near.ppm" -crop "$uncovered" +repage "ppm:$work/ref-near.ppm"
-"$render" --alpha 30 --distance 32 --x1 -8 --x2 8 --y1 -9.8 --y2 7.800000000000001 \
-  -o "$work/zoomed.ppm"
-"$convert" "$work/zoomed.ppm" -crop "$uncovered" +repage "ppm:$work/ref-zoomed.ppm"
-"$render" --alpha 30 --distance 32 --x1 -8 --x2 8 --y1 -9.8 --y2 7.800000000000001 \
+reference near --alpha 30 --distance 32
+reference zoomed --alpha 30 --distance 32 --x1 -8 --x2 8 --y1 -9.8 --y2 7.800000000000001
+reference sphere --alpha 30 --distance 32 --x1 -8 --x2 8 --y1 -9.8 --y2 7.800000000000001 \
   --x "5*cos(r)*cos(s)" --y "5*sin(r)*cos(s)" --z "5*sin(s)" --r1 0 --r2 6.28 --s1 -1.57 \
-  --s2 1.57 -o "$work/sphere.ppm"
-"$convert" "$work/sphere.ppm" -crop "$uncovered" +repage "ppm:$work/ref-sphere.ppm"
+  --s2 1.57
 
 # The program's folder is the work folder: Save Picture As starts there.
 cd "$work"
@@ -133,18 +98,6 @@ sleep 0.5
 check_frame "$panel" "control panel" 1 88
 shot panel-back
 
-grab() { import -window "$view" -crop "$uncovered" +repage "ppm:$1"; }
-differing() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-# Grabs the view until it equals the reference NAME (ref-NAME.ppm), for 10 s.
-wait_for_view() {
-  for _ in $(seq 100); do
-    grab "$work/$1-shot.ppm"
-    [[ "$(differing "$work/$1-shot.ppm" "$work/ref-$1.ppm")" == 0 ]] && return 0
-    sleep 0.1
-  done
-  shot "$1-differs"
-  fail "$2: the view differs from quorvane-render's picture in $(differing "$work/$1-shot.ppm" "$work/ref-$1.ppm") pixels"
-}
 # Ctrl+wheel away from the user over the picture: nearer, 40 / 1.25 = 32.
 xdotool mousemove --window "$view" 250 250 keydown ctrl click 4 keyup ctrl
 wait_for_view near "after Ctrl+wheel (distance 32)"
@@ -204,14 +157,4 @@ wait_for_view zoomed "after Undo (the zoomed window again)"
 echo "Undo: the drawing before the example drawn again, equal to the core's picture"
 shot undo
 
-# Exit_Button at 297, 7 (40 x 20) of the panel's client area.
-xdotool mousemove --window "$panel" 317 17 click 1
-for _ in $(seq 50); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "still running after Exit"
-code=0
-wait "$program_pid" || code=$?
-[[ "$code" == 0 ]] || fail "exit code $code after Exit"
-echo "Exit: code 0"
+exit_with_button
