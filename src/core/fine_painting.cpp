@@ -176,6 +176,8 @@ class TFinePainter {
         facets_(facets),
         threads_(std::max(1, p.Threads)),
         worked_(static_cast<std::size_t>(std::min(kChunk, last + 1))),
+        in_picture_(worked_.size()),
+        made_(static_cast<std::size_t>(threads_)),
         fillers_(static_cast<std::size_t>(threads_)),
         stopped_(static_cast<std::size_t>(threads_)) {}
 
@@ -201,46 +203,81 @@ class TFinePainter {
     const bool painted = v_.TriangleInPicture(a.Pixel, b.Pixel, c.Pixel);
     ++p_.Stats.Triangles;
     p_.Stats.Filled += painted ? 1 : 0;
-    if (p_.Sink) {
-      TPaintedTriangle t;
-      t.Colour = colour;
-      t.Corners = {a.At, b.At, c.At};
-      t.Filled = painted;
-      p_.Sink->Painted(t);
-    }
+    if (p_.Sink) Hand(a, b, c, colour, painted);
     return painted;
   }
 
   // Works out the count facets from top down on the threads and fills those
-  // before the first whose steps fault; returns how many were painted.
+  // before the first whose steps fault; returns how many were painted. Each
+  // worker also tells which of its facets' triangles lie in the picture and
+  // makes those, in the painting's order; the fill takes the workers' in
+  // turn.
   int32_t PaintChunk(int32_t top, int32_t count) {
     const int32_t workers = std::clamp(count / 64, 1, threads_);
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(count, w, workers);
       const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
-      stopped_[static_cast<std::size_t>(w)] = WorkOut(v_, facets_, top, begin, end, worked_.data());
+      const int32_t stop = WorkOut(v_, facets_, top, begin, end, worked_.data());
+      stopped_[static_cast<std::size_t>(w)] = stop;
+      MakeTriangles(begin, stop, made_[static_cast<std::size_t>(w)]);
     });
-    int32_t done = count;
+    int32_t done = count, made_by = workers;
     for (int32_t w = 0; w < workers; ++w)
       if (stopped_[static_cast<std::size_t>(w)] < WorkerPart(count, w, workers).End) {
         done = stopped_[static_cast<std::size_t>(w)];
+        made_by = w + 1;
         break;
       }
-    triangles_.clear();
+    std::size_t triangles = 0;
+    for (int32_t w = 0; w < made_by; ++w) triangles += made_[static_cast<std::size_t>(w)].size();
+    p_.Stats.Triangles += 2 * static_cast<int64_t>(done);
+    p_.Stats.Filled += static_cast<int64_t>(triangles);
+    if (p_.Sink) HandToSink(done);
+    const int32_t fill_workers = std::clamp(static_cast<int32_t>(triangles / 256), 1, threads_);
+    RunWorkers(fill_workers, [&](int32_t w) {
+      const TRowOwner owner{w, fill_workers};
+      for (int32_t m = 0; m < made_by; ++m)
+        for (const TFillTriangle& t : made_[static_cast<std::size_t>(m)])
+          FillOwned(fillers_[static_cast<std::size_t>(w)], t, owner, v_, p_.Depth);
+    });
+    return done;
+  }
+
+  // The triangles of worked facets [begin, end) that lie in the picture, in
+  // order, each facet's (K0, K1, K2) before its (K2, K3, K0); notes for the
+  // sink which lie there.
+  void MakeTriangles(int32_t begin, int32_t end, std::vector<TFillTriangle>& made) {
+    made.clear();
+    for (int32_t b = begin; b < end; ++b) {
+      const TWorkedFacet& f = worked_[static_cast<std::size_t>(b)];
+      const auto& c = f.Corners;
+      const bool first = v_.TriangleInPicture(c[0].Pixel, c[1].Pixel, c[2].Pixel);
+      const bool second = v_.TriangleInPicture(c[2].Pixel, c[3].Pixel, c[0].Pixel);
+      in_picture_[static_cast<std::size_t>(b)] =
+          static_cast<uint8_t>((first ? 1 : 0) | (second ? 2 : 0));
+      if (first) made.push_back(MakeTriangle(f, 0, 1, 2));
+      if (second) made.push_back(MakeTriangle(f, 2, 3, 0));
+    }
+  }
+
+  // Hands the sink the triangles of the first done worked facets, in order.
+  void HandToSink(int32_t done) {
     for (int32_t b = 0; b < done; ++b) {
       const TWorkedFacet& f = worked_[static_cast<std::size_t>(b)];
       const auto& c = f.Corners;
-      if (Account(c[0], c[1], c[2], f.Colour)) triangles_.push_back(MakeTriangle(f, 0, 1, 2));
-      if (Account(c[2], c[3], c[0], f.Colour)) triangles_.push_back(MakeTriangle(f, 2, 3, 0));
+      const uint8_t in = in_picture_[static_cast<std::size_t>(b)];
+      Hand(c[0], c[1], c[2], f.Colour, (in & 1) != 0);
+      Hand(c[2], c[3], c[0], f.Colour, (in & 2) != 0);
     }
-    const int32_t fill_workers =
-        std::clamp(static_cast<int32_t>(triangles_.size() / 256), 1, threads_);
-    RunWorkers(fill_workers, [&](int32_t w) {
-      const TRowOwner owner{w, fill_workers};
-      for (const TFillTriangle& t : triangles_)
-        FillOwned(fillers_[static_cast<std::size_t>(w)], t, owner, v_, p_.Depth);
-    });
-    return done;
+  }
+
+  void Hand(const TProjectedCorner& a, const TProjectedCorner& b, const TProjectedCorner& c,
+            TRgb colour, bool painted) {
+    TPaintedTriangle t;
+    t.Colour = colour;
+    t.Corners = {a.At, b.At, c.At};
+    t.Filled = painted;
+    p_.Sink->Painted(t);
   }
 
   // The facet that faults, step by step as PaintFacets paints it, and its
@@ -268,7 +305,11 @@ class TFinePainter {
   const TFacetStore& facets_;
   const int32_t threads_;
   std::vector<TWorkedFacet> worked_;
-  std::vector<TFillTriangle> triangles_;
+  // For each worked facet, bit 0 and 1: whether its first and second
+  // triangle lie in the picture.
+  std::vector<uint8_t> in_picture_;
+  // Each worker's triangles in the picture, in the painting's order.
+  std::vector<std::vector<TFillTriangle>> made_;
   std::vector<TRowFiller> fillers_;
   std::vector<int32_t> stopped_;
 };

@@ -12,6 +12,7 @@
 #include "core/evaluator/calcul.h"
 #include "core/facets.h"
 #include "core/parallel.h"
+#include "core/portable.h"
 
 namespace quorvane {
 
@@ -109,9 +110,12 @@ class TMeshWorker {
   }
 
   void Make(const TMeshPlan& plan, int32_t first, int64_t begin, int64_t end) {
+    begin_ = begin;
+    // The facets of a strip: every strip but a last one the store cut short
+    // makes as many, for each runs s through the same steps.
+    strip_ = plan.StripFirsts.size() > 1 ? plan.StripFirsts[1] - plan.StripFirsts[0] : 0;
     try {
-      for (int64_t k = begin; k < end; ++k)
-        MakeFacet(plan, first + static_cast<int32_t>(k), plan.Facets[k]);
+      for (int64_t k = begin; k < end; ++k) MakeFacet(plan, first, k);
     } catch (const FloatFault&) {
       fault_ = std::current_exception();
     }
@@ -151,24 +155,68 @@ class TMeshWorker {
     return true;
   }
 
-  // AddMeshFacet's steps for facet n from its start.
-  void MakeFacet(const TMeshPlan& plan, int32_t n, const TFacetStart& start) {
+  // AddMeshFacet's steps for facet n from its start. A corner at the same R
+  // and S as one this worker has made already takes that corner's values:
+  // the formulas read only R and S, so they would give the same values, and
+  // the first message each gave is held from that corner's place, which
+  // comes first. Facet n's corner 0 is usually the facet before's corner 1,
+  // its corner 3 that facet's corner 2, its corners 0 and 1 the corners 3
+  // and 2 of the facet one strip before, so most facets evaluate one corner.
+  void MakeFacet(const TMeshPlan& plan, int32_t first, int64_t k) {
+    const int32_t n = first + static_cast<int32_t>(k);
     const int64_t base = n * kSteps;
     TFacet& f = store_[n];
-    form_.R = start.R;
-    form_.S = start.S;
-    if (!EvaluateCorner(plan, base + kCorner0, f.Corners[0])) return;
+    const TCornerKeys keys = CornerKeys(plan.Facets[k]);
+    const bool has_before = k > begin_, has_up = strip_ > 0 && k - strip_ >= begin_;
+    const TCornerKeys before = has_before ? CornerKeys(plan.Facets[k - 1]) : TCornerKeys{};
+    const TCornerKeys up = has_up ? CornerKeys(plan.Facets[k - strip_]) : TCornerKeys{};
+    const TFacet* before_facet = has_before ? &store_[n - 1] : nullptr;
+    const TFacet* up_facet = has_up ? &store_[n - strip_] : nullptr;
+    // Corner c of this facet from corner c_before of the facet before or
+    // c_up of the facet one strip before, when either stands at its R and S.
+    const auto corner = [&](int c, int c_before, int c_up, int64_t at) {
+      if (c_before >= 0 && has_before && keys.Same(c, before, c_before)) {
+        if (!Reach(plan, at + 2)) return false;
+        f.Corners[c] = before_facet->Corners[c_before];
+        return true;
+      }
+      if (c_up >= 0 && has_up && keys.Same(c, up, c_up)) {
+        if (!Reach(plan, at + 2)) return false;
+        f.Corners[c] = up_facet->Corners[c_up];
+        return true;
+      }
+      form_.R = keys.R[c];
+      form_.S = keys.S[c];
+      return EvaluateCorner(plan, at, f.Corners[c]);
+    };
+    if (!corner(0, 1, 3, base + kCorner0)) return;
     if (!Reach(plan, base + kDepth)) return;
     f.Depth = FacetDepth(v_.Eye, f.Corners[0]);
     if (!Reach(plan, base + kS1)) return;
-    form_.S = FAdd(form_.S, v_.SStep);
-    if (!EvaluateCorner(plan, base + kCorner1, f.Corners[1])) return;
+    if (!corner(1, -1, 2, base + kCorner1)) return;
     if (!Reach(plan, base + kR1)) return;
-    form_.R = FAdd(form_.R, v_.RStep);
-    if (!EvaluateCorner(plan, base + kCorner2, f.Corners[2])) return;
+    if (!corner(2, -1, -1, base + kCorner2)) return;
     if (!Reach(plan, base + kS2)) return;
-    form_.S = FSub(form_.S, v_.SStep);
-    EvaluateCorner(plan, base + kCorner3, f.Corners[3]);
+    corner(3, 2, -1, base + kCorner3);
+  }
+
+  // The R and S of a facet's four corners, from its start as MakeMeshFacet
+  // steps them: (r, s), (r, s + ds), (r + dr, s + ds), (r + dr, (s + ds) - ds).
+  // Unchecked: where the plan's steps fault, the facet stops at that step
+  // before it uses a key that overflowed.
+  struct TCornerKeys {
+    std::array<double, 4> R{}, S{};
+    bool Same(int c, const TCornerKeys& other, int other_c) const {
+      return BitCast<uint64_t>(R[c]) == BitCast<uint64_t>(other.R[other_c]) &&
+             BitCast<uint64_t>(S[c]) == BitCast<uint64_t>(other.S[other_c]);
+    }
+  };
+  TCornerKeys CornerKeys(const TFacetStart& start) const {
+    TCornerKeys k;
+    const double s1 = start.S + v_.SStep, r1 = start.R + v_.RStep;
+    k.R = {start.R, start.R, r1, r1};
+    k.S = {start.S, s1, s1, s1 - v_.SStep};
+    return k;
   }
 
   const TDraw3D& v_;
@@ -176,6 +224,8 @@ class TMeshWorker {
   std::array<TFormula, 3> formulas_;
   TFacetStore& store_;
   int64_t at_ = 0;
+  int64_t begin_ = 0;  // the first facet of the plan this worker makes
+  int32_t strip_ = 0;
   std::exception_ptr fault_;
   std::array<TPlacedReport, 3> reports_;
 };
