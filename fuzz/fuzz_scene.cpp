@@ -1,6 +1,6 @@
 // Any bytes as a scene file: the reader accepts them or refuses them with a
 // one-line message naming the file, and never more. What it accepts, written
-// and read again, is the same scene.
+// and read again, is the same scene: the texts, the aspect and the look.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quorvane::TScene again;
   if (!quorvane::ParseScene(json, "again", again, error)) __builtin_trap();
   if (again.Title != scene.Title || again.Description != scene.Description) __builtin_trap();
+  if (again.Aspect != scene.Aspect || !(again.Look == scene.Look)) __builtin_trap();
   for (const quorvane::TPanelField& field : quorvane::PanelFields)
     if (again.Texts.*field.Text != scene.Texts.*field.Text) __builtin_trap();
   return 0;

@@ -61,13 +61,15 @@ Output (at least one of these):
                         DIR/frame-002.png and so on (DIR is made if missing)
   --icon SIZE           write -o FILE as a SIZE x SIZE icon instead: the
                         visible 500 x 500 part of the picture, scaled down
-  --save-scene FILE     the fields, after all the options, as a scene file
-                        (.quorvane)
+  --save-scene FILE     the fields and the look (the aspect, the grid, the
+                        ribbon, the depth, the shading and the colours), after
+                        all the options, as a scene file (.quorvane)
 
 Scenes:
-  --scene FILE          take every field from a scene file: a field the file
-                        does not name takes its default; field options after
-                        --scene override the file
+  --scene FILE          take every field and the look from a scene file: a
+                        field or a look the file does not name takes its
+                        default; field and look options after --scene
+                        override the file
   --title TEXT          the title --save-scene writes [the scene's]
   --description TEXT    the description --save-scene writes [the scene's]
 
@@ -221,8 +223,10 @@ quorvane::TAspect ParseAspect(const std::string& text) {
   throw UsageError("--aspect wants designed or round, not \"" + text + "\"");
 }
 
-// --scene FILE: every field from the file.
-void TakeScene(const std::string& file, quorvane::TScene& scene) {
+// --scene FILE: every field and the look from the file, as if given here
+// (a field or a look the file does not name takes its default); the
+// threads are no part of a scene.
+void TakeScene(const std::string& file, quorvane::TScene& scene, quorvane::TFineOptions& fine) {
   std::string error;
   bool read = false;
   try {
@@ -231,6 +235,10 @@ void TakeScene(const std::string& file, quorvane::TScene& scene) {
     throw NoMemory("reading " + file);
   }
   if (!read) throw SceneError(error);
+  const quorvane::TFineOptions given = fine;
+  fine = scene.Look;
+  fine.Threads = given.Threads;
+  fine.Road = given.Road;
 }
 
 // One option of the command line into the options.
@@ -268,7 +276,7 @@ void TakeOption(const quorvane::cli::ParsedOption& opt, Options& o) {
   else if (opt.name == "--description")
     o.scene.Description = opt.value;
   else if (opt.name == "--scene")
-    TakeScene(opt.value, o.scene);
+    TakeScene(opt.value, o.scene, o.fine);
   else if (opt.name == "--scale")
     o.scale = quorvane::cli::ParseScale(opt.value);
   else if (opt.name == "--turntable")
@@ -324,6 +332,8 @@ Options ParseOptions(int argc, const char* const* argv) {
   const quorvane::cli::ParsedArgs args = quorvane::cli::ParseArgs(argc, argv, Specs(), false);
   Options o;
   for (const quorvane::cli::ParsedOption& opt : args.options) TakeOption(opt, o);
+  // --save-scene writes the look the drawing has.
+  o.scene.Look = o.fine;
   if (!o.help && !o.version) CheckOutputs(o);
   return o;
 }

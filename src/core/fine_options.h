@@ -76,6 +76,8 @@ struct TFineOptions {
   std::optional<TRgb> Front;
   std::optional<TRgb> Back;
   std::optional<TRgb> Background;
+
+  friend bool operator==(const TFineOptions&, const TFineOptions&) = default;
 };
 
 // Whether the options draw the designed drawing (the designed grid, sorted,

@@ -185,26 +185,28 @@ TControl_Panel::TControl_Panel(TApplication& application, quorvane::TDrawing& dr
   connect(Draw3D, &TViewWindow::LookChosen, this, [this] {
     if (last_drawn_) Plocha();
   });
+  connect(Draw3D, &TViewWindow::AspectChosen, this, &TControl_Panel::RecordAspect);
   CreateUndoActions();
 }
 
 namespace {
 
-// One drawing's step: the texts drawn before it and by it. Pushed after the
-// drawing, so its first redo does nothing.
-class TDrawnTexts : public QUndoCommand {
+// One drawing's step: the texts and the look drawn before it and by it.
+// Pushed after the drawing, so its first redo does nothing.
+class TDrawnStep : public QUndoCommand {
  public:
-  TDrawnTexts(TControl_Panel& panel, quorvane::TPanelTexts before, quorvane::TPanelTexts after)
+  using TState = TControl_Panel::TDrawnState;
+  TDrawnStep(TControl_Panel& panel, TState before, TState after)
       : panel_(panel), before_(std::move(before)), after_(std::move(after)) {}
-  void undo() override { panel_.DrawTexts(before_); }
+  void undo() override { panel_.DrawState(before_); }
   void redo() override {
-    if (pushed_) panel_.DrawTexts(after_);
+    if (pushed_) panel_.DrawState(after_);
     pushed_ = true;
   }
 
  private:
   TControl_Panel& panel_;
-  quorvane::TPanelTexts before_, after_;
+  TState before_, after_;
   bool pushed_ = false;
 };
 
@@ -230,22 +232,34 @@ void TControl_Panel::CreateUndoActions() {
     if (MayLeaveScene && !MayLeaveScene()) return;
     SetHomeView(quorvane::TPanelTexts{});
     SetTexts(quorvane::TPanelTexts{});
+    Draw3D->SetPictureLook(TPictureLook{});
     Plocha();
   });
 }
 
-void TControl_Panel::DrawTexts(const quorvane::TPanelTexts& texts) {
+void TControl_Panel::DrawState(const TDrawnState& state) {
   restoring_ = true;
-  SetTexts(texts);
+  SetTexts(state.Texts);
+  Draw3D->SetPictureLook(state.Look);
   Plocha();
   restoring_ = false;
 }
 
 void TControl_Panel::RecordDrawing() {
-  const quorvane::TPanelTexts texts = Texts();
-  if (!restoring_ && last_drawn_ && !(*last_drawn_ == texts))
-    undo_stack_->push(new TDrawnTexts(*this, *last_drawn_, texts));
-  last_drawn_ = texts;
+  const TDrawnState state{Texts(), Draw3D->PictureLook()};
+  if (!restoring_ && last_drawn_ && !(*last_drawn_ == state))
+    undo_stack_->push(new TDrawnStep(*this, *last_drawn_, state));
+  last_drawn_ = state;
+}
+
+void TControl_Panel::RecordAspect() {
+  // Before the first drawing there is nothing to go back to.
+  if (!last_drawn_) return;
+  TDrawnState state = *last_drawn_;
+  state.Look.Aspect = Draw3D->Aspect();
+  if (state == *last_drawn_) return;
+  undo_stack_->push(new TDrawnStep(*this, *last_drawn_, state));
+  last_drawn_ = state;
 }
 
 std::vector<QWidget*> TControl_Panel::CreateControls() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/drawing.h"
+#include "gui/picture_menu.h"
 
 class IPlatform;
 class QAction;
@@ -107,16 +108,24 @@ class TControl_Panel : public QWidget {
   // Example n of the formula reference: its formulas and limits into the
   // fields, drawn.
   void DrawExample(int n);
-  // Undo and Redo (Ctrl+Z, Ctrl+Shift+Z) of the texts, one step a drawing;
-  // New (Ctrl+N): the defaults, drawn. Actions of the view window.
+  // Undo and Redo (Ctrl+Z, Ctrl+Shift+Z) of the texts and the look, one
+  // step a drawing and one an aspect chosen; New (Ctrl+N): the defaults and
+  // the designed look and aspect, drawn. Actions of the view window.
   QAction* UndoAction = nullptr;
   QAction* RedoAction = nullptr;
   QAction* NewAction = nullptr;
   // Asked before New and Exit: false keeps everything as it is.
   std::function<bool()> MayLeaveScene;
-  // Puts the texts into the fields and draws them, as a step of Undo or Redo
-  // (which records no step of its own).
-  void DrawTexts(const quorvane::TPanelTexts& texts);
+  // What one step of Undo brings back: the texts in the fields and the look
+  // and the aspect of the view window.
+  struct TDrawnState {
+    quorvane::TPanelTexts Texts;
+    TPictureLook Look;
+    bool operator==(const TDrawnState&) const = default;
+  };
+  // Puts the texts into the fields and the look into the view window and
+  // draws them, as a step of Undo or Redo (which records no step of its own).
+  void DrawState(const TDrawnState& state);
 
   // What the last drawing counted and which formulas reported an error.
   const quorvane::TDrawStats& LastStats() const { return drawing_.Stats(); }
@@ -146,10 +155,13 @@ class TControl_Panel : public QWidget {
   // The view Home brings back.
   quorvane::TPanelTexts home_;
   void CreateUndoActions();
-  // After a drawing: a step from the texts drawn last to these.
+  // After a drawing: a step from the texts and the look drawn last to
+  // these. After an aspect chosen: a step to the same texts and the new
+  // aspect, which draws nothing.
   void RecordDrawing();
+  void RecordAspect();
   QUndoStack* undo_stack_ = nullptr;
-  std::optional<quorvane::TPanelTexts> last_drawn_;
+  std::optional<TDrawnState> last_drawn_;
   bool restoring_ = false;
   void Zoom(int notches);
   void ShowPanel();

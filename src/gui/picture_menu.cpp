@@ -49,8 +49,8 @@ QMenu* TPictureMenu::Part(const QString& title, QActionGroup*& group) {
 }
 
 QAction* TPictureMenu::AddChoice(QMenu* menu, QActionGroup* group, const QString& text,
-                                 std::function<void(TLook&)> apply,
-                                 std::function<bool(const TLook&)> holds) {
+                                 std::function<void(TPictureLook&)> apply,
+                                 std::function<bool(const TPictureLook&)> holds) {
   QAction* action = group->addAction(text);
   action->setCheckable(true);
   menu->addAction(action);
@@ -62,8 +62,8 @@ template <class Access, class Value>
 QAction* TPictureMenu::AddValue(QMenu* menu, QActionGroup* group, const QString& text,
                                 Access access, Value value) {
   return AddChoice(
-      menu, group, text, [access, value](TLook& look) { access(look) = value; },
-      [access, value](const TLook& look) { return access(look) == value; });
+      menu, group, text, [access, value](TPictureLook& look) { access(look) = value; },
+      [access, value](const TPictureLook& look) { return access(look) == value; });
 }
 
 void TPictureMenu::BuildGrid() {
@@ -74,18 +74,18 @@ void TPictureMenu::BuildGrid() {
         preset.R == quorvane::DesignedGridR && preset.S == quorvane::DesignedGridS;
     GridActions.push_back(AddChoice(
         GridMenu, group, GridText(preset.R, preset.S) + (designed ? " (as designed)" : ""),
-        [preset](TLook& look) {
+        [preset](TPictureLook& look) {
           look.Fine.GridR = preset.R;
           look.Fine.GridS = preset.S;
         },
-        [preset](const TLook& look) {
+        [preset](const TPictureLook& look) {
           return look.Fine.GridR == preset.R && look.Fine.GridS == preset.S;
         }));
   }
   // Its choice asks first; it holds any grid the presets do not.
   OtherGridAction = AddChoice(
-      GridMenu, group, QStringLiteral("Other..."), [](TLook&) {},
-      [](const TLook& look) {
+      GridMenu, group, QStringLiteral("Other..."), [](TPictureLook&) {},
+      [](const TPictureLook& look) {
         for (const TGridPreset& preset : GridPresets)
           if (look.Fine.GridR == preset.R && look.Fine.GridS == preset.S) return false;
         return true;
@@ -93,7 +93,7 @@ void TPictureMenu::BuildGrid() {
 }
 
 void TPictureMenu::ShowLook() {
-  const TLook look{drawing_.FineOptions(), drawing_.Aspect()};
+  const TPictureLook look{drawing_.FineOptions(), drawing_.Aspect()};
   for (const TChoice& choice : choices_) choice.Action->setChecked(choice.Holds(look));
   OtherGridAction->setText(
       OtherGridAction->isChecked()
@@ -101,7 +101,7 @@ void TPictureMenu::ShowLook() {
           : QStringLiteral("Other..."));
 }
 
-void TPictureMenu::Take(const TLook& look) {
+void TPictureMenu::Take(const TPictureLook& look) {
   // A choice changes the look or the aspect, never both.
   const bool new_aspect = look.Aspect != drawing_.Aspect();
   drawing_.SetFineOptions(look.Fine);
@@ -118,7 +118,7 @@ void TPictureMenu::Choose(QAction* action) {
     AskGrid();
     return;
   }
-  TLook look{drawing_.FineOptions(), drawing_.Aspect()};
+  TPictureLook look{drawing_.FineOptions(), drawing_.Aspect()};
   for (const TChoice& choice : choices_) {
     if (choice.Action != action) continue;
     // The choice in force again changes nothing and draws nothing.
@@ -130,7 +130,7 @@ void TPictureMenu::Choose(QAction* action) {
 }
 
 void TPictureMenu::AskGrid() {
-  TLook look{drawing_.FineOptions(), drawing_.Aspect()};
+  TPictureLook look{drawing_.FineOptions(), drawing_.Aspect()};
   bool ok = false;
   const QString text = QInputDialog::getText(
       parentWidget(), QStringLiteral("Grid"),

@@ -17,6 +17,13 @@ class IPlatform;
 class QAction;
 class QActionGroup;
 
+// What the Picture submenu chooses: the drawing's look and the aspect.
+struct TPictureLook {
+  quorvane::TFineOptions Fine;
+  quorvane::TAspect Aspect = quorvane::TAspect::Designed;
+  bool operator==(const TPictureLook&) const = default;
+};
+
 class TPictureMenu : public QMenu {
   Q_OBJECT
 
@@ -59,27 +66,23 @@ class TPictureMenu : public QMenu {
   void AspectChosen();
 
  private:
-  // What a choice changes: the drawing's options and aspect.
-  struct TLook {
-    quorvane::TFineOptions Fine;
-    quorvane::TAspect Aspect;
-  };
   struct TChoice {
     QAction* Action;
-    std::function<void(TLook&)> Apply;
-    std::function<bool(const TLook&)> Holds;
+    std::function<void(TPictureLook&)> Apply;
+    std::function<bool(const TPictureLook&)> Holds;
   };
   // A submenu of the picture menu whose actions form one exclusive group.
   QMenu* Part(const QString& title, QActionGroup*& group);
   QAction* AddChoice(QMenu* menu, QActionGroup* group, const QString& text,
-                     std::function<void(TLook&)> apply, std::function<bool(const TLook&)> holds);
+                     std::function<void(TPictureLook&)> apply,
+                     std::function<bool(const TPictureLook&)> holds);
   // A choice that sets one member of the look, which access gives, to value.
   template <class Access, class Value>
   QAction* AddValue(QMenu* menu, QActionGroup* group, const QString& text, Access access,
                     Value value);
   void BuildGrid();
   // Takes the look that a choice gives: into the drawing, shown, signalled.
-  void Take(const TLook& look);
+  void Take(const TPictureLook& look);
   void Choose(QAction* action);
   void AskGrid();
 

@@ -74,6 +74,9 @@ TSceneActions::TSceneActions(TControl_Panel& panel)
   // Every field (a spin edit's text included) changes the caption's mark.
   for (QLineEdit* field : panel.findChildren<QLineEdit*>())
     connect(field, &QLineEdit::textChanged, this, &TSceneActions::ShowCaption);
+  // So does a look or an aspect chosen from the Picture submenu.
+  connect(&view, &TViewWindow::LookChosen, this, &TSceneActions::ShowCaption);
+  connect(&view, &TViewWindow::AspectChosen, this, &TSceneActions::ShowCaption);
   panel.MayLeaveScene = [this] { return LeaveScene(); };
 
   // Drops reach the widget under the cursor, which on the control panel is
@@ -99,11 +102,12 @@ bool TSceneActions::OpenScene(const QString& path) {
   if (!LeaveScene()) return false;
   title_ = scene.Title;
   description_ = scene.Description;
-  panel_.Draw3D->SetAspect(scene.Aspect);
+  panel_.Draw3D->SetPictureLook({scene.Look, scene.Aspect});
   // One drawing for the whole scene, after every field is in.
   panel_.SetTexts(scene.Texts);
   scene_path_ = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
   scene_texts_ = panel_.Texts();
+  scene_look_ = panel_.Draw3D->PictureLook();
   Remember(scene_path_);
   ShowCaption();
   panel_.SetHomeView(scene.Texts);
@@ -117,10 +121,12 @@ bool TSceneActions::SaveScene(const QString& path) {
   scene.Description = description_;
   scene.Texts = panel_.Texts();
   scene.Aspect = panel_.Draw3D->Aspect();
+  scene.Look = panel_.Draw3D->Look();
   std::string error;
   if (quorvane::WriteScene(LocalName(path), scene, error)) {
     scene_path_ = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     scene_texts_ = scene.Texts;
+    scene_look_ = {scene.Look, scene.Aspect};
     Remember(scene_path_);
     ShowCaption();
     return true;
@@ -131,7 +137,8 @@ bool TSceneActions::SaveScene(const QString& path) {
 }
 
 bool TSceneActions::Modified() const {
-  return !scene_path_.isEmpty() && !(panel_.Texts() == scene_texts_);
+  return !scene_path_.isEmpty() &&
+         !(panel_.Texts() == scene_texts_ && panel_.Draw3D->PictureLook() == scene_look_);
 }
 
 bool TSceneActions::LeaveScene() {

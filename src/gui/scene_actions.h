@@ -2,8 +2,9 @@
 // "Examples" and "Recent Scenes" submenus on the view window's context menu,
 // a scene file dropped on either window, and the file named on the command
 // line. Opening puts every text into its field and draws as a change of a
-// viewing angle does. The open scene names the view window ("Torus -
-// Quorvane", marked "*" while the fields differ from the file); leaving it
+// viewing angle does, in the scene's look. The open scene names the view
+// window ("Torus - Quorvane", marked "*" while the fields or the look differ
+// from the file); leaving it
 // with such changes (another scene, New, Exit, closing the view) asks first.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "gui/picture_menu.h"
 #include "io/scene_file.h"
 
 class QAction;
@@ -85,8 +87,10 @@ class TSceneActions : public QObject {
   QObject* const view_;
   // The title and description of the scene opened last, which a save keeps.
   std::string title_, description_;
-  // The open scene's file and the texts it put into the fields (or was
-  // saved with); no file when no scene is open.
+  // The open scene's file and the texts and the look it put into the
+  // fields and the drawing (or was saved with); no file when no scene is
+  // open.
   QString scene_path_;
   quorvane::TPanelTexts scene_texts_;
+  TPictureLook scene_look_;
 };

@@ -102,16 +102,12 @@ void TViewWindow::BuildContextMenu() {
   ContextMenu->addAction(AboutAction);
 }
 
-void TViewWindow::SetLook(const quorvane::TFineOptions& look) {
-  quorvane::TFineOptions options = look;
+void TViewWindow::SetPictureLook(const TPictureLook& look) {
+  quorvane::TFineOptions options = look.Fine;
   options.Threads = drawing_.FineOptions().Threads;
   options.Road = drawing_.FineOptions().Road;
   drawing_.SetFineOptions(options);
-  PictureMenu->ShowLook();
-}
-
-void TViewWindow::SetAspect(quorvane::TAspect aspect) {
-  drawing_.SetAspect(aspect);
+  drawing_.SetAspect(look.Aspect);
   PictureMenu->ShowLook();
 }
 

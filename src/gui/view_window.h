@@ -10,12 +10,12 @@
 #include "core/drawing.h"
 #include "core/triangle_sink.h"
 #include "core/view_window.h"
+#include "gui/picture_menu.h"
 
 class IPlatform;
 class QAction;
 class QMenu;
 class TFormulaHelp;
-class TPictureMenu;
 class TPictureWidget;
 
 class TViewWindow : public QWidget, public quorvane::IViewWindow {
@@ -58,11 +58,12 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   // The "Picture" submenu: the look of the drawings to come and the aspect,
   // which the drawing holds and the menu shows.
   TPictureMenu* PictureMenu;
-  // Sets the look (the grid, the ribbon, the depth; the drawing's threads
-  // stay) or the aspect and shows it in the menu; nothing is drawn.
-  void SetLook(const quorvane::TFineOptions& look);
+  // Sets the look (the grid, the ribbon, the depth, the shading, the
+  // colours; the drawing's threads stay) and the aspect and shows them in
+  // the menu; nothing is drawn.
+  void SetPictureLook(const TPictureLook& look);
+  TPictureLook PictureLook() const { return {drawing_.FineOptions(), drawing_.Aspect()}; }
   const quorvane::TFineOptions& Look() const { return drawing_.FineOptions(); }
-  void SetAspect(quorvane::TAspect aspect);
   quorvane::TAspect Aspect() const { return drawing_.Aspect(); }
   // The context menu, built once from the commands above.
   QMenu* ContextMenu;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "core/fine_options.h"
 #include "core/panel_fields.h"
 #include "io/atomic_file.h"
 
@@ -23,6 +24,67 @@ std::string_view SceneKey(const TPanelField& field) {
 const TPanelField* FieldOfKey(std::string_view key) {
   for (const TPanelField& field : PanelFields)
     if (SceneKey(field) == key) return &field;
+  return nullptr;
+}
+
+// A key of the look: its reader, which is quorvane-render's option's and
+// names it in its messages, and its writer, which gives "" for the designed
+// choice (a key not written).
+struct TLookKey {
+  std::string_view Key;
+  std::string_view Option;
+  std::optional<std::string> (*Read)(std::string_view text, TFineOptions& look);
+  std::string (*Write)(const TFineOptions& look);
+};
+
+// The command line has --no-axis alone; the scene's reader names its key.
+std::optional<std::string> ReadAxis(std::string_view text, TFineOptions& look) {
+  if (text != "shown" && text != "hidden")
+    return "\"axis\" wants shown or hidden, not \"" + std::string(text) + "\"";
+  look.Axis = text == "shown";
+  return std::nullopt;
+}
+
+std::string Colour(const std::optional<TRgb>& colour) {
+  return colour ? ColourText(*colour) : std::string();
+}
+
+const TLookKey LookKeys[] = {
+    {"grid", "--grid", ParseGrid,
+     [](const TFineOptions& l) {
+       return l.GridR == DesignedGridR && l.GridS == DesignedGridS
+                  ? std::string()
+                  : std::to_string(l.GridR) + "," + std::to_string(l.GridS);
+     }},
+    {"depth", "--depth", ParseDepthMode,
+     [](const TFineOptions& l) {
+       return l.Depth == TDepthMode::Sort ? std::string() : std::string("pixel");
+     }},
+    {"axis", "\"axis\"", ReadAxis,
+     [](const TFineOptions& l) { return l.Axis ? std::string() : std::string("hidden"); }},
+    {"shading", "--shading", ParseShading,
+     [](const TFineOptions& l) {
+       return l.Shading == TShading::Flat ? std::string() : std::string(ShadingName(l.Shading));
+     }},
+    {"colour", "--colour", ParseColourBy,
+     [](const TFineOptions& l) {
+       return l.ColourBy == TColourBy::Sides ? std::string()
+                                             : std::string(ColourByName(l.ColourBy));
+     }},
+    {"palette", "--palette", ParsePalette,
+     [](const TFineOptions& l) {
+       return l.Palette == TFineOptions().Palette ? std::string()
+                                                  : std::string(PaletteName(l.Palette));
+     }},
+    {"front", "--front", ParseFront, [](const TFineOptions& l) { return Colour(l.Front); }},
+    {"back", "--back", ParseBack, [](const TFineOptions& l) { return Colour(l.Back); }},
+    {"background", "--background", ParseBackground,
+     [](const TFineOptions& l) { return Colour(l.Background); }},
+};
+
+const TLookKey* LookKeyOf(std::string_view key) {
+  for (const TLookKey& look_key : LookKeys)
+    if (look_key.Key == key) return &look_key;
   return nullptr;
 }
 
@@ -227,6 +289,17 @@ std::string PlainReason(std::string_view text, std::size_t at, const std::string
   return Cut(reason, 200);
 }
 
+// A look key's reader says what its option wants; the message names the key
+// instead, and shows the file's text as a message shows it.
+std::string LookReason(const TLookKey& look_key, std::string reason, std::string_view text) {
+  if (reason.starts_with(look_key.Option))
+    reason.replace(0, look_key.Option.size(), ShownKey(look_key.Key));
+  if (const std::size_t at = text.empty() ? std::string::npos : reason.find(text);
+      at != std::string::npos)
+    reason.replace(at, text.size(), Cut(text));
+  return reason;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 const char* KindOf(Json::value_t type) {
@@ -308,7 +381,7 @@ class SceneReader : public nlohmann::json_sax<Json> {
       return Fail(key_at_, "the key " + ShownKey(k) + " appears twice");
     seen_.push_back(k);
     if (k == SceneFormatKey || k == "title" || k == "description" || FieldOfKey(k)) return true;
-    if (k == SceneAspectKey && version_ >= 2) return true;
+    if ((k == SceneAspectKey || LookKeyOf(k)) && version_ >= 2) return true;
     return Fail(key_at_, "unknown key " + ShownKey(k));
   }
 
@@ -380,6 +453,9 @@ class SceneReader : public nlohmann::json_sax<Json> {
         return Fail(key_at_,
                     ShownKey(key_) + " must be \"designed\" or \"round\", not \"" + Cut(s) + "\"");
       scene.Aspect = *aspect;
+    } else if (const TLookKey* look_key = LookKeyOf(key_)) {
+      if (std::optional<std::string> wrong = look_key->Read(s, scene.Look))
+        return Fail(key_at_, LookReason(*look_key, *wrong, s));
     } else if (const TPanelField* field = FieldOfKey(key_)) {
       scene.Texts.*field->Text = std::move(s);
     }
@@ -454,7 +530,10 @@ bool ReadScene(const std::string& path, TScene& scene, std::string& error) {
 
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
   nlohmann::ordered_json document;
-  document[std::string(SceneFormatKey)] = scene.Aspect == TAspect::Designed ? 1 : 2;
+  bool designed_look = scene.Aspect == TAspect::Designed;
+  for (const TLookKey& look_key : LookKeys)
+    designed_look = designed_look && look_key.Write(scene.Look).empty();
+  document[std::string(SceneFormatKey)] = designed_look ? 1 : 2;
   auto put = [&](std::string_view key, const std::string& text) {
     // nlohmann refuses to write a string that is not UTF-8; say which.
     try {
@@ -470,6 +549,9 @@ bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
   if (!scene.Description.empty() && !put("description", scene.Description)) return false;
   if (scene.Aspect != TAspect::Designed)
     document[std::string(SceneAspectKey)] = std::string(AspectName(scene.Aspect));
+  for (const TLookKey& look_key : LookKeys)
+    if (const std::string text = look_key.Write(scene.Look); !text.empty())
+      document[std::string(look_key.Key)] = text;
   // The formulas first, as quorvane-render's help has them, then the rest in
   // the table's order.
   for (const bool formulas : {true, false})

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fine_options.h"
 #include "core/panel_fields.h"
 #include "core/settings.h"
 
@@ -15,10 +16,14 @@ namespace quorvane {
 
 // The key that makes a JSON object a scene, and the format version it holds.
 // A writer puts it first, so that a file manager can tell a scene by its
-// first bytes. Format 1 holds the texts; format 2 adds the key "aspect"
-// ("designed" or "round"), which is read only after "quorvane-scene": 2 (a
-// format 1 file reads as it always has, "aspect" an unknown key in it). A
-// scene with the designed aspect is written as format 1.
+// first bytes. Format 1 holds the texts; format 2 adds the look: the keys
+// "aspect" ("designed" or "round"), "grid", "depth", "axis", "shading",
+// "colour", "palette", "front", "back" and "background", each a text as
+// quorvane-render's option of the same name takes it ("axis": "shown" or
+// "hidden", for --no-axis). They are read only after "quorvane-scene": 2 (a
+// format 1 file reads as it always has, each an unknown key in it). A scene
+// with the designed look and aspect is written as format 1, and a key is
+// written only when its choice is not the designed one.
 inline constexpr std::string_view SceneFormatKey = "quorvane-scene";
 inline constexpr std::string_view SceneAspectKey = "aspect";
 inline constexpr int SceneFormatVersion = 2;
@@ -36,6 +41,10 @@ struct TScene {
   TPanelTexts Texts;
   // The aspect that leaving x1, x2 or y1 gives y2.
   TAspect Aspect = TAspect::Designed;
+  // The look of the drawing: the grid, the ribbon, the depth, the shading
+  // and the colours. Its Threads and Road are no part of a scene: never
+  // read, never written.
+  TFineOptions Look;
 };
 
 // Reads a scene from the text of a file named name (for messages only). On
@@ -48,8 +57,9 @@ bool ParseScene(std::string_view text, std::string_view name, TScene& scene, std
 bool ReadScene(const std::string& path, TScene& scene, std::string& error);
 
 // The scene as a JSON document: the format key, the title and the description
-// when not empty, "aspect" when not the designed one, then every field in the order of the control
-// panel's fields. False, with error naming the key, when a text is not valid UTF-8.
+// when not empty, "aspect" and the look's keys when not the designed ones,
+// then every field in the order of the control panel's fields. False, with error naming the key,
+// when a text is not valid UTF-8.
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error);
 
 // Writes the scene to path as WriteBytesAtomically writes (an existing file

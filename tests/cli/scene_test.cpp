@@ -32,7 +32,7 @@ TEST_F(SceneRenderTest, EachGallerySceneEqualsTheCore) {
     TScene scene;
     std::string error;
     ASSERT_TRUE(ReadScene(entry.path().string(), scene, error)) << error;
-    const auto core = DrawWithCore(CoreTexts(scene));
+    const auto core = DrawWithCore(CoreTexts(scene), false, {}, scene.Look);
     const std::string out = Path("scene.ppm");
     const ToolRun run = RunTool(Render, {"--scene", entry.path().string(), "-o", out});
     ASSERT_EQ(run.status, 0) << run.err;
@@ -151,6 +151,59 @@ TEST_F(SceneRenderTest, OptionsAfterTheSceneOverrideIt) {
   EXPECT_EQ(saved.Title, "Zed");
   EXPECT_EQ(saved.Texts.SpinEditAlfa, "45");
   EXPECT_EQ(saved.Texts.SpinEditBeta, "25");
+}
+
+// The look comes with the scene as its fields do: the file's look replaces
+// whatever options before --scene asked for, options after it override the
+// file, and --save-scene writes the look the drawing had, as format 2 when
+// it is not the designed one and as format 1 when it is again.
+TEST_F(SceneRenderTest, TheLookComesWithTheSceneAndGoesOnIntoASavedOne) {
+  WriteBytes(Path("fine.quorvane"),
+             R"({"quorvane-scene": 2, "grid": "160,40", "depth": "pixel", "axis": "hidden",
+                 "alpha": "45"})");
+  TPanelTexts texts;
+  texts.SpinEditAlfa = "45";
+  TFineOptions look;
+  look.GridR = 160;
+  look.GridS = 40;
+  look.Depth = TDepthMode::Pixel;
+  look.Axis = false;
+  const ToolRun run = RunTool(Render, {"--grid", "300,70", "--scene", Path("fine.quorvane"), "-o",
+                                       Path("fine.ppm"), "--save-scene", Path("again.quorvane")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(SamePicture(DrawWithCore(texts, false, {}, look)->drawing.Picture(),
+                          ReadBack(Path("fine.ppm"))));
+  TScene saved;
+  std::string error;
+  ASSERT_TRUE(ReadScene(Path("again.quorvane"), saved, error)) << error;
+  EXPECT_EQ(saved.Look, look);
+  EXPECT_EQ(FileBytes(Path("again.quorvane")).substr(0, 23), "{\n  \"quorvane-scene\": 2");
+
+  TFineOptions sorted = look;
+  sorted.Depth = TDepthMode::Sort;
+  const ToolRun after = RunTool(
+      Render, {"--scene", Path("fine.quorvane"), "--depth", "sort", "-o", Path("sorted.ppm")});
+  ASSERT_EQ(after.status, 0) << after.err;
+  EXPECT_TRUE(SamePicture(DrawWithCore(texts, false, {}, sorted)->drawing.Picture(),
+                          ReadBack(Path("sorted.ppm"))));
+  EXPECT_FALSE(SamePicture(ReadBack(Path("fine.ppm")), ReadBack(Path("sorted.ppm"))));
+
+  // Every choice back to the designed one: format 1 again, and the
+  // designed picture.
+  const ToolRun designed =
+      RunTool(Render, {"--scene", Path("fine.quorvane"), "--grid", "80,20", "--depth", "sort",
+                       "--save-scene", Path("designed.quorvane")});
+  ASSERT_EQ(designed.status, 0) << designed.err;
+  ASSERT_TRUE(ReadScene(Path("designed.quorvane"), saved, error)) << error;
+  TFineOptions no_axis;
+  no_axis.Axis = false;
+  EXPECT_EQ(saved.Look, no_axis);
+  WriteBytes(Path("shown.quorvane"), R"({"quorvane-scene": 2, "axis": "shown", "alpha": "45"})");
+  const ToolRun shown = RunTool(Render, {"--scene", Path("shown.quorvane"), "--save-scene",
+                                         Path("shown-again.quorvane"), "-o", Path("shown.ppm")});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(FileBytes(Path("shown-again.quorvane")).substr(0, 23), "{\n  \"quorvane-scene\": 1");
+  EXPECT_TRUE(SamePicture(DrawWithCore(texts)->drawing.Picture(), ReadBack(Path("shown.ppm"))));
 }
 
 // A formula longer than one command-line argument may be (128 KiB) goes in

@@ -4,12 +4,15 @@
 // the designed choice brings back the designed picture, nothing is drawn
 // before the first drawing, and "Other..." takes any grid within the bound
 // and refuses anything else with a message.
+#include <QFile>
 #include <QInputDialog>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <functional>
 
 #include "gui/gui_support.h"
 #include "gui/picture_menu.h"
+#include "gui/scene_actions.h"
 
 using namespace guitest;
 using quorvane::TFineOptions;
@@ -242,6 +245,110 @@ class TestPictureMenu : public QObject {
     ChooseFromContextMenu(p_->view, {"Picture", Grid, DesignedGrid});
     QCOMPARE(menu->OtherGridAction->text(), QStringLiteral("Other..."));
     QVERIFY(!menu->OtherGridAction->isChecked());
+  }
+
+  // A look chosen is a step of Undo as a drawing is, and an aspect chosen a
+  // step of its own (which draws nothing): Undo brings back the look and the
+  // texts that drew, Redo the later ones; New brings back the designed look
+  // and aspect with the defaults.
+  void undoRedoAndNewKeepTheLook() {
+    TControl_Panel* c = p_->panel;
+    TPictureMenu* menu = p_->view->PictureMenu;
+    QTest::keyClick(c->SpinEditAlfa->Edit(), Qt::Key_Up);
+    const quorvane::TPicture designed = p_->view->View.Picture;
+    ChooseFromContextMenu(p_->view, {"Picture", Depth, "Per Pixel"});
+    const quorvane::TPicture per_pixel = p_->view->View.Picture;
+    ChooseFromContextMenu(p_->view, {"Picture", "Aspect", "Round"});
+    QCOMPARE(p_->repaints, 2);
+    QCOMPARE(c->UndoAction->text(), QStringLiteral("Undo"));
+
+    c->UndoAction->trigger();
+    QCOMPARE(p_->view->Aspect(), quorvane::TAspect::Designed);
+    QCOMPARE(Checked(*menu->AspectMenu), QStringList{"As Designed"});
+    QCOMPARE(p_->view->Look().Depth, quorvane::TDepthMode::Pixel);
+    QVERIFY(FirstDifference(per_pixel, p_->view->View.Picture).isEmpty());
+    c->UndoAction->trigger();
+    QCOMPARE(p_->view->Look().Depth, quorvane::TDepthMode::Sort);
+    QCOMPARE(Checked(*menu->DepthMenu), QStringList{"Far to Near (as designed)"});
+    QVERIFY(FirstDifference(designed, p_->view->View.Picture).isEmpty());
+    QVERIFY(!c->UndoAction->isEnabled());
+    c->RedoAction->trigger();
+    c->RedoAction->trigger();
+    QCOMPARE(p_->view->Look().Depth, quorvane::TDepthMode::Pixel);
+    QCOMPARE(p_->view->Aspect(), quorvane::TAspect::Round);
+    QCOMPARE(Checked(*menu->DepthMenu), QStringList{"Per Pixel"});
+    QVERIFY(FirstDifference(per_pixel, p_->view->View.Picture).isEmpty());
+    QVERIFY(!c->RedoAction->isEnabled());
+
+    ChooseFromContextMenu(p_->view, {"Picture", Grid, "160 x 40"});
+    TypeInto(c->EditRovZ, "sin(r)");
+    c->NewAction->trigger();
+    QCOMPARE(c->EditRovZ->text(), QStringLiteral("0.8*r+2*sin(s)+2"));
+    QCOMPARE(p_->view->Look(), TFineOptions());
+    QCOMPARE(p_->view->Aspect(), quorvane::TAspect::Designed);
+    QCOMPARE(Checked(*menu->GridMenu), QStringList{DesignedGrid});
+    QCOMPARE(Checked(*menu->DepthMenu), QStringList{"Far to Near (as designed)"});
+    QCOMPARE(Checked(*menu->AspectMenu), QStringList{"As Designed"});
+    const QString diff = DiffersFromCore(TFineOptions());
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // New is a step too: Undo brings the fine look back.
+    c->UndoAction->trigger();
+    QCOMPARE(p_->view->Look().GridR, 160);
+    QCOMPARE(p_->view->Look().Depth, quorvane::TDepthMode::Pixel);
+    QCOMPARE(p_->view->Aspect(), quorvane::TAspect::Round);
+    QVERIFY(p_->platform.messages.isEmpty());
+  }
+
+  // Opening a scene sets its look, which the menu shows and the drawing has;
+  // a look chosen then marks the caption as a changed field does; Save Scene
+  // writes the look in force, and a scene of the designed look is format 1.
+  void scenesCarryTheLook() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fine.quorvane");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"quorvane-scene": 2, "title": "Fine", "grid": "300,70", "depth": "pixel",
+                   "axis": "hidden", "aspect": "round", "beta": "35"})");
+    file.close();
+    QVERIFY(p_->program->Scenes->OpenScene(path));
+    QCOMPARE(p_->repaints, 1);
+    TPictureMenu* menu = p_->view->PictureMenu;
+    QCOMPARE(Checked(*menu->GridMenu), QStringList{"Other (300 x 70)..."});
+    QCOMPARE(Checked(*menu->DepthMenu), QStringList{"Per Pixel"});
+    QCOMPARE(Checked(*menu->AxisMenu), QStringList{"Hidden"});
+    QCOMPARE(Checked(*menu->AspectMenu), QStringList{"Round"});
+    TFineOptions look;
+    look.GridR = 300;
+    look.GridS = 70;
+    look.Depth = quorvane::TDepthMode::Pixel;
+    look.Axis = false;
+    QCOMPARE(p_->view->Look(), look);
+    QString diff = DiffersFromCore(look);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    QCOMPARE(p_->view->windowTitle(), QStringLiteral("Fine - Quorvane"));
+
+    ChooseFromContextMenu(p_->view, {"Picture", Axis, "Shown (as designed)"});
+    QCOMPARE(p_->view->windowTitle(), QStringLiteral("*Fine - Quorvane"));
+    ChooseFromContextMenu(p_->view, {"Picture", Axis, "Hidden"});
+    QCOMPARE(p_->view->windowTitle(), QStringLiteral("Fine - Quorvane"));
+    ChooseFromContextMenu(p_->view, {"Picture", Grid, "400 x 100"});
+    QVERIFY(p_->program->Scenes->SaveScene(dir.filePath("saved.quorvane")));
+    const quorvane::TScene saved = ReadScene(dir.filePath("saved.quorvane"));
+    look.GridR = 400;
+    look.GridS = 100;
+    QCOMPARE(saved.Look, look);
+    QCOMPARE(saved.Aspect, quorvane::TAspect::Round);
+
+    for (const QStringList& designed : {QStringList{"Picture", Grid, DesignedGrid},
+                                        QStringList{"Picture", Depth, "Far to Near (as designed)"},
+                                        QStringList{"Picture", Axis, "Shown (as designed)"},
+                                        QStringList{"Picture", "Aspect", "As Designed"}})
+      ChooseFromContextMenu(p_->view, designed);
+    QVERIFY(p_->program->Scenes->SaveScene(dir.filePath("designed.quorvane")));
+    QFile written(dir.filePath("designed.quorvane"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().startsWith("{\n  \"quorvane-scene\": 1,\n"));
+    QVERIFY(p_->platform.messages.isEmpty());
   }
 };
 

@@ -194,6 +194,155 @@ TEST_F(SceneTest, TheAspectReadsBackAndOnlyARoundOneNeedsFormat2) {
   EXPECT_EQ(scene.Aspect, TAspect::Designed);
 }
 
+// Each key of the look, written as format 2 with that key alone (every
+// other choice designed) and read back to the same look; a colour read in
+// upper case is written in lower case.
+TEST_F(SceneTest, EveryLookKeyReadsBackAndAloneMakesFormat2) {
+  const struct {
+    const char* key;
+    const char* text;     // in the file as read
+    const char* written;  // in the file as written
+    void (*sets)(TFineOptions&);
+  } cases[] = {
+      {"grid", "1000,250", "1000,250", [](TFineOptions& o) { o.GridR = 1000, o.GridS = 250; }},
+      {"grid", "80,21", "80,21", [](TFineOptions& o) { o.GridS = 21; }},
+      {"grid", "2097151,1", "2097151,1", [](TFineOptions& o) { o.GridR = 2097151, o.GridS = 1; }},
+      {"depth", "pixel", "pixel", [](TFineOptions& o) { o.Depth = TDepthMode::Pixel; }},
+      {"axis", "hidden", "hidden", [](TFineOptions& o) { o.Axis = false; }},
+      {"shading", "smooth", "smooth", [](TFineOptions& o) { o.Shading = TShading::Smooth; }},
+      {"colour", "z", "z", [](TFineOptions& o) { o.ColourBy = TColourBy::Z; }},
+      {"colour", "r", "r", [](TFineOptions& o) { o.ColourBy = TColourBy::R; }},
+      {"colour", "s", "s", [](TFineOptions& o) { o.ColourBy = TColourBy::S; }},
+      {"palette", "cividis", "cividis", [](TFineOptions& o) { o.Palette = TPalette::Cividis; }},
+      {"palette", "plasma", "plasma", [](TFineOptions& o) { o.Palette = TPalette::Plasma; }},
+      {"palette", "inferno", "inferno", [](TFineOptions& o) { o.Palette = TPalette::Inferno; }},
+      {"palette", "magma", "magma", [](TFineOptions& o) { o.Palette = TPalette::Magma; }},
+      {"palette", "grey", "grey", [](TFineOptions& o) { o.Palette = TPalette::Grey; }},
+      {"front", "#3366CC", "#3366cc",
+       [](TFineOptions& o) {
+         o.Front = TRgb{0x33, 0x66, 0xcc};
+       }},
+      {"back", "#000000", "#000000",
+       [](TFineOptions& o) {
+         o.Back = TRgb{0, 0, 0};
+       }},
+      {"background", "#ffffff", "#ffffff",
+       [](TFineOptions& o) {
+         o.Background = TRgb{255, 255, 255};
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.text);
+    TScene read;
+    std::string error;
+    ASSERT_TRUE(
+        ParseScene(std::string(R"({"quorvane-scene": 2, ")") + c.key + "\": \"" + c.text + "\"}",
+                   "f", read, error))
+        << error;
+    TFineOptions expected;
+    c.sets(expected);
+    EXPECT_EQ(read.Look, expected);
+    ASSERT_TRUE(WriteScene(Path("look.quorvane"), read, error)) << error;
+    const std::string bytes = FileBytes(Path("look.quorvane"));
+    const std::string start = std::string("{\n  \"quorvane-scene\": 2,\n  \"") + c.key;
+    EXPECT_EQ(bytes.substr(0, start.size()), start) << bytes;
+    EXPECT_NE(bytes.find("\"" + std::string(c.key) + "\": \"" + c.written + "\""),
+              std::string::npos)
+        << bytes;
+    TScene again;
+    ASSERT_TRUE(ReadScene(Path("look.quorvane"), again, error)) << error;
+    EXPECT_EQ(again.Look, expected);
+  }
+}
+
+// Every key at once, with the aspect, in the writer's order before the
+// fields; reading it back gives the same scene.
+TEST_F(SceneTest, AWholeLookReadsBack) {
+  TScene saved;
+  saved.Title = "Fine";
+  saved.Aspect = TAspect::Round;
+  saved.Look.GridR = 400;
+  saved.Look.GridS = 100;
+  saved.Look.Depth = TDepthMode::Pixel;
+  saved.Look.Axis = false;
+  saved.Look.Shading = TShading::Smooth;
+  saved.Look.ColourBy = TColourBy::S;
+  saved.Look.Palette = TPalette::Magma;
+  saved.Look.Front = TRgb{1, 2, 3};
+  saved.Look.Back = TRgb{250, 251, 252};
+  saved.Look.Background = TRgb{0x10, 0x20, 0x30};
+  std::string json, error;
+  ASSERT_TRUE(SceneToJson(saved, json, error)) << error;
+  EXPECT_EQ(json.substr(0, json.find("  \"x\"")), R"({
+  "quorvane-scene": 2,
+  "title": "Fine",
+  "aspect": "round",
+  "grid": "400,100",
+  "depth": "pixel",
+  "axis": "hidden",
+  "shading": "smooth",
+  "colour": "s",
+  "palette": "magma",
+  "front": "#010203",
+  "back": "#fafbfc",
+  "background": "#102030",
+)");
+  TScene read;
+  ASSERT_TRUE(ParseScene(json, "f", read, error)) << error;
+  EXPECT_EQ(read.Title, saved.Title);
+  EXPECT_EQ(read.Aspect, saved.Aspect);
+  EXPECT_EQ(read.Look, saved.Look);
+  // The designed choices written out in a format 2 file read as the design.
+  ASSERT_TRUE(ParseScene(R"({"quorvane-scene": 2, "grid": "80,20", "depth": "sort",
+      "axis": "shown", "shading": "flat", "colour": "sides", "palette": "viridis"})",
+                         "f", read, error))
+      << error;
+  EXPECT_EQ(read.Look, TFineOptions());
+  ASSERT_TRUE(SceneToJson(read, json, error)) << error;
+  EXPECT_EQ(json.substr(0, 23), "{\n  \"quorvane-scene\": 1");
+}
+
+// A format 1 file as today's program writes it opens with the designed look
+// and is written again byte for byte: a scene of the designed look stays
+// format 1, every reader of it unchanged.
+TEST_F(SceneTest, AFormat1FileOpensUnchangedAndIsWrittenAgainAsIs) {
+  const std::string torus = R"json({
+  "quorvane-scene": 1,
+  "title": "Torus",
+  "description": "A ring torus: a circle of radius 2.5 swept around a circle of radius 6.",
+  "x": "(6+2.5*cos(s))*cos(r)",
+  "y": "(6+2.5*cos(s))*sin(r)",
+  "z": "2.5*sin(s)",
+  "x1": "-10",
+  "x2": "10",
+  "y1": "-14",
+  "y2": "10",
+  "r1": "0",
+  "r2": "6.2832",
+  "s1": "0",
+  "s2": "6.2832",
+  "distance": "40",
+  "light-alpha": "60",
+  "light-beta": "30",
+  "alpha": "30",
+  "beta": "25"
+}
+)json";
+  TScene scene;
+  scene.Look.GridR = 7;  // overwritten: a scene's look is the file's
+  std::string error, json;
+  ASSERT_TRUE(ParseScene(torus, "torus.quorvane", scene, error)) << error;
+  EXPECT_EQ(scene.Look, TFineOptions());
+  EXPECT_EQ(scene.Aspect, TAspect::Designed);
+  EXPECT_EQ(scene.Texts.EditRovX, "(6+2.5*cos(s))*cos(r)");
+  ASSERT_TRUE(SceneToJson(scene, json, error)) << error;
+  EXPECT_EQ(json, torus);
+  // The threads are no part of a scene: nothing is written for them.
+  scene.Look.Threads = 3;
+  ASSERT_TRUE(SceneToJson(scene, json, error)) << error;
+  EXPECT_EQ(json, torus);
+}
+
 // A scene that cannot be written leaves the old file; a text that is not
 // UTF-8 (from a command line in another encoding) is refused by its key.
 TEST_F(SceneTest, AFailedSaveLeavesTheOldFile) {

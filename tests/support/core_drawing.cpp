@@ -10,8 +10,10 @@
 namespace quorvane::testing {
 
 std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel_in, bool build_up,
-                                          std::optional<std::pair<int, int>> sync_y2) {
+                                          std::optional<std::pair<int, int>> sync_y2,
+                                          const TFineOptions& look) {
   auto core = std::make_unique<CoreDrawing>();
+  core->drawing.SetFineOptions(look);
   TPanelTexts panel = panel_in;
   test::RecordingWindow window(core->drawing.Picture());
   try {

@@ -24,10 +24,12 @@ struct CoreDrawing {
 };
 
 // Draws with the core directly: the full redraw, or the build-up without the
-// pause, after SetY2 for a client area when one is given. The window keeps a
-// copy of the picture at every repaint.
+// pause, after SetY2 for a client area when one is given, in the look given
+// (the designed one unless given). The window keeps a copy of the picture at
+// every repaint.
 std::unique_ptr<CoreDrawing> DrawWithCore(const TPanelTexts& panel, bool build_up = false,
-                                          std::optional<std::pair<int, int>> sync_y2 = {});
+                                          std::optional<std::pair<int, int>> sync_y2 = {},
+                                          const TFineOptions& look = TFineOptions());
 
 // The core's texts of a scene, converted as the tool converts its options.
 TPanelTexts CoreTexts(const TScene& scene);

@@ -45,6 +45,42 @@ inline std::vector<MalformedScene> MalformedScenes() {
        "2:2: \"aspect\" must be \"designed\" or \"round\", not \"square\""},
       {"an aspect that is not a text", "{\"quorvane-scene\": 2, \"aspect\": true}",
        "1:23: \"aspect\" must be a text in quotes, not true or false"},
+      // So does the look, and each of its keys takes the texts of its option.
+      {"a grid in a format 1 file", "{\"quorvane-scene\": 1, \"grid\": \"400,100\"}",
+       "1:23: unknown key \"grid\""},
+      {"a shading before the format", "{\"shading\": \"smooth\", \"quorvane-scene\": 2}",
+       "1:2: unknown key \"shading\""},
+      {"a grid beyond the bound", "{\"quorvane-scene\": 2,\n \"grid\": \"2048,2048\"}",
+       "2:2: \"grid\" 2048,2048 makes more than 4194304 facets ((NR + 1) x (NS + 1) at most "
+       "4194304)"},
+      {"a grid of no steps", "{\"quorvane-scene\": 2, \"grid\": \"0,20\"}",
+       "1:23: \"grid\" wants NR,NS, two whole numbers of steps from 1 on such as 1000,250, not "
+       "\"0,20\""},
+      {"a grid in words", "{\"quorvane-scene\": 2, \"grid\": \"fine\"}",
+       "1:23: \"grid\" wants NR,NS, two whole numbers of steps from 1 on such as 1000,250, not "
+       "\"fine\""},
+      {"a depth of no name", "{\"quorvane-scene\": 2, \"depth\": \"Pixel\"}",
+       "1:23: \"depth\" wants sort or pixel, not \"Pixel\""},
+      {"an axis as true", "{\"quorvane-scene\": 2, \"axis\": true}",
+       "1:23: \"axis\" must be a text in quotes, not true or false"},
+      {"an axis of no name", "{\"quorvane-scene\": 2, \"axis\": \"no\"}",
+       "1:23: \"axis\" wants shown or hidden, not \"no\""},
+      {"a shading of no name", "{\"quorvane-scene\": 2, \"shading\": \"gouraud\"}",
+       "1:23: \"shading\" wants flat or smooth, not \"gouraud\""},
+      {"a colour of no name", "{\"quorvane-scene\": 2, \"colour\": \"red\"}",
+       "1:23: \"colour\" wants sides, z, r or s, not \"red\""},
+      {"a palette of no name", "{\"quorvane-scene\": 2, \"palette\": \"jet\"}",
+       "1:23: \"palette\" wants viridis, cividis, plasma, inferno, magma or grey, not \"jet\""},
+      {"a front colour of five digits", "{\"quorvane-scene\": 2, \"front\": \"#12345\"}",
+       "1:23: \"front\" wants a colour as #RRGGBB, six hexadecimal digits such as #3366cc, not "
+       "\"#12345\""},
+      {"a background of a name", "{\"quorvane-scene\": 2, \"background\": \"white\"}",
+       "1:23: \"background\" wants a colour as #RRGGBB, six hexadecimal digits such as #3366cc, "
+       "not \"white\""},
+      {"a long bad palette, cut, its newline shown",
+       "{\"quorvane-scene\": 2, \"palette\": \"\\n" + std::string(100, 'p') + "\"}",
+       "1:23: \"palette\" wants viridis, cividis, plasma, inferno, magma or grey, not \"\\x0A" +
+           std::string(36, 'p') + "...\""},
       {"no version", "{\"x\": \"r\"}",
        "1:1: not a Quorvane scene: the key \"quorvane-scene\" is missing"},
       {"a version as text", "{\"quorvane-scene\": \"1\"}",
