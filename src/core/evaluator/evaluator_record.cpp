@@ -24,6 +24,7 @@
 // number until then (see NumberCode), and the program takes its copy of the
 // formula's text last.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -226,15 +227,20 @@ class TRecorder {
   // lists grow by blocks, never by copying.
   std::deque<double> constants_;
   // The operations as they are recorded: for each its kind, then a and b,
-  // each a number of 7-bit groups; its low bit 1 tells a result by how many
-  // operations back it was made, its low bits 10 a number by its code, 00 a
-  // register or a constant. An operation on the one before it and a letter
-  // takes three bytes. Finish turns them into the list.
+  // each a number of 7-bit groups. Its low bit 1 tells a result by how many
+  // operations back it was made, 0 standing for as many as the last result
+  // in the same place (a or b) before, since a pass takes the results of the
+  // one before it in text order; its low bits 10 a number by its code's m
+  // and whether k is not 0, then k if so; 00 a register or a constant. So an
+  // operation on the one before it and a letter, or on a result of the
+  // pass before and a small whole number, takes three bytes. Finish turns
+  // them into the list.
   std::deque<uint8_t> stream_;
   uint32_t op_count_ = 0;
-  uint32_t numbers_ = 0;  // the references to numbers by their code in stream_
+  uint32_t numbers_ = 0;                 // the references to numbers by their code in stream_
+  std::array<uint32_t, 2> last_back_{};  // for a and b, how many back the last result was
   void Put(uint64_t v);
-  void PutRef(uint32_t ref);
+  void PutRef(uint32_t ref, int place);
   uint64_t Get(std::deque<uint8_t>::const_iterator& at) const;
   // Set by a part without R and S that fails: every evaluation ends there,
   // so nothing behind it is recorded.
@@ -345,8 +351,8 @@ uint32_t TRecorder::Emit(uint8_t kind, uint32_t a, uint32_t b) {
   if (failed_) return kRegInitial;  // never reached by an evaluation
   if (IsConstant(a) && IsConstant(b)) return Fold(kind, a, b);
   stream_.push_back(kind);
-  PutRef(a);
-  PutRef(b);
+  PutRef(a, 0);
+  PutRef(b, 1);
   return kResult | op_count_++;
 }
 
@@ -355,11 +361,15 @@ void TRecorder::Put(uint64_t v) {
   stream_.push_back(static_cast<uint8_t>(v));
 }
 
-void TRecorder::PutRef(uint32_t ref) {
+void TRecorder::PutRef(uint32_t ref, int place) {
   if ((ref & kResult) != 0) {
-    Put((static_cast<uint64_t>(op_count_ - (ref & ~kResult)) << 1) | 1);
+    const uint32_t back = op_count_ - (ref & ~kResult);
+    Put(static_cast<uint64_t>(back == last_back_[place] ? 0 : back) << 1 | 1);
+    last_back_[place] = back;
   } else if (IsNumber(ref)) {
-    Put((static_cast<uint64_t>(ref & ~kNumber) << 2) | 2);
+    const uint32_t code = ref & ~kNumber, k = code & 31;
+    Put(static_cast<uint64_t>((code >> 5) << 1 | (k != 0 ? 1 : 0)) << 2 | 2);
+    if (k != 0) Put(k);
     ++numbers_;
   } else {
     Put(static_cast<uint64_t>(ref) << 2);
@@ -424,53 +434,101 @@ double TRecorder::ConstantValue(uint32_t ref) const {
   return 0.0;                                  // a letter other than R and S
 }
 
+// The registers of the numbers by their codes: one for all the references
+// to a code that recur close enough to be found in a small table, since a
+// replay never writes them (a text that uses the same few numbers throughout
+// holds each only a few times).
+class TNumberRegisters {
+ public:
+  TNumberRegisters() { table_.fill({0, kNoIndex}); }
+  // The index among the numbers' registers of the one that holds code.
+  uint32_t Index(uint32_t code) {
+    Entry& e = table_[(code * 2654435761u) >> (32 - kTableBits)];
+    if (e.index == kNoIndex || e.code != code) {
+      e = {code, static_cast<uint32_t>(codes_.size())};
+      codes_.push_back(code);
+    }
+    return e.index;
+  }
+  uint32_t Count() const { return static_cast<uint32_t>(codes_.size()); }
+  // Writes the values from registers on, and forgets them.
+  void Write(double* registers) {
+    for (const uint32_t code : codes_) *registers++ = NumberOfCode(code);
+    Free(codes_);
+  }
+
+ private:
+  static constexpr int kTableBits = 10;
+  static constexpr uint32_t kNoIndex = ~uint32_t{0};
+  struct Entry {
+    uint32_t code, index;
+  };
+  std::array<Entry, std::size_t{1} << kTableBits> table_;
+  std::deque<uint32_t> codes_;  // by index
+};
+
 void TRecorder::Finish() {
-  // The registers: the constants, one for each reference to a number by its
-  // code, the results. The list is made while the registers are not there
-  // yet, with the codes in place of their registers (the kind's top bits tell
-  // which), so that the operations as recorded and the registers are never
-  // held at once; then each code gets its register, in the list's order.
+  // The registers: the constants, the numbers by their codes, the results.
+  // The list is made while the registers are not there yet, with the
+  // numbers' indexes in place of their registers (the kind's top bits tell
+  // which), and the results' registers placed behind as many numbers as
+  // there are references to them, so that the operations as recorded and the
+  // registers are never held at once; once the numbers are counted, their
+  // registers are written and the results' move down to follow them.
   constexpr uint8_t kNumberA = 0x80, kNumberB = 0x40;
   static_assert(kOpFail < kNumberB);
-  const bool number_result = IsNumber(p_.result_);
   const auto first_number = kFixedRegisters + static_cast<uint32_t>(constants_.size());
-  p_.first_result_ = first_number + numbers_ + (number_result ? 1 : 0);
+  const uint32_t first_result_before = first_number + numbers_ + 1;
+  TNumberRegisters numbers;
   p_.ops_.resize(op_count_);
   p_.kinds_.resize(op_count_);
   auto at = std::as_const(stream_).begin();
+  std::array<uint32_t, 2> last_back{};
   for (uint32_t i = 0; i < op_count_; ++i) {
     uint8_t kind = *at++;
-    const auto resolve = [&](uint64_t coded, uint8_t number_flag) {
-      const auto n = static_cast<uint32_t>(coded >> 2);
-      if ((coded & 1) != 0) return p_.first_result_ + i - static_cast<uint32_t>(coded >> 1);
-      if ((coded & 2) != 0) kind |= number_flag;
-      return n;
+    const auto resolve = [&](int place, uint8_t number_flag) {
+      const uint64_t coded = Get(at);
+      if ((coded & 1) != 0) {
+        const auto back = static_cast<uint32_t>(coded >> 1);
+        if (back != 0) last_back[place] = back;
+        return first_result_before + i - last_back[place];
+      }
+      if ((coded & 2) == 0) return static_cast<uint32_t>(coded >> 2);
+      kind |= number_flag;
+      const auto m = static_cast<uint32_t>(coded >> 3);
+      const auto k = (coded & 4) != 0 ? static_cast<uint32_t>(Get(at)) : 0;
+      return numbers.Index(m << 5 | k);
     };
-    p_.ops_[i].a = resolve(Get(at), kNumberA);
-    p_.ops_[i].b = resolve(Get(at), kNumberB);
+    p_.ops_[i].a = resolve(0, kNumberA);
+    p_.ops_[i].b = resolve(1, kNumberB);
     p_.kinds_[i] = kind;
   }
   Free(stream_);
-  if ((p_.result_ & kResult) != 0) p_.result_ = p_.first_result_ + (p_.result_ & ~kResult);
+  if (IsNumber(p_.result_))
+    p_.result_ = first_number + numbers.Index(p_.result_ & ~kNumber);
+  else if ((p_.result_ & kResult) != 0)
+    p_.result_ = first_result_before + (p_.result_ & ~kResult);
+  p_.first_result_ = first_number + numbers.Count();
+  const uint32_t shift = first_result_before - p_.first_result_;
+  if (p_.result_ >= first_result_before) p_.result_ -= shift;
   p_.registers_.assign(p_.first_result_ + op_count_, 0.0);
   p_.registers_[kRegInitial] = kInitialSlot;
   p_.registers_[kRegPi] = std::numbers::pi;
   std::copy(constants_.begin(), constants_.end(), p_.registers_.begin() + kFixedRegisters);
   Free(constants_);
-  uint32_t next = first_number;
-  const auto place = [&](uint32_t& ref) {
-    p_.registers_[next] = NumberOfCode(ref);
-    ref = next++;
-  };
+  numbers.Write(p_.registers_.data() + first_number);
   for (uint32_t i = 0; i < op_count_; ++i) {
     uint8_t& kind = p_.kinds_[i];
-    if ((kind & kNumberA) != 0) place(p_.ops_[i].a);
-    if ((kind & kNumberB) != 0) place(p_.ops_[i].b);
+    if (kind == kOpFail) continue;  // its operands are no registers
+    const auto place = [&](uint32_t& ref, uint8_t number_flag) {
+      if ((kind & number_flag) != 0)
+        ref += first_number;
+      else if (ref >= first_result_before)
+        ref -= shift;
+    };
+    place(p_.ops_[i].a, kNumberA);
+    place(p_.ops_[i].b, kNumberB);
     kind &= static_cast<uint8_t>(~(kNumberA | kNumberB));
-  }
-  if (number_result) {
-    p_.result_ &= ~kNumber;
-    place(p_.result_);
   }
 }
 
