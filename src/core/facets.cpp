@@ -97,13 +97,17 @@ TFaultPlace FormulaFaultPlace(std::size_t i, const TCalculForm& form) {
   return place;
 }
 
+std::string FormulaReportWords(const TFormulaReport& report) {
+  return report.Message->Czech + std::string(": ") + report.Message->English +
+         " (at r = " + ShortestDigits(report.R) + ", s = " + ShortestDigits(report.S) + ")";
+}
+
 // Inline in the corner's evaluation: it runs 12 times a facet.
 [[gnu::always_inline]] inline double TSurfaceFormulas::Evaluate(std::size_t i,
                                                                 const TCalculForm& form) {
   TFormulaReport& report = reports_[i];
   const TEvaluation e = EvaluatePlaced(formulas_[i], i, form);
-  if (e.Message != nullptr && !report.Failed) [[unlikely]] {
-    report.Failed = true;
+  if (e.Message != nullptr && !report.Failed()) [[unlikely]] {
     report.Message = e.Message;
     report.R = form.R;
     report.S = form.S;

@@ -130,10 +130,15 @@ bool IsAxisRibbonFacet(const TFacet& facet);
 
 // The first domain error that a formula met at a corner in one drawing.
 struct TFormulaReport {
-  bool Failed = false;
-  const TMessageMeaning* Message = nullptr;  // an entry of MessageMeanings()
+  const TMessageMeaning* Message = nullptr;  // an entry of MessageMeanings(); none yet
   double R = 0.0, S = 0.0;
+  // Whether the formula gave a message.
+  bool Failed() const { return Message != nullptr; }
 };
+// A failed report in words (Windows-1250), as the formula's tooltip gives it:
+// "message: meaning (at r = R, s = S)", the evaluator's Czech message, what it
+// means in English, and the corner where it was first given.
+std::string FormulaReportWords(const TFormulaReport& report);
 
 // The surface's formulas for x, y and z as the mesh evaluates them: their
 // texts, their recordings, and for each the first message it gave.
@@ -150,7 +155,7 @@ class TSurfaceFormulas {
   void ForgetReports() { reports_ = {}; }
   // Keeps report as formula i's first message, unless it has one already.
   void KeepFirstReport(std::size_t i, const TFormulaReport& report) {
-    if (!reports_[i].Failed) reports_[i] = report;
+    if (!reports_[i].Failed()) reports_[i] = report;
   }
 
   // Brings each recording up to date with its text; every strip does this

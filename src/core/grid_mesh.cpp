@@ -138,7 +138,7 @@ class TMeshWorker {
     TPlacedReport& placed = reports_[i];
     if (e.Message != nullptr && placed.At == kNever) [[unlikely]] {
       placed.At = at_;
-      placed.Report = {true, e.Message, form_.R, form_.S};
+      placed.Report = {e.Message, form_.R, form_.S};
     }
     return e.Value;
   }

@@ -58,14 +58,9 @@ QString ShortestText(double x) {
   return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
 }
 
-// "message: meaning (at r = R, s = S)": the evaluator's Czech message, what it
-// means in English, and the corner where it was first given.
+// A formula's first message in words, for its tooltip.
 QString FormulaFeedback(const quorvane::TFormulaReport& report) {
-  const QString text =
-      QString::fromUtf8(quorvane::Windows1250ToUtf8(report.Message->Czech).c_str()) +
-      QStringLiteral(": ") + QString::fromLatin1(report.Message->English);
-  return QStringLiteral("%1 (at r = %2, s = %3)")
-      .arg(text, ShortestText(report.R), ShortestText(report.S));
+  return QString::fromStdString(quorvane::Windows1250ToUtf8(quorvane::FormulaReportWords(report)));
 }
 
 // One control of the form: its name in the design, its place and size, and a
@@ -450,7 +445,7 @@ void TControl_Panel::ShowFieldMarks(const QString& fault_feedback) {
     if (!field) continue;  // a spin edit: ShowSpinEditNotes
     QStringList feedback;
     const int32_t formula = static_cast<int32_t>(i) - formula_x;
-    if (formula >= 0 && formula < 3 && drawing_.Reports()[formula].Failed)
+    if (formula >= 0 && formula < 3 && drawing_.Reports()[formula].Failed())
       feedback << FormulaFeedback(drawing_.Reports()[formula]);
     if (placed_in_field && place.Field == static_cast<int32_t>(i) && !fault_feedback.isEmpty())
       feedback << fault_feedback;
@@ -521,16 +516,7 @@ void TControl_Panel::ScaleWindow(int notches) {
 }
 
 void TControl_Panel::DrawExample(int n) {
-  const TFormulaExample& example = FormulaExamples()[static_cast<std::size_t>(n)];
-  quorvane::TPanelTexts texts = Texts();
-  texts.EditRovX = example.X;
-  texts.EditRovY = example.Y;
-  texts.EditRovZ = example.Z;
-  texts.EditR1 = example.R1;
-  texts.EditR2 = example.R2;
-  texts.EditS1 = example.S1;
-  texts.EditS2 = example.S2;
-  SetTexts(texts);
+  SetTexts(WithExample(FormulaExamples()[static_cast<std::size_t>(n)], Texts()));
   Plocha();
 }
 

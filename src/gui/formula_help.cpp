@@ -109,6 +109,17 @@ QString ExampleRowsHtml() {
 
 std::span<const TFormulaExample> FormulaExamples() { return Examples; }
 
+quorvane::TPanelTexts WithExample(const TFormulaExample& example, quorvane::TPanelTexts texts) {
+  texts.EditRovX = example.X;
+  texts.EditRovY = example.Y;
+  texts.EditRovZ = example.Z;
+  texts.EditR1 = example.R1;
+  texts.EditR2 = example.R2;
+  texts.EditS1 = example.S1;
+  texts.EditS2 = example.S2;
+  return texts;
+}
+
 QString FormulaLanguageHtml() {
   return QString::fromUtf8(LanguageHtml) + MessageRowsHtml() + QString::fromUtf8(ExamplesHeadHtml) +
          ExampleRowsHtml() +

@@ -6,6 +6,8 @@
 #include <QString>
 #include <span>
 
+#include "core/panel_fields.h"
+
 class QTextBrowser;
 class QWidget;
 
@@ -22,6 +24,8 @@ struct TFormulaExample {
   const char* S2;
 };
 std::span<const TFormulaExample> FormulaExamples();
+// The texts with the example's formulas and limits in place of theirs.
+quorvane::TPanelTexts WithExample(const TFormulaExample& example, quorvane::TPanelTexts texts = {});
 
 // The reference as HTML: operators, functions and how their names are read,
 // numbers and letters, the messages with their English meanings, examples.

@@ -128,13 +128,6 @@ std::size_t PicturePixels() {
   return static_cast<std::size_t>(p.Width()) * static_cast<std::size_t>(p.Height());
 }
 
-// "message: meaning (at r = R, s = S)", in UTF-8.
-std::string FormulaFeedback(const quorvane::TFormulaReport& report) {
-  return quorvane::Windows1250ToUtf8(report.Message->Czech) + ": " + report.Message->English +
-         " (at r = " + quorvane::ShortestDigits(report.R) +
-         ", s = " + quorvane::ShortestDigits(report.S) + ")";
-}
-
 }  // namespace
 
 extern "C" {
@@ -254,8 +247,9 @@ EMSCRIPTEN_KEEPALIVE const char* qv_results() {
   const quorvane::TDrawing& d = Module().Drawing;
   nlohmann::json reports = nlohmann::json::array();
   for (const quorvane::TFormulaReport& r : d.Reports())
-    reports.push_back(r.Failed && r.Message ? nlohmann::json(FormulaFeedback(r))
-                                            : nlohmann::json());
+    reports.push_back(
+        r.Failed() ? nlohmann::json(quorvane::Windows1250ToUtf8(quorvane::FormulaReportWords(r)))
+                   : nlohmann::json());
   const nlohmann::json results = {
       {"facets", d.Facets().Size()},
       {"triangles", d.Stats().Triangles},

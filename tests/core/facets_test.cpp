@@ -164,6 +164,29 @@ TEST(Mesh, AnyLimitsEndInsideTheStore) {
 // The depth adds the squared differences as (x + y) + z. Each case's terms
 // are 9 and two halves of 9's last bit: added in another order, the halves
 // either round away one by one or make a whole last bit together.
+// A formula's first message in words: the Czech message as the evaluator
+// gives it (Windows-1250), its meaning, and the corner with the shortest
+// digits that read back; and a drawing's report of ln(r), first given at
+// the first corner.
+TEST(FormulaReport, InWords) {
+  const TFormulaReport report{MessageOf(TMessageId::NegativeSquareRoot), -6.825,
+                              0.31399999999994177};
+  EXPECT_TRUE(report.Failed());
+  EXPECT_EQ(FormulaReportWords(report),
+            "Z\xe1porn\xfd"
+            " argument odmocniny: negative argument of the square root "
+            "(at r = -6.825, s = 0.31399999999994177)");
+  EXPECT_FALSE(TFormulaReport{}.Failed());
+  Fixture f;
+  TPanelTexts panel;
+  panel.EditRovZ = "ln(r)";
+  f.Redraw(panel);
+  EXPECT_EQ(FormulaReportWords(f.drawing.Reports()[2]),
+            "Z\xe1porn\xfd"
+            " argument logaritmu: negative argument of the logarithm (at r = -7, s = 0)");
+  EXPECT_FALSE(f.drawing.Reports()[0].Failed());
+}
+
 TEST(FacetDepth, AddsTheXAndYTermsThenTheZTerm) {
   const double half_bit = std::ldexp(1.0, -25);  // squared: half the last bit of 9
   const struct {

@@ -108,7 +108,7 @@ void ExpectSame(const TOutcome& a, const TOutcome& b, const std::string& why) {
   EXPECT_EQ(a.Stats.Paintings, b.Stats.Paintings) << why;
   EXPECT_EQ(a.Stats.Sorts, b.Stats.Sorts) << why;
   for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(a.Reports[i].Failed, b.Reports[i].Failed) << why << " formula " << i;
+    EXPECT_EQ(a.Reports[i].Failed(), b.Reports[i].Failed()) << why << " formula " << i;
     EXPECT_EQ(a.Reports[i].Message, b.Reports[i].Message) << why << " formula " << i;
     EXPECT_EQ(a.Reports[i].R, b.Reports[i].R) << why << " formula " << i;
     EXPECT_EQ(a.Reports[i].S, b.Reports[i].S) << why << " formula " << i;
@@ -173,8 +173,9 @@ TEST(GeneralRoad, RandomSettingsAndFaultsAsTheDesignedRoad) {
     const TOutcome designed = Draw(panel, Options(r, s, TRoadChoice::Designed, 1));
     faults += designed.Fault ? 1 : 0;
     messages +=
-        designed.Reports[0].Failed || designed.Reports[1].Failed || designed.Reports[2].Failed ? 1
-                                                                                               : 0;
+        designed.Reports[0].Failed() || designed.Reports[1].Failed() || designed.Reports[2].Failed()
+            ? 1
+            : 0;
     const std::string why = "run " + std::to_string(run) + ": " + panel.EditRovX + " | " +
                             panel.EditRovY + " | " + panel.EditRovZ + " r " + panel.EditR1 + ".." +
                             panel.EditR2 + " s " + panel.EditS1 + ".." + panel.EditS2 + " d " +

@@ -62,7 +62,7 @@ void ExpectSameRuns(const DrawingRun& seen, const DrawingRun& unseen, const std:
             0)
       << why << ": the store, in its order";
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(seen.drawing.Reports()[i].Failed, unseen.drawing.Reports()[i].Failed) << why;
+    EXPECT_EQ(seen.drawing.Reports()[i].Failed(), unseen.drawing.Reports()[i].Failed()) << why;
     EXPECT_EQ(seen.drawing.Reports()[i].Message, unseen.drawing.Reports()[i].Message) << why;
   }
   EXPECT_TRUE(seen.drawing.Picture() == unseen.drawing.Picture()) << why << ": the final picture";

@@ -460,18 +460,10 @@ class TestComforts : public QObject {
   // than the background.
   void formulaExamplesDraw() {
     for (const TFormulaExample& e : FormulaExamples()) {
-      quorvane::TPanelTexts texts;
-      texts.EditRovX = e.X;
-      texts.EditRovY = e.Y;
-      texts.EditRovZ = e.Z;
-      texts.EditR1 = e.R1;
-      texts.EditR2 = e.R2;
-      texts.EditS1 = e.S1;
-      texts.EditS2 = e.S2;
-      const CoreRun core(texts, CoreRun::Redraw);
+      const CoreRun core(WithExample(e), CoreRun::Redraw);
       QVERIFY2(core.fault.isEmpty(), e.Name);
       for (const quorvane::TFormulaReport& report : core.drawing.Reports())
-        QVERIFY2(!report.Failed, e.Name);
+        QVERIFY2(!report.Failed(), e.Name);
       // The picture's edges stay background: the surface fits the window.
       const quorvane::TRgb background{255, 255, 230};
       for (int32_t x = 0; x < 500; x += 7) {

@@ -394,7 +394,7 @@ class TestDrawing : public QObject {
     for (int i = 0; i < 3; ++i) {
       const quorvane::TFormulaReport& report = core.drawing.Reports()[std::size_t(i)];
       QLineEdit* field = fields[i];
-      if (!report.Failed) {
+      if (!report.Failed()) {
         QVERIFY2(field->toolTip().isEmpty(), qPrintable(field->objectName()));
         QVERIFY(field->styleSheet().isEmpty());
         continue;

@@ -56,8 +56,8 @@ TEST(Gallery, EveryScenesDrawsFramed) {
     const auto core = DrawWithCore(CoreTexts(scene));
     ASSERT_FALSE(core->error) << *core->error;
     for (const TFormulaReport& report : core->drawing.Reports())
-      EXPECT_FALSE(report.Failed) << report.Message->English << " at r = " << report.R
-                                  << ", s = " << report.S;
+      EXPECT_FALSE(report.Failed())
+          << report.Message->English << " at r = " << report.R << ", s = " << report.S;
     EXPECT_GT(core->drawing.Stats().Triangles, 0);
     EXPECT_EQ(core->drawing.Stats().Filled, core->drawing.Stats().Triangles);
     const TPicture& picture = core->drawing.Picture();
