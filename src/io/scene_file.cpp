@@ -231,59 +231,97 @@ std::string TokenWords(std::string_view name) {
   return std::string(name);
 }
 
-// Why the parser stopped, in plain words, for the byte at offset at (the end
-// of the text when the file ends early); what is nlohmann's own message and
-// last_token the token it read last. The parser's words are kept only for a
-// complaint this does not know.
-std::string PlainReason(std::string_view text, std::size_t at, const std::string& what,
-                        const std::string& last_token, bool in_object) {
-  const auto has = [&](const char* words) { return what.find(words) != std::string::npos; };
-  if (has("number overflow")) return "the number " + ShownToken(last_token) + " is too large";
-  if (has("ill-formed UTF-8")) return NotUtf8(text, at);
-  if (has("missing closing quote"))
-    return "the file ends inside a text in quotes (its closing quote is missing)";
-  if (has("control character U+")) {
-    const std::size_t code = what.find("U+");
-    const std::string name = what.substr(code, 6);
-    return "the control character " + name + " must be written as \\u" + name.substr(2) +
-           " inside quotes";
-  }
-  if (has("must be followed by 4 hex digits")) return "\\u must be followed by four hex digits";
-  if (has("surrogate"))
-    return "a \\u escape gives only half of a character (a surrogate without its pair)";
-  if (has("forbidden character after backslash"))
-    return "a backslash inside quotes must be followed by one of \" \\ / b f n r t u";
-  if (has("invalid number; expected digit after '-'")) return "a digit must follow '-' in a number";
-  if (has("invalid number; expected digit after '.'")) return "a digit must follow '.' in a number";
-  if (has("invalid number; expected")) return "a digit must follow the exponent of a number";
-  if (has("invalid BOM")) return "the file begins with a broken byte order mark";
-  if (has("invalid literal")) {
-    // A PNG or other binary file fails here, at its first byte.
-    const unsigned char c = at < text.size() ? static_cast<unsigned char>(text[at]) : 0;
-    if (c >= 0x80 && (c < 0xC2 || c > 0xF4)) return NotUtf8(text, at);
-    const std::string shown = ShownToken(last_token);
-    return "'" + shown + "' is not a value (texts are written in double quotes)";
-  }
-  if (has("unexpected end of input"))
-    return in_object ? "the file ends inside an object" : "the file ends too early";
-  const std::size_t unexpected = what.find("unexpected ");
-  if (unexpected != std::string::npos) {
-    const std::size_t found_from = unexpected + 11;
-    const std::size_t expected = what.find("; expected ", found_from);
-    const std::string found =
-        "found " +
-        TokenWords(std::string_view(what).substr(
-            found_from, expected == std::string::npos ? std::string::npos : expected - found_from));
-    const std::string wanted = expected == std::string::npos ? "" : what.substr(expected + 11);
-    if (wanted == "end of input") return "text after the end of the scene";
-    if (wanted == "string literal") return found + " where a key in double quotes belongs";
-    if (wanted == "':'") return found + " where ':' belongs after the key";
-    if (wanted == "'}'") return found + " where ',' or '}' belongs after a value";
-    if (wanted == "']'") return found + " where ',' or ']' belongs";
-    if (!wanted.empty()) return found + " where " + TokenWords(wanted) + " belongs";
-    return found + " where a value belongs";
-  }
-  std::string reason = what;
+// Where and how the parser stopped: the file's text, the byte at offset At
+// (the end of the text when the file ends early), nlohmann's own message,
+// the token it read last, and whether an object was open.
+struct TParseStop {
+  std::string_view Text;
+  std::size_t At;
+  const std::string& What;
+  const std::string& LastToken;
+  bool InObject;
+};
+
+std::string NumberTooLarge(const TParseStop& stop) {
+  return "the number " + ShownToken(stop.LastToken) + " is too large";
+}
+
+std::string BytesNotUtf8(const TParseStop& stop) { return NotUtf8(stop.Text, stop.At); }
+
+std::string ControlCharacter(const TParseStop& stop) {
+  const std::string name = stop.What.substr(stop.What.find("U+"), 6);
+  return "the control character " + name + " must be written as \\u" + name.substr(2) +
+         " inside quotes";
+}
+
+// A word that is no value, or a binary file, which fails here at its first
+// byte.
+std::string NotAValue(const TParseStop& stop) {
+  const unsigned char c =
+      stop.At < stop.Text.size() ? static_cast<unsigned char>(stop.Text[stop.At]) : 0;
+  if (c >= 0x80 && (c < 0xC2 || c > 0xF4)) return NotUtf8(stop.Text, stop.At);
+  return "'" + ShownToken(stop.LastToken) + "' is not a value (texts are written in double quotes)";
+}
+
+std::string EndTooEarly(const TParseStop& stop) {
+  return stop.InObject ? "the file ends inside an object" : "the file ends too early";
+}
+
+// A complaint of the parser that its message names with the words Says, and
+// what it is in plain words: fixed Words, or the Reason that finds them.
+struct TComplaint {
+  const char* Says;
+  const char* Words;
+  std::string (*Reason)(const TParseStop&);
+};
+
+// In the order they are looked for in the parser's message.
+constexpr TComplaint Complaints[] = {
+    {"number overflow", nullptr, NumberTooLarge},
+    {"ill-formed UTF-8", nullptr, BytesNotUtf8},
+    {"missing closing quote",
+     "the file ends inside a text in quotes (its closing quote is missing)", nullptr},
+    {"control character U+", nullptr, ControlCharacter},
+    {"must be followed by 4 hex digits", "\\u must be followed by four hex digits", nullptr},
+    {"surrogate", "a \\u escape gives only half of a character (a surrogate without its pair)",
+     nullptr},
+    {"forbidden character after backslash",
+     "a backslash inside quotes must be followed by one of \" \\ / b f n r t u", nullptr},
+    {"invalid number; expected digit after '-'", "a digit must follow '-' in a number", nullptr},
+    {"invalid number; expected digit after '.'", "a digit must follow '.' in a number", nullptr},
+    {"invalid number; expected", "a digit must follow the exponent of a number", nullptr},
+    {"invalid BOM", "the file begins with a broken byte order mark", nullptr},
+    {"invalid literal", nullptr, NotAValue},
+    {"unexpected end of input", nullptr, EndTooEarly},
+};
+
+// A token found where another belongs: the parser's "unexpected FOUND;
+// expected WANTED", from its "unexpected ".
+std::string FoundWhereBelongs(const std::string& what, std::size_t unexpected) {
+  const std::size_t found_from = unexpected + 11;
+  const std::size_t expected = what.find("; expected ", found_from);
+  const std::string found =
+      "found " +
+      TokenWords(std::string_view(what).substr(
+          found_from, expected == std::string::npos ? std::string::npos : expected - found_from));
+  const std::string wanted = expected == std::string::npos ? "" : what.substr(expected + 11);
+  if (wanted == "end of input") return "text after the end of the scene";
+  if (wanted == "string literal") return found + " where a key in double quotes belongs";
+  if (wanted == "':'") return found + " where ':' belongs after the key";
+  if (wanted == "'}'") return found + " where ',' or '}' belongs after a value";
+  if (wanted == "']'") return found + " where ',' or ']' belongs";
+  if (!wanted.empty()) return found + " where " + TokenWords(wanted) + " belongs";
+  return found + " where a value belongs";
+}
+
+// Why the parser stopped, in plain words. The parser's words are kept only
+// for a complaint this does not know.
+std::string PlainReason(const TParseStop& stop) {
+  for (const TComplaint& c : Complaints)
+    if (stop.What.find(c.Says) != std::string::npos) return c.Reason ? c.Reason(stop) : c.Words;
+  const std::size_t unexpected = stop.What.find("unexpected ");
+  if (unexpected != std::string::npos) return FoundWhereBelongs(stop.What, unexpected);
+  std::string reason = stop.What;
   if (reason.rfind("[json.exception.", 0) == 0 && reason.find("] ") != std::string::npos)
     reason.erase(0, reason.find("] ") + 2);
   return Cut(reason, 200);
@@ -396,8 +434,9 @@ class SceneReader : public nlohmann::json_sax<Json> {
       while (at < text_.size() && IsBlank(text_[at])) ++at;
       return Fail(at, "text after the end of the scene");
     }
+    const std::string what = ex.what();
     error = Place(text_, error_at) + ": " +
-            PlainReason(text_, error_at, ex.what(), last_token, depth_ > 0);
+            PlainReason(TParseStop{text_, error_at, what, last_token, depth_ > 0});
     return false;
   }
 
