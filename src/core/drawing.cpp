@@ -88,7 +88,7 @@ void TDrawing::StartFacets() {
 
 void TDrawing::SortAndPaintFine() {
   const int32_t last = facets_.Size() - 1;
-  SortFacets(facets_, 0, last);
+  SortFacets(facets_, 0, last, DrawingThreads(fine_));
   ++stats_.Sorts;
   TFinePainting painting{draw3d_, stats_, sink_,
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,

@@ -9,6 +9,7 @@
 
 #include "core/checked.h"
 #include "core/draw3d.h"
+#include "core/parallel.h"
 #include "core/portable.h"
 #include "core/settings.h"
 
@@ -210,23 +211,49 @@ uint64_t OrderedBits(double x) {
 // are equal the ascending order is the only one, and so the one the quicksort
 // makes, and the sort returns true. Facets of equal depth are ordered by the
 // quicksort's own steps: then it returns false, the keys left in some order.
-bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKey>& scratch) {
+// On several workers each pass counts and moves contiguous parts of the keys,
+// the earlier part's keys of a byte first: the passes stay stable, so the
+// order is the one of one worker.
+bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKey>& scratch,
+                      int32_t threads) {
   constexpr int kBytes = 8;
+  using TCounts = std::array<uint32_t, 256>;
   const std::size_t n = keys.size();
-  std::array<std::array<uint32_t, 256>, kBytes> counts{};
-  for (const TFacetSortKey& key : keys) {
-    const uint64_t bits = OrderedBits(key.Depth);
-    for (int b = 0; b < kBytes; ++b) ++counts[b][(bits >> (8 * b)) & 0xFF];
-  }
-  scratch.resize(n);
+  const int32_t workers =
+      static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(n) / 16384, 1, threads));
+  const auto part = [&](int32_t w) { return WorkerPart(static_cast<int64_t>(n), w, workers); };
+  // Which bytes every key shares, from the first key's and each part's
+  // differences from it.
   const uint64_t first = OrderedBits(keys[0].Depth);
+  std::vector<uint64_t> differ(static_cast<std::size_t>(workers), 0);
+  RunWorkers(workers, [&](int32_t w) {
+    uint64_t d = 0;
+    for (int64_t k = part(w).Begin; k < part(w).End; ++k) d |= OrderedBits(keys[k].Depth) ^ first;
+    differ[static_cast<std::size_t>(w)] = d;
+  });
+  uint64_t differing = 0;
+  for (const uint64_t d : differ) differing |= d;
+  scratch.resize(n);
+  std::vector<TCounts> counts(static_cast<std::size_t>(workers));
   for (int b = 0; b < kBytes; ++b) {
-    auto& count = counts[b];
-    if (count[(first >> (8 * b)) & 0xFF] == n) continue;  // every key has this byte
+    const int shift = 8 * b;
+    if (((differing >> shift) & 0xFF) == 0) continue;  // every key has this byte
+    RunWorkers(workers, [&](int32_t w) {
+      TCounts& count = counts[static_cast<std::size_t>(w)];
+      count.fill(0);
+      for (int64_t k = part(w).Begin; k < part(w).End; ++k)
+        ++count[(OrderedBits(keys[k].Depth) >> shift) & 0xFF];
+    });
+    // Each part's first slot for each byte: the byte's keys in the earlier
+    // parts, after all keys of the smaller bytes.
     uint32_t start = 0;
-    for (uint32_t& c : count) start += std::exchange(c, start);  // each byte's first slot
-    for (const TFacetSortKey& key : keys)
-      scratch[count[(OrderedBits(key.Depth) >> (8 * b)) & 0xFF]++] = key;
+    for (std::size_t byte = 0; byte < 256; ++byte)
+      for (TCounts& count : counts) start += std::exchange(count[byte], start);
+    RunWorkers(workers, [&](int32_t w) {
+      TCounts& slot = counts[static_cast<std::size_t>(w)];
+      for (int64_t k = part(w).Begin; k < part(w).End; ++k)
+        scratch[slot[(OrderedBits(keys[k].Depth) >> shift) & 0xFF]++] = keys[k];
+    });
     keys.swap(scratch);
   }
   for (std::size_t k = 1; k < n; ++k)
@@ -234,42 +261,11 @@ bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKe
   return true;
 }
 
-}  // namespace
-
-void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
-  if (lo >= hi) return;
-  TFacetStore::CheckIndex(lo, facets.size_);
-  TFacetStore::CheckIndex(hi, facets.size_);
-  // The comparisons and swaps of the quicksort depend on the depths alone,
-  // so running it on (depth, position) keys instead of the 104-byte facets
-  // gives the same arrangement: key k names the facet that ends at lo + k.
-  const int32_t n = hi - lo + 1;
-  auto& keys = facets.sort_keys_;
-  const auto take_keys = [&] {
-    // Both buffers grow together, whichever sort runs, so that the store's
-    // memory depends on the largest sort alone.
-    keys.resize(static_cast<std::size_t>(n));
-    facets.sort_scratch_.resize(static_cast<std::size_t>(n));
-    for (int32_t k = 0; k < n; ++k) keys[k] = {facets[lo + k].Depth, k};
-  };
-  take_keys();
-  // A few hundred facets and more: linear passes instead of the quicksort's
-  // comparisons, whose branches the processor cannot foresee. With a tie,
-  // the quicksort itself runs on the keys as they came.
-  constexpr int32_t kRadixFrom = 256;
-  const bool try_radix = n >= kRadixFrom && !facets.last_sort_had_ties_;
-  if (try_radix && SortDistinctKeys(keys, facets.sort_scratch_)) {
-    facets.last_sort_had_ties_ = false;
-  } else {
-    if (try_radix) take_keys();
-    SortKeys(keys.data(), 0, n - 1);
-    bool ties = false;
-    for (int32_t k = 1; k < n && !ties; ++k) ties = !(keys[k - 1].Depth < keys[k].Depth);
-    facets.last_sort_had_ties_ = ties;
-  }
-  // Each cycle of the arrangement is followed once with one facet held
-  // aside, so every facet is copied once; a placed key names itself.
-  TFacet* const f = facets.facets_.get() + lo;
+// Moves facet keys[k].From to k for every k: each cycle of the arrangement
+// is followed once with one facet held aside, so every facet is copied
+// once; a placed key names itself.
+void PlaceSorted(TFacet* f, std::vector<TFacetSortKey>& keys) {
+  const int32_t n = static_cast<int32_t>(keys.size());
   for (int32_t start = 0; start < n; ++start) {
     if (keys[start].From == start) continue;
     const TFacet held = f[start];
@@ -285,6 +281,109 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi) {
       to = from;
     }
   }
+}
+
+// PlaceSorted on several workers. The cycles are written out one after the
+// other as a walk, each place once (a cycle's first as ~place): the facet at
+// walk step k takes the one at step k + 1, the last of a cycle its first's.
+// The walk is cut into equal parts, one a worker, each stepped as one
+// worker steps a cycle; the facets a part takes from beyond its end (the
+// next part's first) or from a cycle that began in an earlier part are
+// copied aside before any moves.
+void PlaceSortedOnWorkers(TFacet* f, std::vector<TFacetSortKey>& keys, std::vector<int32_t>& walk,
+                          int32_t workers) {
+  const int32_t n = static_cast<int32_t>(keys.size());
+  walk.clear();
+  std::vector<int64_t> cycle_firsts;  // the walk's steps where cycles begin
+  for (int32_t start = 0; start < n; ++start) {
+    if (keys[start].From == start) continue;
+    cycle_firsts.push_back(static_cast<int64_t>(walk.size()));
+    walk.push_back(~start);
+    for (int32_t to = keys[start].From; to != start;) {
+      walk.push_back(to);
+      const int32_t from = keys[to].From;
+      keys[to].From = to;
+      to = from;
+    }
+    keys[start].From = start;
+  }
+  const int64_t steps = static_cast<int64_t>(walk.size());
+  const auto place = [&](int64_t k) { return walk[k] < 0 ? ~walk[k] : walk[k]; };
+  // For each part: the facet at its first step and, when that step goes on
+  // a cycle begun earlier, the facet at that cycle's first step.
+  std::vector<TFacet> at_first(static_cast<std::size_t>(workers)),
+      cycle_first(static_cast<std::size_t>(workers));
+  for (int32_t w = 0; w < workers; ++w) {
+    const int64_t a = WorkerPart(steps, w, workers).Begin;
+    if (a >= steps || walk[a] < 0) continue;
+    at_first[static_cast<std::size_t>(w)] = f[place(a)];
+    const int64_t c = *(std::upper_bound(cycle_firsts.begin(), cycle_firsts.end(), a) - 1);
+    cycle_first[static_cast<std::size_t>(w)] = f[place(c)];
+  }
+  RunWorkers(workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(steps, w, workers);
+    TFacet held = cycle_first[static_cast<std::size_t>(w)];
+    for (int64_t k = part.Begin; k < part.End; ++k) {
+      TFacet& to = f[place(k)];
+      if (walk[k] < 0) held = to;
+      const bool goes_on = k + 1 < steps && walk[k + 1] >= 0;
+      if (!goes_on)
+        to = held;
+      else if (k + 1 < part.End)
+        to = f[walk[k + 1]];
+      else
+        to = at_first[static_cast<std::size_t>(w + 1)];
+    }
+  });
+}
+
+}  // namespace
+
+void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads) {
+  if (lo >= hi) return;
+  TFacetStore::CheckIndex(lo, facets.size_);
+  TFacetStore::CheckIndex(hi, facets.size_);
+  // The comparisons and swaps of the quicksort depend on the depths alone,
+  // so running it on (depth, position) keys instead of the 104-byte facets
+  // gives the same arrangement: key k names the facet that ends at lo + k.
+  const int32_t n = hi - lo + 1;
+  // Threads for a sort of many facets; the designed store's sorts run on
+  // the calling one.
+  const int32_t workers = std::clamp(n / 16384, 1, std::max(1, threads));
+  auto& keys = facets.sort_keys_;
+  const auto take_keys = [&] {
+    // Both buffers grow together, whichever sort runs, so that the store's
+    // memory depends on the largest sort alone.
+    keys.resize(static_cast<std::size_t>(n));
+    facets.sort_scratch_.resize(static_cast<std::size_t>(n));
+    RunWorkers(workers, [&](int32_t w) {
+      const TWorkerPart part = WorkerPart(n, w, workers);
+      for (int64_t k = part.Begin; k < part.End; ++k) {
+        const auto i = static_cast<int32_t>(k);
+        keys[k] = {facets[lo + i].Depth, i};
+      }
+    });
+  };
+  take_keys();
+  // A few hundred facets and more: linear passes instead of the quicksort's
+  // comparisons, whose branches the processor cannot foresee. With a tie,
+  // the quicksort itself runs on the keys as they came.
+  constexpr int32_t kRadixFrom = 256;
+  const bool try_radix = n >= kRadixFrom && !facets.last_sort_had_ties_;
+  if (try_radix && SortDistinctKeys(keys, facets.sort_scratch_, workers)) {
+    facets.last_sort_had_ties_ = false;
+  } else {
+    if (try_radix) take_keys();
+    SortKeys(keys.data(), 0, n - 1);
+    bool ties = false;
+    for (int32_t k = 1; k < n && !ties; ++k) ties = !(keys[k - 1].Depth < keys[k].Depth);
+    facets.last_sort_had_ties_ = ties;
+  }
+  TFacet* const f = facets.facets_.get() + lo;
+  if (workers > 1)
+    PlaceSortedOnWorkers(f, keys, facets.sort_walk_, workers);
+  else
+    PlaceSorted(f, keys);
 }
 
 }  // namespace quorvane

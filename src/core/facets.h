@@ -92,7 +92,7 @@ class TFacetStore {
   const TFacet* end() const { return facets_.get() + size_; }
 
  private:
-  friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi);
+  friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads);
   static void CheckIndex([[maybe_unused]] int32_t i, [[maybe_unused]] int32_t bound) {
 #ifdef QUORVANE_CHECKED_INDEX
     if (i < 0 || i >= bound) [[unlikely]] {
@@ -110,6 +110,8 @@ class TFacetStore {
   // The sort's keys and their second buffer, kept so that the sorts of a
   // build-up allocate once.
   std::vector<TFacetSortKey> sort_keys_, sort_scratch_;
+  // The places of a sort on several threads, cycle after cycle.
+  std::vector<int32_t> sort_walk_;
   // Whether the last sort met two facets of equal depth. A build-up makes
   // the strip at each frame's start again, so every sort of it meets ties,
   // and trying the radix sort first would only add to the quicksort.
@@ -204,7 +206,8 @@ void BuildMesh(TFacetStore& facets, const TDraw3D& draw3d, TCalculForm& form,
 // Sorts facets lo to hi (of those held) ascending by depth, with the exact steps of the
 // quicksort the painting order depends on. Stack depth is logarithmic.
 // The order is computed on (depth, position) keys; each facet then moves
-// once.
-void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi);
+// once. A sort of many facets shares its work among up to threads threads,
+// with the same order.
+void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads = 1);
 
 }  // namespace quorvane

@@ -369,3 +369,56 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
 
 }  // namespace
 }  // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// A sort of many facets on several threads leaves every byte of the store
+// as the sort on one thread does: distinct depths (the radix passes, whose
+// parts each worker counts and moves), depths with ties (the quicksort), a
+// part of the store, and arrangements of long cycles, short ones and none.
+TEST(SortFacets, OnAnyThreadsAsOnOne) {
+  std::mt19937_64 rng(22);
+  const auto fill = [](TFacetStore& store, const std::vector<double>& depths) {
+    store.SetRoom(static_cast<int32_t>(depths.size()));
+    store.Clear();
+    for (std::size_t i = 0; i < depths.size(); ++i) {
+      TFacet f;
+      f.Depth = depths[i];
+      f.Corners[0] = {static_cast<double>(i), -1.0, 2.0};
+      f.Corners[3].z = static_cast<double>(i) * 0.5;
+      store.Append(f);
+    }
+  };
+  const int32_t n = 70000;
+  std::vector<std::pair<std::string, std::vector<double>>> cases;
+  std::vector<double> distinct(n), ties(n), reversed(n), sorted(n), swapped(n);
+  for (int32_t i = 0; i < n; ++i) {
+    distinct[i] = std::ldexp(static_cast<double>(rng() >> 11) + 1.0, static_cast<int>(rng() % 40));
+    ties[i] = static_cast<double>(rng() % 5000);
+    reversed[i] = -static_cast<double>(i);
+    sorted[i] = static_cast<double>(i);
+    swapped[i] = static_cast<double>(i ^ 1);  // cycles of two
+  }
+  cases = {{"distinct", distinct},
+           {"ties", ties},
+           {"reversed", reversed},
+           {"sorted", sorted},
+           {"swapped", swapped}};
+  for (const auto& [name, depths] : cases)
+    for (const auto& [lo, hi] : {std::pair{0, n - 1}, std::pair{17, n - 40}}) {
+      TFacetStore one;
+      fill(one, depths);
+      SortFacets(one, lo, hi, 1);
+      for (const int32_t threads : {2, 3, 8}) {
+        TFacetStore many;
+        fill(many, depths);
+        SortFacets(many, lo, hi, threads);
+        ASSERT_EQ(std::memcmp(one.begin(), many.begin(), sizeof(TFacet) * n), 0)
+            << name << " " << lo << ".." << hi << " on " << threads << " threads";
+      }
+    }
+}
+
+}  // namespace
+}  // namespace quorvane
