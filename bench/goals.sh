@@ -35,8 +35,14 @@ echo "build-up, every frame filled / only the last:" \
   "$(sed -n 's/^BM_BuildUpDefaultsWithoutPause_median *\([0-9.]* [mu]*s\).*/\1/p' <<<"$redraw") /" \
   "$(sed -n 's/^BM_BuildUpDefaultsEndOnly_median *\([0-9.]* [mu]*s\).*/\1/p' <<<"$redraw")"
 if [ -x "$build/bench/bench_gui_redraw" ]; then
-  gui=$("${pin[@]}" "$build/bench/bench_gui_redraw" "${aggregates[@]}" 2>/dev/null)
+  gui=$("${pin[@]}" "$build/bench/bench_gui_redraw" --benchmark_filter=BM_KeyToRepaintOverRedraw \
+    "${aggregates[@]}" 2>/dev/null)
   echo "Up key to repainted picture / core redraw: $(median_counter BM_KeyToRepaintOverRedraw ratio <<<"$gui") (goal <= 1.3)"
+  # The fine look draws on every processor: not pinned.
+  fine=$("$build/bench/bench_gui_redraw" --benchmark_filter=BM_FineKeyToRepaint \
+    "${aggregates[@]}" 2>/dev/null)
+  echo "Up key to repainted picture at 400 x 100, depth per pixel, smooth shading:" \
+    "$(median_counter 'BM_FineKeyToRepaint\/real_time' key_to_repaint_ms <<<"$fine") ms (goal <= 16)"
 fi
 
 if command -v hyperfine >/dev/null && command -v gnuplot >/dev/null; then

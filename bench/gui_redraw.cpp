@@ -2,7 +2,9 @@
 // SpinEditAlfa (Qt's offscreen platform, the real widgets) until the view
 // window's picture has been repainted, against the core's full redraw of the
 // same settings alone. BM_KeyToRepaintOverRedraw runs the two in turn, each
-// on objects of its own, and reports their ratio; take the median of
+// on objects of its own, and reports their ratio; BM_FineKeyToRepaint does
+// the same in a fine look, whose key_to_repaint_ms is the time an angle
+// change takes to reach the screen while the surface is dragged; take the median of
 // repetitions (--benchmark_repetitions=9 --benchmark_report_aggregates_only=true).
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "core/drawing.h"
 #include "core/settings.h"
 #include "gui/control_panel.h"
+#include "gui/picture_menu.h"
 #include "gui/platform.h"
 #include "gui/program.h"
 #include "gui/spin_edit.h"
@@ -37,7 +40,9 @@ class PaintCounter : public QObject {
   }
 };
 
-void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
+// From the Up key to the repainted picture, and the core's redraw alone, in
+// the look given.
+void KeyToRepaint(benchmark::State& state, const TPictureLook& look) {
   using Clock = bench::TwoTimes::Clock;
   TDesktopPlatform platform;
   TProgram program(platform);
@@ -54,8 +59,10 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
   QObject::connect(view, &TViewWindow::Repainted, [&] { ++repaints; });
   QWidget* edit = panel->SpinEditAlfa->Edit();
 
+  view->SetPictureLook(look);
   // The core alone: the same objects the program keeps, the same texts.
   TDrawing drawing;
+  drawing.SetFineOptions(view->Look());
   test::RecordingWindow window;
 
   bench::TwoTimes times;
@@ -88,7 +95,22 @@ void BM_KeyToRepaintOverRedraw(benchmark::State& state) {
   }
   times.Report(state, "key_to_repaint_ms", "core_redraw_ms");
 }
+
+void BM_KeyToRepaintOverRedraw(benchmark::State& state) { KeyToRepaint(state, TPictureLook()); }
 BENCHMARK(BM_KeyToRepaintOverRedraw)->Unit(benchmark::kMillisecond);
+
+// The same in the fine look of the Picture submenu that dragging should keep
+// fluid: 400 x 100 steps, a depth per pixel, smooth shading, on every
+// processor this process may use (goal: the key's repaint within 16 ms).
+void BM_FineKeyToRepaint(benchmark::State& state) {
+  TPictureLook look;
+  look.Fine.GridR = 400;
+  look.Fine.GridS = 100;
+  look.Fine.Depth = TDepthMode::Pixel;
+  look.Fine.Shading = TShading::Smooth;
+  KeyToRepaint(state, look);
+}
+BENCHMARK(BM_FineKeyToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

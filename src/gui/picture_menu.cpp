@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QInputDialog>
 #include <string>
+#include <utility>
 
 #include "gui/platform.h"
 
@@ -17,6 +18,7 @@ TPictureMenu::TPictureMenu(quorvane::TDrawing& drawing, IPlatform& platform, QWi
     : QMenu(QStringLiteral("Picture"), parent), drawing_(drawing), platform_(platform) {
   using quorvane::TAspect;
   using quorvane::TDepthMode;
+  using quorvane::TShading;
   BuildGrid();
 
   QActionGroup* group = nullptr;
@@ -26,6 +28,14 @@ TPictureMenu::TPictureMenu(quorvane::TDrawing& drawing, IPlatform& platform, QWi
                              TDepthMode::Sort);
   PixelDepthAction =
       AddValue(DepthMenu, group, QStringLiteral("Per Pixel"), depth, TDepthMode::Pixel);
+
+  ShadingMenu = Part(QStringLiteral("Shading"), group);
+  const auto shading = [](auto& look) -> auto& { return look.Fine.Shading; };
+  FlatShadingAction =
+      AddValue(ShadingMenu, group, QStringLiteral("Flat (as designed)"), shading, TShading::Flat);
+  SmoothShadingAction =
+      AddValue(ShadingMenu, group, QStringLiteral("Smooth"), shading, TShading::Smooth);
+  BuildColour();
 
   AxisMenu = Part(QStringLiteral("Axis Ribbon"), group);
   const auto axis = [](auto& look) -> auto& { return look.Fine.Axis; };
@@ -43,9 +53,14 @@ TPictureMenu::TPictureMenu(quorvane::TDrawing& drawing, IPlatform& platform, QWi
 
 QMenu* TPictureMenu::Part(const QString& title, QActionGroup*& group) {
   QMenu* part = addMenu(title);
-  group = new QActionGroup(part);
-  connect(group, &QActionGroup::triggered, this, &TPictureMenu::Choose);
+  group = Group(part);
   return part;
+}
+
+QActionGroup* TPictureMenu::Group(QMenu* menu) {
+  auto* group = new QActionGroup(menu);
+  connect(group, &QActionGroup::triggered, this, &TPictureMenu::Choose);
+  return group;
 }
 
 QAction* TPictureMenu::AddChoice(QMenu* menu, QActionGroup* group, const QString& text,
@@ -90,6 +105,38 @@ void TPictureMenu::BuildGrid() {
           if (look.Fine.GridR == preset.R && look.Fine.GridS == preset.S) return false;
         return true;
       });
+}
+
+void TPictureMenu::BuildColour() {
+  using quorvane::TColourBy;
+  QActionGroup* group = nullptr;
+  ColourMenu = Part(QStringLiteral("Colour"), group);
+  const auto colour_by = [](auto& look) -> auto& { return look.Fine.ColourBy; };
+  const std::pair<TColourBy, const char*> by[] = {{TColourBy::Sides, "Two Sides (as designed)"},
+                                                  {TColourBy::Z, "By z"},
+                                                  {TColourBy::R, "By r"},
+                                                  {TColourBy::S, "By s"}};
+  for (const auto& [value, text] : by)
+    ColourByActions.push_back(
+        AddValue(ColourMenu, group, QString::fromLatin1(text), colour_by, value));
+  // A palette is in force only where a value picks the colour; chosen under
+  // the two sides, it colours by z.
+  ColourMenu->addSection(QStringLiteral("Palette"));
+  QActionGroup* palettes = Group(ColourMenu);
+  palettes->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+  for (const quorvane::TPalette palette : quorvane::Palettes) {
+    QString name = QString::fromLatin1(quorvane::PaletteName(palette));
+    name[0] = name[0].toUpper();
+    PaletteActions.push_back(AddChoice(
+        ColourMenu, palettes, name,
+        [palette](TPictureLook& look) {
+          look.Fine.Palette = palette;
+          if (look.Fine.ColourBy == TColourBy::Sides) look.Fine.ColourBy = TColourBy::Z;
+        },
+        [palette](const TPictureLook& look) {
+          return look.Fine.ColourBy != TColourBy::Sides && look.Fine.Palette == palette;
+        }));
+  }
 }
 
 void TPictureMenu::ShowLook() {

@@ -1,5 +1,6 @@
 // The "Picture" submenu of the view window's context menu: how the drawings
-// to come look (the grid, the depth, the axis ribbon) and the aspect that
+// to come look (the grid, the depth, the shading, the colour, the axis
+// ribbon) and the aspect that
 // leaving x1, x2 or y1 gives y2. Each part is a submenu of checkable actions
 // in an exclusive group, which shows the choice in force. The drawing holds
 // the choices; the menu shows them and changes them.
@@ -49,6 +50,14 @@ class TPictureMenu : public QMenu {
   QMenu* DepthMenu;
   QAction* SortDepthAction;   // "Far to Near": the designed painting
   QAction* PixelDepthAction;  // "Per Pixel"
+  QMenu* ShadingMenu;
+  QAction* FlatShadingAction;  // as designed
+  QAction* SmoothShadingAction;
+  QMenu* ColourMenu;
+  // Two sides (the designed front and back colours), by z, by r, by s.
+  std::vector<QAction*> ColourByActions;
+  // quorvane::Palettes in their order; none checked under the two sides.
+  std::vector<QAction*> PaletteActions;
   QMenu* AxisMenu;
   QAction* AxisShownAction;  // as designed
   QAction* AxisHiddenAction;
@@ -73,6 +82,7 @@ class TPictureMenu : public QMenu {
   };
   // A submenu of the picture menu whose actions form one exclusive group.
   QMenu* Part(const QString& title, QActionGroup*& group);
+  QActionGroup* Group(QMenu* menu);
   QAction* AddChoice(QMenu* menu, QActionGroup* group, const QString& text,
                      std::function<void(TPictureLook&)> apply,
                      std::function<bool(const TPictureLook&)> holds);
@@ -81,6 +91,7 @@ class TPictureMenu : public QMenu {
   QAction* AddValue(QMenu* menu, QActionGroup* group, const QString& text, Access access,
                     Value value);
   void BuildGrid();
+  void BuildColour();
   // Takes the look that a choice gives: into the drawing, shown, signalled.
   void Take(const TPictureLook& look);
   void Choose(QAction* action);

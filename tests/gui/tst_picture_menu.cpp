@@ -19,18 +19,27 @@ using quorvane::TFineOptions;
 
 namespace {
 
-// One choice of the menu: the path to it, what it sets, and the path to the
-// designed choice of its part.
+// One choice of the menu: the path to it, what it sets, the path to the
+// designed choice of its part, what its part then checks (the choice alone
+// unless given), and whether the picture shows it.
 struct TLookRow {
   const char* Name;
   QStringList Path;
   std::function<void(TFineOptions&)> Sets;
   QStringList DesignedPath;
+  QStringList Checked = {};
+  // Whether the drawing shows the choice: the shading and the colours are
+  // the drawing's to come, and until then draw the designed picture.
+  bool Shows = true;
 };
 
 const QString Grid = QStringLiteral("Grid"), Depth = QStringLiteral("Depth"),
+              Shading = QStringLiteral("Shading"), Colour = QStringLiteral("Colour"),
               Axis = QStringLiteral("Axis Ribbon");
 const QString DesignedGrid = QStringLiteral("80 x 20 (as designed)");
+const QString TwoSides = QStringLiteral("Two Sides (as designed)");
+using quorvane::TColourBy;
+using quorvane::TPalette;
 
 const TLookRow LookRows[] = {
     {"grid 160 x 40",
@@ -53,6 +62,67 @@ const TLookRow LookRows[] = {
      {"Picture", Depth, "Per Pixel"},
      [](TFineOptions& o) { o.Depth = quorvane::TDepthMode::Pixel; },
      {"Picture", Depth, "Far to Near (as designed)"}},
+    {"shading smooth",
+     {"Picture", Shading, "Smooth"},
+     [](TFineOptions& o) { o.Shading = quorvane::TShading::Smooth; },
+     {"Picture", Shading, "Flat (as designed)"},
+     {},
+     false},
+    {"colour by z",
+     {"Picture", Colour, "By z"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::Z; },
+     {"Picture", Colour, TwoSides},
+     {"By z", "Viridis"},
+     false},
+    {"colour by r",
+     {"Picture", Colour, "By r"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::R; },
+     {"Picture", Colour, TwoSides},
+     {"By r", "Viridis"},
+     false},
+    {"colour by s",
+     {"Picture", Colour, "By s"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::S; },
+     {"Picture", Colour, TwoSides},
+     {"By s", "Viridis"},
+     false},
+    // A palette chosen under the two sides colours by z.
+    {"palette viridis",
+     {"Picture", Colour, "Viridis"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::Z; },
+     {"Picture", Colour, TwoSides},
+     {"By z", "Viridis"},
+     false},
+    {"palette cividis",
+     {"Picture", Colour, "Cividis"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Cividis; },
+     {"Picture", Colour, TwoSides},
+     {"By z", "Cividis"},
+     false},
+    {"palette plasma",
+     {"Picture", Colour, "Plasma"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Plasma; },
+     {"Picture", Colour, TwoSides},
+     {"By z", "Plasma"},
+     false},
+    {"palette inferno",
+     {"Picture", Colour, "Inferno"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Inferno; },
+     {"Picture", Colour, TwoSides},
+     {"By z", "Inferno"},
+     false},
+    {"palette magma",
+     {"Picture", Colour, "Magma"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Magma; },
+     {"Picture", Colour, TwoSides},
+     {"By z", "Magma"},
+     false},
+    {"palette grey",
+     {"Picture", Colour, "Grey"},
+     [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Grey; },
+     {"Picture", Colour, TwoSides},
+     {"By z", "Grey"},
+     false},
     {"axis ribbon hidden",
      {"Picture", Axis, "Hidden"},
      [](TFineOptions& o) { o.Axis = false; },
@@ -112,12 +182,20 @@ class TestPictureMenu : public QObject {
   // designed ones checked.
   void parts() {
     QVERIFY(ChooseFromContextMenu(p_->view, {"Picture"}).contains("Picture"));
-    QCOMPARE(MenuTexts(*p_->view->PictureMenu), (QStringList{Grid, Depth, Axis, "Aspect"}));
+    QCOMPARE(MenuTexts(*p_->view->PictureMenu),
+             (QStringList{Grid, Depth, Shading, Colour, Axis, "Aspect"}));
     TPictureMenu* menu = p_->view->PictureMenu;
     QCOMPARE(MenuTexts(*menu->GridMenu), (QStringList{DesignedGrid, "160 x 40", "200 x 50",
                                                       "400 x 100", "1000 x 250", "Other..."}));
     QCOMPARE(MenuTexts(*menu->DepthMenu), (QStringList{"Far to Near (as designed)", "Per Pixel"}));
+    QCOMPARE(MenuTexts(*menu->ShadingMenu), (QStringList{"Flat (as designed)", "Smooth"}));
+    QCOMPARE(MenuTexts(*menu->ColourMenu),
+             (QStringList{TwoSides, "By z", "By r", "By s", "[Palette]", "Viridis", "Cividis",
+                          "Plasma", "Inferno", "Magma", "Grey"}));
     QCOMPARE(MenuTexts(*menu->AxisMenu), (QStringList{"Shown (as designed)", "Hidden"}));
+    QCOMPARE(Checked(*menu->ShadingMenu), QStringList{"Flat (as designed)"});
+    // Under the two sides no palette is in force.
+    QCOMPARE(Checked(*menu->ColourMenu), QStringList{TwoSides});
     QCOMPARE(Checked(*menu->GridMenu), QStringList{DesignedGrid});
     QCOMPARE(Checked(*menu->DepthMenu), QStringList{"Far to Near (as designed)"});
     QCOMPARE(Checked(*menu->AxisMenu), QStringList{"Shown (as designed)"});
@@ -147,16 +225,13 @@ class TestPictureMenu : public QObject {
     TFineOptions expected;
     r.Sets(expected);
     QCOMPARE(p_->repaints, 3);
-    const TFineOptions& in_force = p_->view->Look();
-    QCOMPARE(in_force.GridR, expected.GridR);
-    QCOMPARE(in_force.GridS, expected.GridS);
-    QCOMPARE(in_force.Depth, expected.Depth);
-    QCOMPARE(in_force.Axis, expected.Axis);
+    QCOMPARE(p_->view->Look(), expected);
     QString diff = DiffersFromCore(expected);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    QVERIFY(!FirstDifference(designed, p_->view->View.Picture).isEmpty());
+    if (r.Shows) QVERIFY(!FirstDifference(designed, p_->view->View.Picture).isEmpty());
     for (QMenu* menu : p_->view->PictureMenu->findChildren<QMenu*>())
-      if (menu->title() == r.Path[1]) QCOMPARE(Checked(*menu), QStringList{r.Path[2]});
+      if (menu->title() == r.Path[1])
+        QCOMPARE(Checked(*menu), r.Checked.isEmpty() ? QStringList{r.Path[2]} : r.Checked);
 
     ChooseFromContextMenu(p_->view, r.Path);
     QCOMPARE(p_->repaints, 3);
@@ -165,9 +240,30 @@ class TestPictureMenu : public QObject {
     QCOMPARE(p_->repaints, 4);
     diff = FirstDifference(designed, p_->view->View.Picture);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    QVERIFY(quorvane::IsDesignedDrawing(p_->view->Look()));
-    QVERIFY(p_->view->Look().Axis);
+    TFineOptions back = TFineOptions();
+    // The palette stays chosen, in force again with a colour by value.
+    back.Palette = expected.Palette;
+    QCOMPARE(p_->view->Look(), back);
+    for (QMenu* menu : p_->view->PictureMenu->findChildren<QMenu*>())
+      if (menu->title() == r.Path[1]) QCOMPARE(Checked(*menu), QStringList{r.DesignedPath[2]});
     QVERIFY(p_->platform.messages.isEmpty());
+  }
+
+  // A palette chosen while a value picks the colour keeps that value; the
+  // two sides again show no palette, and a colour by value brings back the
+  // palette chosen last.
+  void paletteKeepsTheValue() {
+    TPictureMenu* menu = p_->view->PictureMenu;
+    ChooseFromContextMenu(p_->view, {"Picture", Colour, "By r"});
+    ChooseFromContextMenu(p_->view, {"Picture", Colour, "Magma"});
+    QCOMPARE(p_->view->Look().ColourBy, TColourBy::R);
+    QCOMPARE(p_->view->Look().Palette, TPalette::Magma);
+    QCOMPARE(Checked(*menu->ColourMenu), (QStringList{"By r", "Magma"}));
+    ChooseFromContextMenu(p_->view, {"Picture", Colour, TwoSides});
+    QCOMPARE(Checked(*menu->ColourMenu), QStringList{TwoSides});
+    ChooseFromContextMenu(p_->view, {"Picture", Colour, "By s"});
+    QCOMPARE(Checked(*menu->ColourMenu), (QStringList{"By s", "Magma"}));
+    QCOMPARE(p_->repaints, 0);
   }
 
   // Before the first drawing the view stays blank: a choice draws nothing,
