@@ -16,13 +16,13 @@
 // length.
 //
 // The working text lives only while the text is recorded, and it is most of
-// the memory then: a character costs its byte, its register, one number of
-// the walked list's runs and two bits (see Link). The coded text becomes the
-// working text in place; the operations are written in a few bytes each into
-// a list that grows by blocks, and become the replay's list and registers
-// once the working text is gone. A number is held as a code in its register
-// number until then (see NumberCode), and the program takes its copy of the
-// formula's text last.
+// the memory then: a character costs one number that is its register or its
+// byte, one number of the walked list's runs and three bits (see Link). It is
+// made from the coded text, which goes once it is made; the operations are
+// written in a few bytes each into a list that grows by blocks, and become
+// the replay's list and registers once the working text is gone. A number is
+// held as a code in its register number until then (see NumberCode), and
+// the program takes its copy of the formula's text last.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -167,10 +167,18 @@ class TRecorder {
 
  private:
   std::size_t U(int32_t i) const { return static_cast<std::size_t>(i); }
-  // The operands as markers, written over the coded text in ch_.
-  void EncodeOperands();
-  void AddNode(char c, uint32_t reg);
+  // The operands as markers: the working text made from the coded text.
+  void EncodeOperands(const std::string& coded);
+  void AddMarker(uint32_t reg) { AddNode(reg, true); }
+  void AddChar(char c) { AddNode(static_cast<unsigned char>(c), false); }
+  void AddNode(uint32_t slot, bool marker);
   void Link();
+  // A character of the working text, and the register of its slot.
+  char Char(int32_t x) const {
+    if (removed_[U(x)]) return kRemoved;
+    return marker_[U(x)] ? kMarker : static_cast<char>(slot_[U(x)]);
+  }
+  uint32_t Reg(int32_t x) const { return marker_[U(x)] ? slot_[U(x)] : kRegInitial; }
   // The text's links and the walked list's (see Link).
   int32_t Next(int32_t x) const;
   int32_t Prev(int32_t x) const;
@@ -245,41 +253,41 @@ class TRecorder {
   // Set by a part without R and S that fails: every evaluation ends there,
   // so nothing behind it is recorded.
   bool failed_ = false;
-  // The working text: characters, their slots' registers (a removed one's
-  // holds an end of its run), whether they are removed or walked, and the
-  // ends of the runs that are not walked.
-  std::string ch_;
-  std::vector<uint32_t> reg_;
-  std::vector<bool> removed_, walked_;
+  // The working text: for each character a number, whether it is a marker,
+  // removed or walked, and the ends of the runs that are not walked. The
+  // number is a marker's register, the byte of another character (whose
+  // slot is the initial one) and, for a removed character, an end of its
+  // run.
+  std::vector<uint32_t> slot_;
+  std::vector<bool> marker_, removed_, walked_;
   std::vector<int32_t> unwalked_run_;
-  std::size_t nodes_ = 0;  // of ch_, the characters of the working text
+  std::size_t nodes_ = 0;  // the characters of the working text
   std::size_t close_cursor_ = 0;
   std::size_t length_ = 0;
   // The group being reduced.
   int32_t open_ = kNone, close_ = kNone;
 };
 
-void TRecorder::AddNode(char c, uint32_t reg) {
-  // A node is written where its characters began or before, never behind
-  // what is still to be read.
-  ch_[nodes_++] = c;
-  reg_.push_back(reg);
+void TRecorder::AddNode(uint32_t slot, bool marker) {
+  slot_.push_back(slot);
+  marker_.push_back(marker);
+  ++nodes_;
 }
 
-void TRecorder::EncodeOperands() {
+void TRecorder::EncodeOperands(const std::string& coded) {
   // The last character, normally the closing ")", is never examined. A run
   // takes characters up to the text's end; P takes the one behind it.
-  const std::string& coded = ch_;
   const std::size_t n = coded.size();
-  reg_.reserve(n);
+  slot_.reserve(n);
+  marker_.reserve(n);
   std::size_t r = 0;
   for (; r + 1 < n;) {
     const char c = coded[r];
     if (!IsOperandChar(c)) {
-      AddNode(c, kRegInitial);
+      AddChar(c);
       ++r;
     } else if (c == 'P') {
-      AddNode(kMarker, kRegPi);
+      AddMarker(kRegPi);
       r += 2;
     } else if (c == '.' || (c >= '0' && c <= '9')) {
       std::size_t end = r + 1;
@@ -287,35 +295,34 @@ void TRecorder::EncodeOperands() {
       const std::string_view numeral = Numeral(std::string_view(coded).substr(r, end - r));
       const double value = NumeralValue(numeral);
       uint32_t code = 0;
-      AddNode(kMarker, NumberCode(numeral, value, code) ? kNumber | code : AddConstant(value));
+      AddMarker(NumberCode(numeral, value, code) ? kNumber | code : AddConstant(value));
       r = end;
     } else {
-      AddNode(kMarker, LetterRegister(c));
+      AddMarker(LetterRegister(c));
       ++r;
     }
   }
-  for (; r < n; ++r) AddNode(coded[r], kRegInitial);
-  ch_.resize(nodes_);
+  for (; r < n; ++r) AddChar(coded[r]);
 }
 
 // Both lists are kept as runs over the places of the text: the removed places
 // between two characters of the text, and the places that are not walked
 // between two walked ones. A run's first place holds its last and its last
-// its first (a run of one place holds itself), in reg_ for the removed runs
+// its first (a run of one place holds itself), in slot_ for the removed runs
 // (a removed character's register is never read again) and in unwalked_run_
 // for the others. So the character behind x is x + 1, or the place behind
 // the run that begins there; a removal or a change of walked places joins or
-// splits runs at their ends, at a constant cost; and a character costs its
-// byte, its register, one more number and two bits.
+// splits runs at their ends, at a constant cost; and a character costs two
+// numbers and three bits.
 void TRecorder::Link() {
-  const std::size_t n = ch_.size();
+  const std::size_t n = nodes_;
   length_ = n;
   removed_.assign(n, false);
   walked_.assign(n, false);
   unwalked_run_.assign(n, 0);
   std::size_t run = 0;  // where the run of places not walked began
   for (std::size_t i = 0; i <= n; ++i) {
-    if (i < n && !IsWalked(ch_[i])) continue;
+    if (i < n && !IsWalked(Char(static_cast<int32_t>(i)))) continue;
     if (run < i) {
       unwalked_run_[run] = static_cast<int32_t>(i - 1);
       unwalked_run_[i - 1] = static_cast<int32_t>(run);
@@ -327,19 +334,19 @@ void TRecorder::Link() {
 
 int32_t TRecorder::Next(int32_t x) const {
   int32_t y = x + 1;
-  if (U(y) < ch_.size() && removed_[U(y)]) y = static_cast<int32_t>(reg_[U(y)]) + 1;
-  return U(y) < ch_.size() ? y : kNone;
+  if (U(y) < nodes_ && removed_[U(y)]) y = static_cast<int32_t>(slot_[U(y)]) + 1;
+  return U(y) < nodes_ ? y : kNone;
 }
 
 int32_t TRecorder::Prev(int32_t x) const {
   const int32_t y = x - 1;  // the first character is never removed
-  return y >= 0 && removed_[U(y)] ? static_cast<int32_t>(reg_[U(y)]) - 1 : y;
+  return y >= 0 && removed_[U(y)] ? static_cast<int32_t>(slot_[U(y)]) - 1 : y;
 }
 
 int32_t TRecorder::WalkNext(int32_t x) const {
   int32_t y = x + 1;
-  if (U(y) < ch_.size() && !walked_[U(y)]) y = unwalked_run_[U(y)] + 1;
-  return U(y) < ch_.size() ? y : kNone;
+  if (U(y) < nodes_ && !walked_[U(y)]) y = unwalked_run_[U(y)] + 1;
+  return U(y) < nodes_ ? y : kNone;
 }
 
 int32_t TRecorder::WalkPrev(int32_t x) const {
@@ -533,17 +540,18 @@ void TRecorder::Finish() {
 }
 
 void TRecorder::Run(std::string&& coded) {
-  ch_ = std::move(coded);
-  EncodeOperands();
+  EncodeOperands(coded);
+  Free(coded);
   Link();
   Reduce();
-  Free(ch_), Free(reg_), Free(removed_), Free(walked_), Free(unwalked_run_);
+  Free(slot_), Free(marker_), Free(removed_), Free(walked_), Free(unwalked_run_);
   Finish();
 }
 
 int32_t TRecorder::FirstClose() {
-  while (close_cursor_ < ch_.size() && ch_[close_cursor_] != ')') ++close_cursor_;
-  return close_cursor_ < ch_.size() ? static_cast<int32_t>(close_cursor_) : kNone;
+  while (close_cursor_ < nodes_ && Char(static_cast<int32_t>(close_cursor_)) != ')')
+    ++close_cursor_;
+  return close_cursor_ < nodes_ ? static_cast<int32_t>(close_cursor_) : kNone;
 }
 
 void TRecorder::Reduce() {
@@ -554,14 +562,14 @@ void TRecorder::Reduce() {
     if (failed_) return;
     close_ = FirstClose();
     open_ = close_ == kNone ? kNone : WalkPrev(close_);
-    while (open_ != kNone && ch_[U(open_)] != '(') open_ = WalkPrev(open_);
+    while (open_ != kNone && Char(open_) != '(') open_ = WalkPrev(open_);
     if (open_ == kNone) {
       p_.end_ = End::kMalformed;
       return;
     }
     ReduceGroup();
   }
-  if (!failed_) p_.result_ = reg_[0];  // the first character is never removed
+  if (!failed_) p_.result_ = Reg(0);  // the first character is never removed
 }
 
 void TRecorder::ReduceGroup() {
@@ -578,9 +586,9 @@ void TRecorder::ReduceGroup() {
   // Closing: the marker at the former "(" takes the slot behind it, whatever
   // the three characters from the "(" on are.
   const int32_t first = Next(open_);
-  Replace(open_, 2, first == kNone ? kRegInitial : reg_[U(first)], kNone);
+  Replace(open_, 2, first == kNone ? kRegInitial : Reg(first), kNone);
   UnlinkWalked(open_);
-  if (close_ != open_ && ch_[U(close_)] != ')') UnlinkWalked(close_);
+  if (close_ != open_ && Char(close_) != ')') UnlinkWalked(close_);
 }
 
 template <class Apply>
@@ -590,7 +598,7 @@ void TRecorder::Walk(Pass pass, Apply apply) {
   // looked at next.
   if (close_ == open_ || Next(open_) == close_) return;
   for (int32_t q = WalkNext(open_); q != close_;) {
-    if (PassOf(ch_[U(q)]) != pass) {
+    if (PassOf(Char(q)) != pass) {
       q = WalkNext(q);
       continue;
     }
@@ -605,12 +613,12 @@ void TRecorder::Walk(Pass pass, Apply apply) {
 void TRecorder::BinaryPass(Pass pass) {
   // The operator takes the characters directly on both its sides.
   Walk(pass, [this, pass](int32_t q, int32_t right) {
-    const char c = ch_[U(q)];
+    const char c = Char(q);
     const int32_t left = Prev(q);
     uint8_t kind = kOpPower;
     if (pass == kProductPass) kind = c == '*' ? kOpMultiply : kOpDivide;
     if (pass == kSumPass) kind = c == '+' ? kOpAdd : kOpSubtract;
-    const uint32_t result = Emit(kind, reg_[U(left)], reg_[U(right)]);
+    const uint32_t result = Emit(kind, Reg(left), Reg(right));
     Replace(left, 2, result, WalkPrev(q));
     return left;
   });
@@ -620,8 +628,8 @@ void TRecorder::FunctionPass() {
   // A code takes the character directly behind it; the marker it leaves is
   // no code.
   Walk(kFunctionPass, [this](int32_t q, int32_t right) {
-    const auto code = static_cast<unsigned char>(ch_[U(q)]);
-    Replace(q, 1, Emit(FunctionOp(code), reg_[U(right)]), kNone);
+    const auto code = static_cast<unsigned char>(Char(q));
+    Replace(q, 1, Emit(FunctionOp(code), Reg(right)), kNone);
     return q;
   });
 }
@@ -630,9 +638,9 @@ void TRecorder::UnaryMinus() {
   // The code at the group's first place negates what follows it, which may
   // lie behind the group when the passes have collapsed it.
   const int32_t first = Next(open_);
-  if (first == kNone || static_cast<unsigned char>(ch_[U(first)]) != kUnaryMinus) return;
+  if (first == kNone || static_cast<unsigned char>(Char(first)) != kUnaryMinus) return;
   const int32_t operand = Next(first);
-  const uint32_t result = Emit(kOpNegate, operand == kNone ? kRegInitial : reg_[U(operand)]);
+  const uint32_t result = Emit(kOpNegate, operand == kNone ? kRegInitial : Reg(operand));
   Replace(first, 1, result, open_);
 }
 
@@ -644,8 +652,8 @@ void TRecorder::Replace(int32_t a, int count, uint32_t reg, int32_t hint) {
     took_end = took_end || x == close_;
     Remove(x);
   }
-  ch_[U(a)] = kMarker;
-  reg_[U(a)] = reg;
+  marker_[U(a)] = true;
+  slot_[U(a)] = reg;
   if (took_end) {
     close_ = a;
     if (!Walked(a)) LinkWalkedAfter(hint, a);
@@ -657,13 +665,12 @@ void TRecorder::Replace(int32_t a, int count, uint32_t reg, int32_t hint) {
 void TRecorder::Remove(int32_t x) {
   // x is never the first character. It joins the removed runs on its sides.
   UnlinkWalked(x);
-  ch_[U(x)] = kRemoved;
   removed_[U(x)] = true;
   uint32_t first = static_cast<uint32_t>(x), last = first;
-  if (removed_[U(x - 1)]) first = reg_[U(x - 1)];
-  if (U(x + 1) < ch_.size() && removed_[U(x + 1)]) last = reg_[U(x + 1)];
-  reg_[first] = last;
-  reg_[last] = first;
+  if (removed_[U(x - 1)]) first = slot_[U(x - 1)];
+  if (U(x + 1) < nodes_ && removed_[U(x + 1)]) last = slot_[U(x + 1)];
+  slot_[first] = last;
+  slot_[last] = first;
   --length_;
 }
 
@@ -673,7 +680,7 @@ void TRecorder::UnlinkWalked(int32_t x) {
   walked_[U(x)] = false;
   int32_t first = x, last = x;
   if (x > 0 && !walked_[U(x - 1)]) first = unwalked_run_[U(x - 1)];
-  if (U(x + 1) < ch_.size() && !walked_[U(x + 1)]) last = unwalked_run_[U(x + 1)];
+  if (U(x + 1) < nodes_ && !walked_[U(x + 1)]) last = unwalked_run_[U(x + 1)];
   unwalked_run_[U(first)] = last;
   unwalked_run_[U(last)] = first;
 }
