@@ -268,7 +268,8 @@ class TestDrawing : public QObject {
   }
 
   // A fault's box keeps its caption and its message as its text, and says
-  // under it where the fault arose; the formula or the field it arose in gets
+  // under it where the fault arose, whether the picture is painted far to
+  // near or with a depth per pixel; the formula or the field it arose in gets
   // a red frame with both lines as its tooltip, which the next clean drawing
   // takes away. The box is the desktop platform's own, read on the screen.
   void faultPlace_data() {
@@ -277,20 +278,32 @@ class TestDrawing : public QObject {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("marked");
+    QTest::addColumn<bool>("per_pixel");  // drawn with a depth per pixel (Picture, Depth)
     QTest::newRow("a formula") << QStringList{"EditRovZ"} << QStringList{"EXP(1000)"} << Overflow
                                << "It arose in z(r,s) at r = -7, s = 0."
-                               << "EditRovZ";
+                               << "EditRovZ" << false;
     QTest::newRow("a field") << QStringList{"EditX1"} << QStringList{"1e39"} << Overflow
                              << "It arose reading x1 \"1e39\"."
-                             << "EditX1";
+                             << "EditX1" << false;
     QTest::newRow("the projection") << QStringList{"EditRovX", "EditRovY", "EditRovZ"}
                                     << QStringList{EyePlaneX, EyePlaneY, EyePlaneZ} << Invalid
                                     << "It arose projecting the surface."
-                                    << "";
+                                    << "" << false;
     QTest::newRow("the world window")
         << QStringList{"EditX2"} << QStringList{"-10"} << DivisionByZero
         << "It arose mapping the world window onto the picture."
-        << "";
+        << "" << false;
+    QTest::newRow("a formula, per pixel") << QStringList{"EditRovZ"} << QStringList{"EXP(1000)"}
+                                          << Overflow << "It arose in z(r,s) at r = -7, s = 0."
+                                          << "EditRovZ" << true;
+    QTest::newRow("the projection, per pixel") << QStringList{"EditRovX", "EditRovY", "EditRovZ"}
+                                               << QStringList{EyePlaneX, EyePlaneY, EyePlaneZ}
+                                               << Invalid << "It arose projecting the surface."
+                                               << "" << true;
+    QTest::newRow("the shading, per pixel")
+        << QStringList{"EditRovX", "EditRovY"} << QStringList{"r*exp(230)", "s*exp(230)"}
+        << Overflow << "It arose shading the surface."
+        << "" << true;
   }
   void faultPlace() {
     QFETCH(QStringList, fields);
@@ -298,7 +311,13 @@ class TestDrawing : public QObject {
     QFETCH(QString, message);
     QFETCH(QString, place);
     QFETCH(QString, marked);
+    QFETCH(bool, per_pixel);
     TControl_Panel* c = p_->panel;
+    if (per_pixel) {
+      TPictureLook look;
+      look.Fine.Depth = quorvane::TDepthMode::Pixel;
+      p_->view->SetPictureLook(look);
+    }
     for (int i = 0; i < fields.size(); ++i) Field(qPrintable(fields[i]))->setText(texts[i]);
     p_->platform.OnFaultBox = [](const QString& m, const QString& where) {
       TDesktopPlatform().ShowFaultBox(m, where);
