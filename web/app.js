@@ -261,6 +261,9 @@ function openScene(content, name) {
   sceneTitle = core.sceneTitle();
   sceneDescription = core.sceneDescription();
   pullTexts();
+  // The scene's look is drawn, and its grid, ribbon and depth are shown.
+  pictureOptions = core.pictureOptions();
+  showPictureOptions();
   plocha();
   return null;
 }

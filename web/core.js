@@ -15,6 +15,7 @@ export class Core {
     this._draw = f("qv_draw", "number", ["number"]);
     this._setY2 = f("qv_set_y2", "number", []);
     this._setPictureOptions = f("qv_set_picture_options", "string", ["string", "number", "string"]);
+    this._pictureOptions = f("qv_picture_options", "string", []);
     this._zoom = f("qv_zoom", null, ["number"]);
     this._width = f("qv_picture_width", "number", []);
     this._height = f("qv_picture_height", "number", []);
@@ -77,6 +78,11 @@ export class Core {
   // or why they are refused (they then stay as they were).
   setPictureOptions({ grid = "80,20", axis = true, depth = "sort" } = {}) {
     return this._setPictureOptions(grid, axis ? 1 : 0, depth) || null;
+  }
+  // The picture's options in force, as setPictureOptions takes them; a scene
+  // read sets them to its look.
+  pictureOptions() {
+    return JSON.parse(this._pictureOptions());
   }
   // Leaving x1, x2 or y1: sets y2 for the 500 x 500 client area. Returns
   // null, or the fault's message (y2 then stays as it was).

@@ -187,6 +187,17 @@ EMSCRIPTEN_KEEPALIVE const char* qv_set_picture_options(const char* grid, int32_
   return Return("");
 }
 
+// The picture's options in force (a scene read sets them) as JSON:
+// {"grid": "NR,NS", "axis": true or false, "depth": "sort" or "pixel"}.
+EMSCRIPTEN_KEEPALIVE const char* qv_picture_options() {
+  const quorvane::TFineOptions& options = Module().Drawing.FineOptions();
+  const nlohmann::json json = {
+      {"grid", std::to_string(options.GridR) + "," + std::to_string(options.GridS)},
+      {"axis", options.Axis},
+      {"depth", options.Depth == quorvane::TDepthMode::Pixel ? "pixel" : "sort"}};
+  return Return(json.dump());
+}
+
 // On leaving EditX1, EditX2 or EditY1: the upper y edge for the view
 // window's 500 x 500 client area (or the whole picture, under the round
 // aspect of the scene read last) goes into EditY2. 1 on a fault, which
@@ -268,7 +279,8 @@ EMSCRIPTEN_KEEPALIVE const char* qv_results() {
 EMSCRIPTEN_KEEPALIVE const char* qv_error() { return Return(Module().Error); }
 
 // Scenes, read and written by the program's own rules. qv_read_scene puts
-// every text of a scene into the fields and returns 0, or returns 1 with
+// every text of a scene into the fields and its look into the drawing, as
+// the program opens a scene, and returns 0, or returns 1 with
 // "name:line:column: reason" in qv_error and the fields as they were.
 // The file's bytes are taken as they are, so that bytes that are not UTF-8
 // are refused as the program refuses them.
@@ -288,6 +300,10 @@ EMSCRIPTEN_KEEPALIVE int32_t qv_read_scene(const char* bytes, int32_t size, cons
   m.Title = scene.Title;
   m.Description = scene.Description;
   m.Drawing.SetAspect(scene.Aspect);
+  // The scene's look, drawn on the page's one thread.
+  quorvane::TFineOptions look = scene.Look;
+  look.Threads = 1;
+  m.Drawing.SetFineOptions(look);
   return 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* qv_scene_title() { return Return(Module().Title); }
@@ -302,6 +318,7 @@ EMSCRIPTEN_KEEPALIVE const char* qv_write_scene(const char* title, const char* d
   for (const quorvane::TPanelField& f : PanelFields)
     scene.Texts.*f.Text = quorvane::Windows1250ToUtf8(m.Texts.*f.Text);
   scene.Aspect = m.Drawing.Aspect();
+  scene.Look = m.Drawing.FineOptions();
   std::string json;
   m.Error.clear();
   if (!quorvane::SceneToJson(scene, json, m.Error)) return Return("");

@@ -50,22 +50,27 @@ TEST_F(FineRenderTest, TheDesignedOptionsDrawTheReferencePictures) {
 // A fine grid drawn either way writes the same picture, stats and mesh on
 // one thread and on several.
 TEST_F(FineRenderTest, TheSameFilesOnAnyNumberOfThreads) {
+  const std::string klein = std::string(QV_SCENES_DIR) + "/klein-bottle.quorvane";
+  TScene scene;
+  std::string error;
+  ASSERT_TRUE(ReadScene(klein, scene, error)) << error;
+  // The grid's strips of 76 facets (the 300 steps of r add up to a little
+  // beyond r2, so the strip at r2 is not made), and the ribbon's 21 when the
+  // scene's look shows it.
+  const int facets = (scene.Look.Axis ? 21 : 0) + 300 * 76;
   for (const std::string depth : {"sort", "pixel"}) {
     std::string first_stats, first_picture, first_mesh;
     for (const std::string threads : {"1", "2", "5"}) {
       SCOPED_TRACE(depth + " on " + threads);
       const ToolRun run =
-          RunTool(Render, {"--scene", std::string(QV_SCENES_DIR) + "/klein-bottle.quorvane",
-                           "--grid", "300,75", "--depth", depth, "--threads", threads, "-o",
-                           Path("k.png"), "--mesh", Path("k.obj"), "--stats"});
+          RunTool(Render, {"--scene", klein, "--grid", "300,75", "--depth", depth, "--threads",
+                           threads, "-o", Path("k.png"), "--mesh", Path("k.obj"), "--stats"});
       ASSERT_EQ(run.status, 0) << run.err;
       if (first_stats.empty()) {
         first_stats = run.out;
         first_picture = Bytes(Path("k.png"));
         first_mesh = Bytes(Path("k.obj"));
-        // The ribbon and the grid's strips of 76 facets: the 300 steps of r
-        // add up to a little beyond r2, so the strip at r2 is not made.
-        EXPECT_NE(run.out.find("\"facets\": " + std::to_string(21 + 300 * 76)), std::string::npos)
+        EXPECT_NE(run.out.find("\"facets\": " + std::to_string(facets)), std::string::npos)
             << run.out;
         continue;
       }
@@ -88,7 +93,7 @@ TEST_F(FineRenderTest, AScaledDepthPictureIsTheLargeDrawingBoxedDown) {
   ASSERT_TRUE(ReadScene(scene, read, error)) << error;
   TDrawing d;
   d.SetPictureSize(1000, 1200);
-  TFineOptions fine;
+  TFineOptions fine = read.Look;  // the scene's look, with the options given
   fine.GridR = 120;
   fine.GridS = 30;
   fine.Depth = TDepthMode::Pixel;

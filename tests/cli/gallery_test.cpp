@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/fine_options.h"
 #include "core/picture.h"
 #include "io/scene_file.h"
 #include "support/core_drawing.h"
@@ -91,7 +92,7 @@ TEST(GalleryFraming, TheCheckFindsACutOffSurface) {
 }
 
 // Every scene of the gallery is framed as the designed program draws its
-// fields, and in the look the scene chooses.
+// fields, and in the look the scene chooses (on its background).
 TEST_F(ScratchDirTest, EveryGallerySceneLiesWithinTheViewInBothLooks) {
   const std::vector<std::filesystem::path> files = GalleryFiles();
   EXPECT_GE(files.size(), 16u);
@@ -107,7 +108,10 @@ TEST_F(ScratchDirTest, EveryGallerySceneLiesWithinTheViewInBothLooks) {
     const std::string out = Path("chosen.ppm");
     const ToolRun run = RunTool(Render, {"--scene", file.string(), "--threads", "2", "-o", out});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(WithinTheView(ReadBack(out), Background)) << "in the scene's look";
+    EXPECT_TRUE(WithinTheView(ReadBack(out), scene.Look.Background.value_or(Background)))
+        << "in the scene's look";
+    // Each scene shows its surface in a look of its own.
+    EXPECT_FALSE(IsDesignedDrawing(scene.Look));
   }
 }
 

@@ -50,7 +50,7 @@ TEST_F(SceneRenderTest, TheRoundAspectKeepsAGallerySceneFramedOnSyncY2) {
   TScene scene;
   std::string error;
   ASSERT_TRUE(ReadScene(sphere, scene, error)) << error;
-  const auto designed = DrawWithCore(CoreTexts(scene), false, std::pair{500, 500});
+  const auto designed = DrawWithCore(CoreTexts(scene), false, std::pair{500, 500}, scene.Look);
   const ToolRun plain = RunTool(Render, {"--scene", sphere, "-o", Path("plain.ppm")});
   const ToolRun round =
       RunTool(Render, {"--scene", sphere, "--sync-y2", "500x500", "-o", Path("round.ppm")});

@@ -156,6 +156,13 @@ test("scene files: read, written back the same, and refused with line and column
   // leaving x1 keeps their y2.
   assert.match(written, /^\{\s*"quorvane-scene": 2,/);
   assert.match(written, /\n  "aspect": "round",\n/);
+  // Its look comes with it, shown in the page's options, and goes back into
+  // the file: the scene is written back as it is.
+  const file = JSON.parse(scenes[0].text);
+  assert.deepEqual(core.pictureOptions(), {
+    grid: file.grid ?? "80,20", axis: file.axis !== "hidden", depth: file.depth ?? "sort",
+  });
+  assert.equal(written, scenes[0].text);
   assert.equal(core.setY2(), null);
   assert.equal(core.text("EditY2"), texts.EditY2);
   const again = await freshCore();
@@ -187,11 +194,16 @@ test("the picture's options draw quorvane-render's fine pictures", async () => {
     [{}, []],
   ];
   for (const [options, args] of cases) {
-    assert.equal(core.setPictureOptions(options), null, JSON.stringify(options));
     for (const scene of [scenes[0], scenes[scenes.length - 1]]) {
+      // The scene's fields in the designed look (a format 1 scene brings
+      // it back), so that the options alone decide how they are drawn.
       core.readScene(scene.text, scene.file);
+      const texts = core.texts();
+      assert.equal(core.readScene('{"quorvane-scene": 1}', "designed.quorvane"), null);
+      core.setTexts(texts);
+      assert.equal(core.setPictureOptions(options), null, JSON.stringify(options));
       core.draw();
-      const reference = renderReference(["--scene", join(sceneDir, scene.file), ...args]);
+      const reference = renderReference([...renderArgs(texts), ...args]);
       assertSamePicture(core, reference.picture.rgba, `${scene.file} ${JSON.stringify(options)}`);
     }
   }

@@ -104,6 +104,11 @@ test("Examples opens every gallery scene with the desktop's picture", async () =
     const scene = scenes.find((s) => JSON.parse(s.text).title === titles[i]);
     assert.ok(scene, titles[i]);
     await assertCanvas(page, ["--scene", join(sceneDir, scene.file)], titles[i]);
+    // The page's options show the scene's look.
+    const look = JSON.parse(scene.text);
+    assert.equal(await page.inputValue("#grid"), look.grid ?? "80,20", titles[i]);
+    assert.equal(await page.isChecked("#axis"), look.axis !== "hidden", titles[i]);
+    assert.equal(await page.inputValue("#depth"), look.depth ?? "sort", titles[i]);
   }
   await page.close();
 });
