@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 #include "core/grid_mesh.h"
 #include "core/painting.h"
+#include "core/portable.h"
 #include "core/settings.h"
 #include "core/triangle_sink.h"
 
@@ -29,6 +30,7 @@ void TDrawing::SetPictureSize(int32_t width, int32_t height) {
 void TDrawing::ClearPicture(TRgb colour) { draw3d_.ClearPicture(colour); }
 
 void TDrawing::ResetResults() {
+  mesh_was_kept_ = false;
   facets_.Clear();
   stats_ = TDrawStats{};
   formulas_.ForgetReports();
@@ -88,7 +90,7 @@ void TDrawing::StartFacets() {
 
 void TDrawing::SortAndPaintFine() {
   const int32_t last = facets_.Size() - 1;
-  SortFacets(facets_, 0, last, DrawingThreads(fine_));
+  SortFacets(facets_, 0, last, DrawingThreads(fine_), kept_.Valid ? &kept_.Made : nullptr);
   ++stats_.Sorts;
   TFinePainting painting{draw3d_, stats_, sink_,
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
@@ -182,18 +184,67 @@ class TBuildUpPainter {
 void TDrawing::FullRedraw(IViewWindow& window) {
   Prepare(window, false);
   ++stats_.Frames;
-  StartFacets();
   if (TakesDesignedRoad(fine_)) {
+    kept_.Valid = false;
+    StartFacets();
     InFaultStep(TFaultStep::MakingMesh,
                 [&] { BuildMesh(facets_, draw3d_, calcul_form_, formulas_, stats_); });
     SortAndPaint(draw3d_, facets_, stats_, sink_);
   } else {
-    InFaultStep(TFaultStep::MakingMesh, [&] {
-      BuildGridMesh(facets_, draw3d_, calcul_form_, formulas_, stats_, DrawingThreads(fine_));
-    });
+    MakeFineFacets();
     SortAndPaintFine();
   }
   Repaint(window, stats_);
+}
+
+void TDrawing::MakeFineFacets() {
+  if (TakeKeptMesh()) return;
+  kept_.Valid = false;
+  StartFacets();
+  InFaultStep(TFaultStep::MakingMesh, [&] {
+    BuildGridMesh(facets_, draw3d_, calcul_form_, formulas_, stats_, DrawingThreads(fine_));
+  });
+  // The whole mesh, made without a fault: kept for a drawing that changes
+  // only the view.
+  const TDraw3D& v = draw3d_;
+  kept_.Texts = {formulas_.Text(0), formulas_.Text(1), formulas_.Text(2)};
+  kept_.R1 = v.R1, kept_.R2 = v.R2, kept_.S1 = v.S1, kept_.S2 = v.S2;
+  kept_.RStep = v.RStep, kept_.SStep = v.SStep;
+  kept_.GridR = fine_.GridR, kept_.GridS = fine_.GridS, kept_.Axis = fine_.Axis;
+  kept_.Room = facets_.Room(), kept_.Size = facets_.Size();
+  kept_.Reports = formulas_.Reports();
+  kept_.Strips = stats_.Strips;
+  kept_.EndR = calcul_form_.R, kept_.EndS = calcul_form_.S;
+  kept_.Made.clear();  // the store stands as made
+  kept_.Valid = true;
+}
+
+bool TDrawing::TakeKeptMesh() {
+  const TDraw3D& v = draw3d_;
+  const TKeptMesh& k = kept_;
+  const auto same = [](double a, double b) { return BitCast<uint64_t>(a) == BitCast<uint64_t>(b); };
+  if (!k.Valid || k.Texts[0] != formulas_.Text(0) || k.Texts[1] != formulas_.Text(1) ||
+      k.Texts[2] != formulas_.Text(2) || !same(k.R1, v.R1) || !same(k.R2, v.R2) ||
+      !same(k.S1, v.S1) || !same(k.S2, v.S2) || !same(k.RStep, v.RStep) ||
+      !same(k.SStep, v.SStep) || k.GridR != fine_.GridR || k.GridS != fine_.GridS ||
+      k.Axis != fine_.Axis || k.Room != facets_.Room())
+    return false;
+  // The road began by forgetting the facets; their memory holds them still.
+  facets_.Resize(k.Size);
+  try {
+    SetFacetDepths(facets_, v.Eye, DrawingThreads(fine_));
+  } catch (const FloatFault&) {
+    // Making the mesh anew meets this fault where the drawing meets it.
+    facets_.Clear();
+    return false;
+  }
+  stats_.Strips = k.Strips;
+  for (std::size_t i = 0; i < 3; ++i)
+    if (k.Reports[i].Failed()) formulas_.KeepFirstReport(i, k.Reports[i]);
+  calcul_form_.R = k.EndR;
+  calcul_form_.S = k.EndS;
+  mesh_was_kept_ = true;
+  return true;
 }
 
 // The frames of a build-up: each makes the strip at its start (the previous
@@ -238,6 +289,7 @@ void TDrawing::RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_
 // drawing a frame takes a group of strips (at most about kBuildUpFrames
 // frames whatever the grid) and paints once, after its last strip.
 void TDrawing::BuildUp(IViewWindow& window) {
+  kept_.Valid = false;
   Prepare(window, true);
   StartFacets();
   if (!TakesDesignedRoad(fine_)) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/depth_buffer.h"
 #include "core/draw3d.h"
@@ -83,6 +84,15 @@ class TDrawing {
   const TDrawStats& Stats() const { return stats_; }
   // For x, y and z: the first message each formula gave in the last road.
   const std::array<TFormulaReport, 3>& Reports() const { return formulas_.Reports(); }
+  // Whether the last full redraw took the mesh of the one before it: a
+  // drawing beyond the designed one whose formulas, limits, grid and ribbon
+  // are those of the last full redraw, which made its whole mesh, changes
+  // only the view (the angles, the distance, the light, the window), so it
+  // sets the kept facets' depths from the new eye instead of evaluating the
+  // formulas again, and sorts and paints them. Its picture, facets, counts,
+  // messages and fault are those of a drawing made anew; where the new eye
+  // makes a depth fault, the mesh is made anew, and faults as it does.
+  bool MeshWasKept() const { return mesh_was_kept_; }
   // The message of the fault that ended the last road, if one did.
   const std::optional<std::string>& Fault() const { return fault_; }
   // Where that fault arose (FaultPlaceWords says it in words); unknown when
@@ -104,6 +114,10 @@ class TDrawing {
   void StartFacets();
   // The sort and the painting of a drawing beyond the designed one.
   void SortAndPaintFine();
+  // The ribbon and the mesh of a full redraw beyond the designed one: the
+  // kept ones when only the view changed, else made anew and kept.
+  void MakeFineFacets();
+  bool TakeKeptMesh();
   void FullRedraw(IViewWindow& window);
   template <class AfterStrip, class BeforeRepaint>
   void RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_strip,
@@ -123,6 +137,21 @@ class TDrawing {
   TAspect aspect_ = TAspect::Designed;
   // The nearest surface at every pixel, for a drawing with a depth per pixel.
   TDepthBuffer depth_;
+  // What the store's kept mesh was made from and what making it left; Made
+  // says which facet made stands where the last sort put it.
+  struct TKeptMesh {
+    bool Valid = false;
+    std::array<std::string, 3> Texts;
+    double R1 = 0.0, R2 = 0.0, S1 = 0.0, S2 = 0.0, RStep = 0.0, SStep = 0.0;
+    int32_t GridR = 0, GridS = 0, Room = 0, Size = 0;
+    bool Axis = true;
+    std::array<TFormulaReport, 3> Reports;
+    int32_t Strips = 0;
+    double EndR = 0.0, EndS = 0.0;
+    std::vector<int32_t> Made;
+  };
+  TKeptMesh kept_;
+  bool mesh_was_kept_ = false;
   ITriangleSink* sink_ = nullptr;
 };
 

@@ -69,6 +69,18 @@ bool IsAxisRibbonFacet(const TFacet& facet) {
   return false;
 }
 
+void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads) {
+  const int32_t n = facets.Size();
+  const int32_t workers = std::clamp(n / 16384, 1, std::max(1, threads));
+  RunWorkers(workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(n, w, workers);
+    for (int64_t k = part.Begin; k < part.End; ++k) {
+      TFacet& f = facets[static_cast<int32_t>(k)];
+      f.Depth = FacetDepth(eye, f.Corners[0]);
+    }
+  });
+}
+
 void AddAxisRibbon(TFacetStore& facets, const TPoint3D& eye) {
   facets.Clear();
   for (int32_t i = 0; i < RibbonFacets; ++i) {
@@ -339,8 +351,12 @@ void PlaceSortedOnWorkers(TFacet* f, std::vector<TFacetSortKey>& keys, std::vect
 
 }  // namespace
 
-void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads) {
-  if (lo >= hi) return;
+void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
+                std::vector<int32_t>* made_order) {
+  if (lo >= hi) {
+    if (made_order && made_order->empty()) made_order->assign(lo == hi ? 1 : 0, 0);
+    return;
+  }
   TFacetStore::CheckIndex(lo, facets.size_);
   TFacetStore::CheckIndex(hi, facets.size_);
   // The comparisons and swaps of the quicksort depend on the depths alone,
@@ -351,6 +367,12 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads) {
   // the calling one.
   const int32_t workers = std::clamp(n / 16384, 1, std::max(1, threads));
   auto& keys = facets.sort_keys_;
+  // Key m is the facet made m-th: with a made order, the one at place_of[m].
+  std::vector<int32_t> place_of;
+  if (made_order && !made_order->empty()) {
+    place_of.resize(static_cast<std::size_t>(n));
+    for (int32_t k = 0; k < n; ++k) place_of[static_cast<std::size_t>((*made_order)[k])] = k;
+  }
   const auto take_keys = [&] {
     // Both buffers grow together, whichever sort runs, so that the store's
     // memory depends on the largest sort alone.
@@ -359,8 +381,8 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads) {
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(n, w, workers);
       for (int64_t k = part.Begin; k < part.End; ++k) {
-        const auto i = static_cast<int32_t>(k);
-        keys[k] = {facets[lo + i].Depth, i};
+        const auto m = static_cast<int32_t>(k);
+        keys[k] = {facets[lo + (place_of.empty() ? m : place_of[k])].Depth, m};
       }
     });
   };
@@ -378,6 +400,16 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads) {
     bool ties = false;
     for (int32_t k = 1; k < n && !ties; ++k) ties = !(keys[k - 1].Depth < keys[k].Depth);
     facets.last_sort_had_ties_ = ties;
+  }
+  if (made_order) {
+    // Each key now names the facet made m-th: where it stands goes to the
+    // move, m to the made order.
+    made_order->resize(static_cast<std::size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t m = keys[k].From;
+      (*made_order)[k] = m;
+      if (!place_of.empty()) keys[k].From = place_of[static_cast<std::size_t>(m)];
+    }
   }
   TFacet* const f = facets.facets_.get() + lo;
   if (workers > 1)

@@ -92,7 +92,8 @@ class TFacetStore {
   const TFacet* end() const { return facets_.get() + size_; }
 
  private:
-  friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads);
+  friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
+                         std::vector<int32_t>* made_order);
   static void CheckIndex([[maybe_unused]] int32_t i, [[maybe_unused]] int32_t bound) {
 #ifdef QUORVANE_CHECKED_INDEX
     if (i < 0 || i >= bound) [[unlikely]] {
@@ -190,6 +191,9 @@ template <class Formula>
   }
 }
 
+// Sets every held facet's depth from the eye, on up to threads threads; a
+// fault propagates, the depths then partly set.
+void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads);
 // Clears the store and writes the 21 ribbon facets beside the z axis, their
 // depths from the eye.
 void AddAxisRibbon(TFacetStore& facets, const TPoint3D& eye);
@@ -207,7 +211,12 @@ void BuildMesh(TFacetStore& facets, const TDraw3D& draw3d, TCalculForm& form,
 // quicksort the painting order depends on. Stack depth is logarithmic.
 // The order is computed on (depth, position) keys; each facet then moves
 // once. A sort of many facets shares its work among up to threads threads,
-// with the same order.
-void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads = 1);
+// with the same order. With made_order, the facets are sorted as if they
+// stood in the order they were made: (*made_order)[k] says which facet made
+// (from lo on) stands at lo + k, an empty one that they stand so; after the
+// sort it says so for the sorted facets. Sorting a sorted store again for a
+// new eye so gives the order of sorting the store as made, ties included.
+void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads = 1,
+                std::vector<int32_t>* made_order = nullptr);
 
 }  // namespace quorvane

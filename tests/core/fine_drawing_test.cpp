@@ -73,14 +73,7 @@ struct TOutcome {
   TFaultPlace FaultPlace;
 };
 
-TOutcome Draw(const TPanelTexts& panel, const TFineOptions& options, bool build_up = false) {
-  Fixture f;
-  f.drawing.SetFineOptions(options);
-  try {
-    build_up ? f.BuildUp(panel) : f.Redraw(panel);
-  } catch (const FloatFault&) {
-    // Kept in the drawing's Fault.
-  }
+TOutcome Outcome(const Fixture& f) {
   TOutcome o;
   const TPicture& p = f.drawing.Picture();
   for (int32_t y = 0; y < p.Height(); ++y)
@@ -90,8 +83,22 @@ TOutcome Draw(const TPanelTexts& panel, const TFineOptions& options, bool build_
   o.Stats = f.drawing.Stats();
   o.Reports = f.drawing.Reports();
   o.Fault = f.drawing.Fault();
-  o.FaultPlace = f.drawing.FaultPlace();
   return o;
+}
+
+// Draws in the fixture, a fault kept in the drawing's Fault.
+void DrawIn(Fixture& f, const TPanelTexts& panel, bool build_up = false) {
+  try {
+    build_up ? f.BuildUp(panel) : f.Redraw(panel);
+  } catch (const FloatFault&) {
+  }
+}
+
+TOutcome Draw(const TPanelTexts& panel, const TFineOptions& options, bool build_up = false) {
+  Fixture f;
+  f.drawing.SetFineOptions(options);
+  DrawIn(f, panel, build_up);
+  return Outcome(f);
 }
 
 void ExpectSame(const TOutcome& a, const TOutcome& b, const std::string& why) {
@@ -187,6 +194,102 @@ TEST(GeneralRoad, RandomSettingsAndFaultsAsTheDesignedRoad) {
   // The table reaches both kinds of ending.
   EXPECT_GT(faults, 5);
   EXPECT_GT(messages, 2);
+}
+
+// A full redraw that changes only the view (the angles, the distance, the
+// light, the window) takes the mesh of the one before and draws what a
+// drawing made anew draws, ties among the new depths ordered as the store
+// was made, on any number of threads: random settings, many faulting, each
+// drawn and then drawn again from other views.
+TEST(KeptMesh, AViewChangeDrawsAsADrawingMadeAnew) {
+  std::mt19937_64 rng(2023);
+  const auto pick = [&](const std::vector<std::string>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
+  };
+  int32_t kept = 0;
+  for (int32_t run = 0; run < 30; ++run) {
+    TPanelTexts panel = RandomPanel(rng);
+    TFineOptions o = Options(std::uniform_int_distribution<int32_t>(1, 90)(rng),
+                             std::uniform_int_distribution<int32_t>(1, 40)(rng),
+                             TRoadChoice::ByOptions, run % 2 == 0 ? 1 : 3);
+    o.Depth = run % 3 == 0 ? TDepthMode::Sort : TDepthMode::Pixel;
+    o.Axis = run % 5 != 0;
+    Fixture f;
+    f.drawing.SetFineOptions(o);
+    DrawIn(f, panel);
+    // Whether a drawing made its whole mesh: it ended in the painting or
+    // without a fault.
+    const auto painted = [](const TDrawing& d) {
+      const TFaultPlace& at = d.FaultPlace();
+      return !d.Fault() || (at.Where == TFaultPlace::TWhere::Step &&
+                            (at.Step == TFaultStep::Shading || at.Step == TFaultStep::Projecting));
+    };
+    const auto whole_mesh = [&] { return painted(f.drawing); };
+    bool had_whole_mesh = whole_mesh();
+    for (int32_t change = 0; change < 3; ++change) {
+      panel.SpinEditAlfa = pick({"0", "20", "45", "90"});
+      panel.SpinEditBeta = pick({"0", "35", "60", "90"});
+      panel.EditD = pick({"40", "3", "25", "1e160"});
+      panel.EditAlfaLight = pick({"60", "10", "200"});
+      panel.EditX1 = pick({"-10", "-3"});
+      panel.EditY2 = pick({"8", "30"});
+      DrawIn(f, panel);
+      kept += f.drawing.MeshWasKept() ? 1 : 0;
+      const std::string why = "run " + std::to_string(run) + " change " + std::to_string(change) +
+                              ": " + panel.EditRovX + " | " + panel.EditRovY + " | " +
+                              panel.EditRovZ + " d " + panel.EditD;
+      EXPECT_EQ(f.drawing.MeshWasKept(), had_whole_mesh && panel.EditD != "1e160") << why;
+      had_whole_mesh = whole_mesh();
+      Fixture anew;
+      anew.drawing.SetFineOptions(o);
+      DrawIn(anew, panel);
+      ExpectSame(Outcome(f), Outcome(anew), why);
+      // The evaluator's R and S as the mesh left them (a fault before the
+      // mesh's end leaves them as the drawing before did, or where it arose).
+      if (painted(anew.drawing)) {
+        EXPECT_EQ(f.drawing.CalculForm().R, anew.drawing.CalculForm().R) << why;
+        EXPECT_EQ(f.drawing.CalculForm().S, anew.drawing.CalculForm().S) << why;
+      }
+    }
+  }
+  EXPECT_GT(kept, 20);
+}
+
+// The mesh is made anew when anything it is made from changes, after a
+// build-up, and after a drawing whose mesh faulted; an eye whose depths
+// overflow makes it anew too, which meets that fault where a drawing does.
+TEST(KeptMesh, MadeAnewWhenItsSettingsChange) {
+  TFineOptions o = Options(120, 30, TRoadChoice::ByOptions, 2);
+  o.Depth = TDepthMode::Pixel;
+  Fixture f;
+  f.drawing.SetFineOptions(o);
+  TPanelTexts panel;
+  f.Redraw(panel);
+  EXPECT_FALSE(f.drawing.MeshWasKept());
+  panel.SpinEditAlfa = "30";
+  f.Redraw(panel);
+  EXPECT_TRUE(f.drawing.MeshWasKept());
+  const auto again = [&](const std::string& why, auto&& change) {
+    change();
+    DrawIn(f, panel);
+    EXPECT_FALSE(f.drawing.MeshWasKept()) << why;
+    Fixture anew;
+    anew.drawing.SetFineOptions(f.drawing.FineOptions());
+    DrawIn(anew, panel);
+    ExpectSame(Outcome(f), Outcome(anew), why);
+    DrawIn(f, panel);  // kept again, unless the mesh faulted
+  };
+  again("formula", [&] { panel.EditRovZ = "r/2"; });
+  again("limit", [&] { panel.EditS2 = "3"; });
+  again("grid", [&] { o.GridS = 31, f.drawing.SetFineOptions(o); });
+  again("ribbon", [&] { o.Axis = false, f.drawing.SetFineOptions(o); });
+  again("after a build-up", [&] { DrawIn(f, panel, true); });
+  again("depths that overflow", [&] { panel.EditD = "1e160"; });
+  EXPECT_EQ(f.drawing.Fault(), Draw(panel, o).Fault);
+  EXPECT_TRUE(f.drawing.Fault().has_value());
+  panel.EditD = "40";
+  again("after a fault in the mesh's depths", [] {});
+  EXPECT_TRUE(f.drawing.MeshWasKept());
 }
 
 // A grid divides the ranges into its steps; the ribbon is left out on
