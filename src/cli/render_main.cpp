@@ -94,8 +94,27 @@ Drawing:
                         (.svg and .pdf keep the far-to-near order of the
                         sorted triangles: vector shapes cannot cut each other)
   --threads N           threads for a drawing other than the designed one
-                        (--grid or --depth pixel) [the processors this process
-                        may use]; the picture is the same for any N
+                        (--grid, --depth pixel or a look of its own) [the
+                        processors this process may use]; the picture is the
+                        same for any N
+
+Look (the designed look unless given):
+  --shading flat|smooth flat: one colour a facet [flat]; smooth: a normal at
+                        each grid corner from the cells around it, the colour
+                        worked out there and blended across each triangle
+                        (.pdf keeps the blend as cairo's mesh shading; .svg
+                        falls back to one colour a triangle, the mean of its
+                        corners')
+  --colour sides|z|r|s  sides: the front and back colours [sides]; z, r or s:
+                        the palette's colour at the value's place between its
+                        least and greatest on the surface, lit by the same
+                        light, the back darker as the back colour is to the
+                        front
+  --palette NAME        the palette of --colour z, r or s: viridis, cividis,
+                        plasma, inferno, magma or grey [viridis]
+  --front #RRGGBB       the front side's colour [#8febff]
+  --back #RRGGBB        the back side's colour [#ffbc70]
+  --background #RRGGBB  the picture's background [#ffffe6]
 
 Control panel fields, texts exactly as typed (defaults in brackets):
 )";
@@ -153,6 +172,8 @@ std::vector<OptionSpec> Specs() {
       {"--title", "", true},     {"--description", "", true},  {"--scale", "", true},
       {"--turntable", "", true}, {"--grid", "", true},         {"--no-axis", "", false},
       {"--depth", "", true},     {"--threads", "", true},      {"--aspect", "", true},
+      {"--shading", "", true},   {"--colour", "", true},       {"--palette", "", true},
+      {"--front", "", true},     {"--back", "", true},         {"--background", "", true},
   };
   for (const quorvane::TPanelField& f : quorvane::PanelFields)
     specs.push_back({f.Option, "", true});
@@ -287,6 +308,12 @@ void TakeOption(const quorvane::cli::ParsedOption& opt, Options& o) {
   if (opt.name == "--grid") fine_error = quorvane::ParseGrid(opt.value, o.fine);
   if (opt.name == "--depth") fine_error = quorvane::ParseDepthMode(opt.value, o.fine);
   if (opt.name == "--threads") fine_error = quorvane::ParseThreads(opt.value, o.fine);
+  if (opt.name == "--shading") fine_error = quorvane::ParseShading(opt.value, o.fine);
+  if (opt.name == "--colour") fine_error = quorvane::ParseColourBy(opt.value, o.fine);
+  if (opt.name == "--palette") fine_error = quorvane::ParsePalette(opt.value, o.fine);
+  if (opt.name == "--front") fine_error = quorvane::ParseFront(opt.value, o.fine);
+  if (opt.name == "--back") fine_error = quorvane::ParseBack(opt.value, o.fine);
+  if (opt.name == "--background") fine_error = quorvane::ParseBackground(opt.value, o.fine);
   if (fine_error) throw UsageError(*fine_error);
   for (const quorvane::TPanelField& f : quorvane::PanelFields)
     if (opt.name == f.Option) o.scene.Texts.*f.Text = opt.value;

@@ -63,8 +63,9 @@ int32_t FacetRoom(const TFineOptions& options, bool build_up) {
 void TDrawing::Prepare(IViewWindow& window, bool build_up) {
   TDraw3D& v = draw3d_;
   window.Show();
-  v.ClearPicture(Background);
-  if (sink_) sink_->Cleared(Background);
+  const TRgb background = fine_.Background.value_or(Background);
+  v.ClearPicture(background);
+  if (sink_) sink_->Cleared(background);
   InFaultStep(TFaultStep::MappingWindow, [&] { v.SetWindow(v.X1, v.X2, v.Y1, v.Y2); });
   v.Eye = InFaultStep(TFaultStep::PlacingCamera,
                       [&] { return v.SetCamera(angles_.Alfa, angles_.Beta, v.CenterDist); });
@@ -78,6 +79,8 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
     v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(fine_.GridS));
   });
   facets_.SetRoom(FacetRoom(fine_, build_up));
+  places_.clear();
+  if (LookNeedsGrid(fine_)) strip_length_ = StripLength(v, facets_.Room());
   if (fine_.Depth == TDepthMode::Pixel)
     depth_.Reset(v.ImageWidth, v.ImageHeight);
   else
@@ -86,15 +89,51 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
 
 void TDrawing::StartFacets() {
   if (fine_.Axis) InFaultStep(TFaultStep::MakingMesh, [&] { AddAxisRibbon(facets_, draw3d_.Eye); });
+  NotePlaces(RibbonPlace);
+}
+
+void TDrawing::NotePlaces(int32_t first_place) {
+  if (!LookNeedsGrid(fine_)) return;
+  const auto from = static_cast<int32_t>(places_.size());
+  for (int32_t n = from; n < facets_.Size(); ++n)
+    places_.push_back(first_place == RibbonPlace ? RibbonPlace : first_place + (n - from));
+}
+
+void TDrawing::PlaceSortedFacets(const std::vector<int32_t>& order) {
+  if (kept_.Valid) {
+    // The kept mesh was made as the ribbon, then the strips one after the
+    // other, each facet at its place.
+    const int32_t ribbon = kept_.Axis ? RibbonFacets : 0;
+    places_.resize(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+      places_[k] = order[k] < ribbon ? RibbonPlace : order[k] - ribbon;
+    return;
+  }
+  places_.resize(static_cast<std::size_t>(facets_.Size()), RibbonPlace);
+  std::vector<int32_t> sorted(order.size());
+  for (std::size_t k = 0; k < sorted.size(); ++k)
+    sorted[k] = places_[static_cast<std::size_t>(order[k])];
+  places_.swap(sorted);
 }
 
 void TDrawing::SortAndPaintFine() {
   const int32_t last = facets_.Size() - 1;
-  SortFacets(facets_, 0, last, DrawingThreads(fine_), kept_.Valid ? &kept_.Made : nullptr);
+  const bool grid = LookNeedsGrid(fine_);
+  std::vector<int32_t>* order = kept_.Valid ? &kept_.Made : nullptr;
+  if (!order && grid) {
+    sort_order_.clear();  // the store stands as it is
+    order = &sort_order_;
+  }
+  SortFacets(facets_, 0, last, DrawingThreads(fine_), order);
   ++stats_.Sorts;
+  if (grid) PlaceSortedFacets(*order);
   TFinePainting painting{draw3d_, stats_, sink_,
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
                          DrawingThreads(fine_)};
+  if (LooksBeyondDesign(fine_)) {
+    look_.Prepare(fine_, draw3d_, facets_, places_, strip_length_);
+    painting.Look = &look_;
+  }
   PaintFacetsFine(painting, facets_, last);
 }
 
@@ -249,8 +288,8 @@ bool TDrawing::TakeKeptMesh() {
 
 // The frames of a build-up: each makes the strip at its start (the previous
 // frame's last one) again, then strips one step further up to its end, with
-// after_strip() after each; then before_repaint() and the repaint, the pause
-// after the first frame only. A frame's end is `group` steps beyond its
+// after_strip(strip) after each, strip the number of r's steps from R1; then before_repaint() and
+// the repaint, the pause after the first frame only. A frame's end is `group` steps beyond its
 // start, or fewer to stay within R2; a step that is not positive, or that
 // rounding absorbs, ends the run.
 template <class AfterStrip, class BeforeRepaint>
@@ -260,13 +299,15 @@ void TDrawing::RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_
   TCalculForm& c = calcul_form_;
   double frame_start = v.R1;
   double frame_end = v.R1;
+  // frame_start's and frame_end's steps from R1
+  int32_t first_strip = 0, end_strip = 0;
   for (;;) {
     ++stats_.Frames;
     c.R = frame_start;
-    for (;;) {
+    for (int32_t strip = first_strip;; ++strip) {
       const double r_before = c.R;
       InFaultStep(TFaultStep::MakingMesh, [&] { AddStrip(facets_, v, c, formulas_, stats_); });
-      after_strip();
+      after_strip(strip);
       c.R = FAdd(c.R, v.RStep);
       if (c.R > frame_end || !(c.R > r_before)) break;
     }
@@ -275,10 +316,12 @@ void TDrawing::RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_
     if (frame_start == frame_end) window.Pause(BuildUpPause);
     const double end_before = frame_end;
     frame_start = frame_end;
+    first_strip = end_strip;
     for (int32_t k = 0; k < group; ++k) {
       const double next = FAdd(frame_end, v.RStep);
       if (next > v.R2 || !(next > frame_end)) break;
       frame_end = next;
+      ++end_strip;
     }
     if (!(frame_end > end_before)) break;
   }
@@ -294,13 +337,14 @@ void TDrawing::BuildUp(IViewWindow& window) {
   StartFacets();
   if (!TakesDesignedRoad(fine_)) {
     RunFrames(
-        window, BuildUpGroup(fine_), [] {}, [&] { SortAndPaintFine(); });
+        window, BuildUpGroup(fine_), [&](int32_t strip) { NotePlaces(strip * strip_length_); },
+        [&] { SortAndPaintFine(); });
     return;
   }
   TBuildUpPainter painter(draw3d_, facets_, stats_, sink_, window.LooksAtEveryFrame());
   try {
     RunFrames(
-        window, 1, [&] { painter.AfterStrip(); }, [] {});
+        window, 1, [&](int32_t) { painter.AfterStrip(); }, [] {});
   } catch (...) {
     painter.FillPending();
     throw;

@@ -19,6 +19,7 @@
 #include "core/evaluator/calcul.h"
 #include "core/facets.h"
 #include "core/fine_options.h"
+#include "core/look.h"
 #include "core/panel_fields.h"
 #include "core/settings.h"
 #include "core/view_window.h"
@@ -118,6 +119,13 @@ class TDrawing {
   // kept ones when only the view changed, else made anew and kept.
   void MakeFineFacets();
   bool TakeKeptMesh();
+  // When the look needs the grid, notes the places of the facets made since
+  // the last note: the ribbon's (first_place RibbonPlace), or a run of the
+  // mesh's whose first facet is at first_place.
+  void NotePlaces(int32_t first_place);
+  // After a sort whose order is the kept mesh's made order or the given one
+  // (which facet stood where before it), the places of the sorted facets.
+  void PlaceSortedFacets(const std::vector<int32_t>& order);
   void FullRedraw(IViewWindow& window);
   template <class AfterStrip, class BeforeRepaint>
   void RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_strip,
@@ -152,6 +160,12 @@ class TDrawing {
   };
   TKeptMesh kept_;
   bool mesh_was_kept_ = false;
+  // For a look that needs the grid: the place of each facet of the store in
+  // the store's order, each strip's length, and the order of a sort that
+  // keeps no mesh.
+  std::vector<int32_t> places_, sort_order_;
+  int32_t strip_length_ = 1;
+  TSurfaceLook look_;
   ITriangleSink* sink_ = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "core/draw3d.h"
 #include "core/facets.h"
 #include "core/line_trace.h"
+#include "core/look.h"
 #include "core/painting.h"
 #include "core/parallel.h"
 #include "core/triangle_sink.h"
@@ -31,19 +32,82 @@ namespace {
 struct TWorkedFacet {
   TRgb Colour;
   bool Front = false;
+  bool Smooth = false;  // Levels hold the colours at the corners
   std::array<TProjectedCorner, 4> Corners;
   std::array<double, 4> Near;
+  std::array<TLevels, 4> Levels;
+};
+
+// The facet's colours by the look, from the designed shading's colour and
+// side, when there is a look.
+void ApplyLook(const TSurfaceLook* look, int32_t index, const TFacet& f, TWorkedFacet& w) {
+  if (!look) return;
+  if (look->Smooth()) {
+    w.Levels = look->CornerColours(index, f, w.Front, w.Colour);
+    w.Smooth = true;
+  } else {
+    w.Colour = look->FacetColour(index, f, w.Front, w.Colour);
+  }
+}
+
+// A colour's channel blended across a triangle: a * x + b * y + c, held
+// between the corners' levels.
+struct TLevelPlane {
+  float A = 0.0F, B = 0.0F, C = 0.0F, Low = 0.0F, High = 0.0F;
 };
 
 // One triangle to fill: its pixels, its colour and side, and its nearness
 // as a plane over the picture, a * x + b * y + c, held between the corners',
 // and how much it changes across a pixel.
+// With smooth shading, each channel's plane: red, green, blue.
 struct TFillTriangle {
   TPixelPoint P1, P2, P3;
   TRgb Colour;
   bool Front = false;
+  bool Smooth = false;
   double A = 0.0, B = 0.0, C = 0.0, Low = 0.0, High = 0.0, Slope = 0.0;
+  std::array<TLevelPlane, 3> Channels{};
 };
+
+// The plane through the levels l0, l1, l2 at the corners p0, p1, p2, whose
+// doubled signed area is area: the mean level where the triangle has no
+// area to speak of.
+TLevelPlane MakeLevelPlane(const TPicturePoint& p0, const TPicturePoint& p1,
+                           const TPicturePoint& p2, double area, float l0, float l1, float l2) {
+  TLevelPlane plane;
+  plane.Low = std::min({l0, l1, l2});
+  plane.High = std::max({l0, l1, l2});
+  if (std::fabs(area) > 1e-9 && std::isfinite(area)) {
+    const double a = ((l1 - l0) * (p2.y - p0.y) - (l2 - l0) * (p1.y - p0.y)) / area;
+    const double b = ((p1.x - p0.x) * (l2 - l0) - (p2.x - p0.x) * (l1 - l0)) / area;
+    const double c = l0 - a * p0.x - b * p0.y;
+    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::fabs(c) < 1e30) {
+      plane.A = static_cast<float>(a);
+      plane.B = static_cast<float>(b);
+      plane.C = static_cast<float>(c);
+      return plane;
+    }
+  }
+  plane.C = (l0 + l1 + l2) / 3.0F;
+  return plane;
+}
+
+// Levels rounded to whole ones.
+TRgb RoundedColour(const TLevels& l) {
+  const auto level = [](float v) {
+    return static_cast<uint8_t>(std::clamp(v + 0.5F, 0.0F, 255.0F));
+  };
+  return {level(l.Red), level(l.Green), level(l.Blue)};
+}
+
+// The blended colour of a triangle whose corners have the levels, as one
+// colour: what a picture of flat triangles shows of it.
+TRgb MeanColour(const TLevels& a, const TLevels& b, const TLevels& c) {
+  const auto mean = [](float x, float y, float z) {
+    return static_cast<uint8_t>(std::clamp((x + y + z) / 3.0F + 0.5F, 0.0F, 255.0F));
+  };
+  return {mean(a.Red, b.Red, c.Red), mean(a.Green, b.Green, c.Green), mean(a.Blue, b.Blue, c.Blue)};
+}
 
 TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
   TFillTriangle t{f.Corners[i].Pixel, f.Corners[j].Pixel, f.Corners[k].Pixel, f.Colour, f.Front};
@@ -52,6 +116,13 @@ TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
   t.Low = std::min({n0, n1, n2});
   t.High = std::max({n0, n1, n2});
   const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+  if (f.Smooth) {
+    const TLevels &l0 = f.Levels[i], &l1 = f.Levels[j], &l2 = f.Levels[k];
+    t.Smooth = true;
+    t.Channels = {MakeLevelPlane(p0, p1, p2, area, l0.Red, l1.Red, l2.Red),
+                  MakeLevelPlane(p0, p1, p2, area, l0.Green, l1.Green, l2.Green),
+                  MakeLevelPlane(p0, p1, p2, area, l0.Blue, l1.Blue, l2.Blue)};
+  }
   if (std::fabs(area) > 1e-9 && std::isfinite(area)) {
     t.A = ((n1 - n0) * (p2.y - p0.y) - (n2 - n0) * (p1.y - p0.y)) / area;
     t.B = ((p1.x - p0.x) * (n2 - n0) - (p2.x - p0.x) * (n1 - n0)) / area;
@@ -119,10 +190,36 @@ class TRowFiller {
   std::vector<int32_t> left_, right_;
 };
 
+// Fills one smooth triangle into the owner's rows, each pixel's colour from
+// the channels' planes, truncated to whole levels.
+void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owner,
+                 TPicture& picture, TDepthBuffer* depth) {
+  const TLevelPlane &r = t.Channels[0], &g = t.Channels[1], &b = t.Channels[2];
+  filler.Fill(t.P1, t.P2, t.P3, owner, [&](int32_t y, int32_t x0, int32_t x1) {
+    const auto fy = static_cast<float>(y);
+    const float row_r = r.B * fy + r.C, row_g = g.B * fy + g.C, row_b = b.B * fy + b.C;
+    const double row_near = t.B * y + t.C;
+    uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0);
+    for (int32_t x = x0; x <= x1; ++x, p += 3) {
+      if (depth &&
+          !depth->Take(x, y, std::clamp(t.A * x + row_near, t.Low, t.High), t.Slope, t.Front))
+        continue;
+      const auto fx = static_cast<float>(x);
+      p[0] = static_cast<uint8_t>(std::clamp(b.A * fx + row_b, b.Low, b.High));
+      p[1] = static_cast<uint8_t>(std::clamp(g.A * fx + row_g, g.Low, g.High));
+      p[2] = static_cast<uint8_t>(std::clamp(r.A * fx + row_r, r.Low, r.High));
+    }
+  });
+}
+
 // Fills one triangle into the owner's rows.
 void FillOwned(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owner, TDraw3D& v,
                TDepthBuffer* depth) {
   TPicture& picture = v.Picture;
+  if (t.Smooth) {
+    FillBlended(filler, t, owner, picture, depth);
+    return;
+  }
   const auto put = [&](int32_t y, int32_t x) {
     uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x);
     p[0] = t.Colour.blue;
@@ -147,8 +244,8 @@ void FillOwned(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owne
 // Shades and projects facets top - begin down to top - (end - 1) into
 // out[begin..end); returns where it stopped: end, or the first facet whose
 // steps fault.
-int32_t WorkOut(const TDraw3D& v, const TFacetStore& facets, int32_t top, int32_t begin,
-                int32_t end, TWorkedFacet* out) {
+int32_t WorkOut(const TDraw3D& v, const TFacetStore& facets, const TSurfaceLook* look, int32_t top,
+                int32_t begin, int32_t end, TWorkedFacet* out) {
   TFacetShader shader(v);
   int32_t b = begin;
   try {
@@ -157,6 +254,7 @@ int32_t WorkOut(const TDraw3D& v, const TFacetStore& facets, int32_t top, int32_
       const auto& k = f.Corners;
       TWorkedFacet& w = out[b];
       w.Colour = shader.Shade(f, &w.Front);
+      ApplyLook(look, top - b, f, w);
       const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
       w.Corners = {c0, c1, c2, v.ProjectCorner(k[3])};
       for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v, k[c]);
@@ -188,7 +286,7 @@ class TFinePainter {
       const int32_t done = PaintChunk(top, count);
       top -= done;
       if (done == count) continue;
-      PaintFaultingFacet(facets_[top]);
+      PaintFaultingFacet(top);
       --top;  // not reached: the facet faults
     }
   }
@@ -198,12 +296,13 @@ class TFinePainter {
 
   // Counts and hands to the sink one triangle as PaintFacets does; returns
   // whether it is filled.
-  bool Account(const TProjectedCorner& a, const TProjectedCorner& b, const TProjectedCorner& c,
-               TRgb colour) {
-    const bool painted = v_.TriangleInPicture(a.Pixel, b.Pixel, c.Pixel);
+  // The triangle is the worked facet's corners i, j and k.
+  bool Account(const TWorkedFacet& f, int i, int j, int k) {
+    const bool painted =
+        v_.TriangleInPicture(f.Corners[i].Pixel, f.Corners[j].Pixel, f.Corners[k].Pixel);
     ++p_.Stats.Triangles;
     p_.Stats.Filled += painted ? 1 : 0;
-    if (p_.Sink) Hand(a, b, c, colour, painted);
+    if (p_.Sink) Hand(f, i, j, k, painted);
     return painted;
   }
 
@@ -217,7 +316,7 @@ class TFinePainter {
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(count, w, workers);
       const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
-      const int32_t stop = WorkOut(v_, facets_, top, begin, end, worked_.data());
+      const int32_t stop = WorkOut(v_, facets_, p_.Look, top, begin, end, worked_.data());
       stopped_[static_cast<std::size_t>(w)] = stop;
       MakeTriangles(begin, stop, made_[static_cast<std::size_t>(w)]);
     });
@@ -264,40 +363,46 @@ class TFinePainter {
   void HandToSink(int32_t done) {
     for (int32_t b = 0; b < done; ++b) {
       const TWorkedFacet& f = worked_[static_cast<std::size_t>(b)];
-      const auto& c = f.Corners;
       const uint8_t in = in_picture_[static_cast<std::size_t>(b)];
-      Hand(c[0], c[1], c[2], f.Colour, (in & 1) != 0);
-      Hand(c[2], c[3], c[0], f.Colour, (in & 2) != 0);
+      Hand(f, 0, 1, 2, (in & 1) != 0);
+      Hand(f, 2, 3, 0, (in & 2) != 0);
     }
   }
 
-  void Hand(const TProjectedCorner& a, const TProjectedCorner& b, const TProjectedCorner& c,
-            TRgb colour, bool painted) {
+  // Hands the sink the worked facet's triangle of corners i, j and k; with
+  // smooth shading, with their colours.
+  void Hand(const TWorkedFacet& f, int i, int j, int k, bool painted) {
     TPaintedTriangle t;
-    t.Colour = colour;
-    t.Corners = {a.At, b.At, c.At};
+    t.Colour = f.Colour;
+    if (f.Smooth) {
+      t.Colour = MeanColour(f.Levels[i], f.Levels[j], f.Levels[k]);
+      t.Smooth = true;
+      t.CornerColours = {RoundedColour(f.Levels[i]), RoundedColour(f.Levels[j]),
+                         RoundedColour(f.Levels[k])};
+    }
+    t.Corners = {f.Corners[i].At, f.Corners[j].At, f.Corners[k].At};
     t.Filled = painted;
     p_.Sink->Painted(t);
   }
 
   // The facet that faults, step by step as PaintFacets paints it, and its
   // fault placed in the step as there.
-  void PaintFaultingFacet(const TFacet& f) {
+  void PaintFaultingFacet(int32_t index) {
+    const TFacet& f = facets_[index];
     const auto& k = f.Corners;
     TWorkedFacet w;
     TFacetShader shader(v_);
     w.Colour = InFaultStep(TFaultStep::Shading, [&] { return shader.Shade(f, &w.Front); });
+    ApplyLook(p_.Look, index, f, w);
     for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v_, k[c]);
     const auto [c0, c1, c2] =
         InFaultStep(TFaultStep::Projecting, [&] { return v_.ProjectTriangle(k[0], k[1], k[2]); });
     w.Corners[0] = c0;
     w.Corners[1] = c1;
     w.Corners[2] = c2;
-    if (Account(c0, c1, c2, w.Colour))
-      FillOwned(fillers_[0], MakeTriangle(w, 0, 1, 2), {}, v_, p_.Depth);
+    if (Account(w, 0, 1, 2)) FillOwned(fillers_[0], MakeTriangle(w, 0, 1, 2), {}, v_, p_.Depth);
     w.Corners[3] = InFaultStep(TFaultStep::Projecting, [&] { return v_.ProjectCorner(k[3]); });
-    if (Account(c2, w.Corners[3], c0, w.Colour))
-      FillOwned(fillers_[0], MakeTriangle(w, 2, 3, 0), {}, v_, p_.Depth);
+    if (Account(w, 2, 3, 0)) FillOwned(fillers_[0], MakeTriangle(w, 2, 3, 0), {}, v_, p_.Depth);
   }
 
   const TFinePainting& p_;

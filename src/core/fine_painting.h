@@ -17,6 +17,7 @@ class TCamera;
 class TDraw3D;
 class TDepthBuffer;
 class TFacetStore;
+class TSurfaceLook;
 class ITriangleSink;
 
 struct TFinePainting {
@@ -26,6 +27,10 @@ struct TFinePainting {
   // Null for the painting far to near, each triangle over what is there.
   TDepthBuffer* Depth = nullptr;
   int32_t Threads = 1;
+  // Null for the designed colours; else the colours of the facets, prepared
+  // for the store as it is painted, and with smooth shading the colours at
+  // their corners, blended across each triangle.
+  const TSurfaceLook* Look = nullptr;
 };
 
 // What PaintFacets does for facets last down to 0, each as the triangles

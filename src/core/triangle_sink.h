@@ -15,7 +15,11 @@ namespace quorvane {
 // One triangle as the painter filled it.
 struct TPaintedTriangle {
   std::array<TPicturePoint, 3> Corners;
+  // With smooth shading, the colour blended across it from CornerColours,
+  // and Colour their mean, what a picture of flat triangles shows of it.
   TRgb Colour;
+  std::array<TRgb, 3> CornerColours{};
+  bool Smooth = false;
   // The raster filled it: its pixel box lay inside the picture.
   bool Filled = false;
 };

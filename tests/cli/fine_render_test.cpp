@@ -62,9 +62,13 @@ TEST_F(FineRenderTest, TheSameFilesOnAnyNumberOfThreads) {
     std::string first_stats, first_picture, first_mesh;
     for (const std::string threads : {"1", "2", "5"}) {
       SCOPED_TRACE(depth + " on " + threads);
-      const ToolRun run =
-          RunTool(Render, {"--scene", klein, "--grid", "300,75", "--depth", depth, "--threads",
-                           threads, "-o", Path("k.png"), "--mesh", Path("k.obj"), "--stats"});
+      std::vector<std::string> args = {"--scene", klein,         "--grid", "300,75", "--depth",
+                                       depth,     "--threads",   threads,  "-o",     Path("k.png"),
+                                       "--mesh",  Path("k.obj"), "--stats"};
+      // Depth per pixel with the look that blends across the triangles.
+      if (depth == "pixel")
+        args.insert(args.end(), {"--shading", "smooth", "--colour", "z", "--palette", "magma"});
+      const ToolRun run = RunTool(Render, args);
       ASSERT_EQ(run.status, 0) << run.err;
       if (first_stats.empty()) {
         first_stats = run.out;

@@ -326,11 +326,15 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
       ref.push_back({f.Depth, i});
     }
     ReferenceSort(ref, 0, n - 1);
-    SortFacets(moved, 0, n - 1);
+    std::vector<int32_t> order;
+    SortFacets(moved, 0, n - 1, 1, &order);
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
       const TFacet& want =
           before[static_cast<std::size_t>(ref[static_cast<std::size_t>(k)].second)];
       ASSERT_EQ(std::memcmp(&moved[k], &want, sizeof(TFacet)), 0) << "position " << k;
+      // The order names where each facet stood.
+      ASSERT_EQ(order[static_cast<std::size_t>(k)], ref[static_cast<std::size_t>(k)].second);
     }
   }
   // A part of the store: the facets before lo and after hi stay where they
@@ -348,11 +352,16 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
     std::vector<std::pair<double, int>> ref;
     for (int i = lo; i <= hi; ++i) ref.push_back({before[static_cast<std::size_t>(i)].Depth, i});
     ReferenceSort(ref, 0, hi - lo);
-    SortFacets(part, lo, hi);
+    std::vector<int32_t> order;
+    SortFacets(part, lo, hi, 1, &order);
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(hi - lo + 1));
     for (int k = 0; k < n; ++k) {
       const int want = k < lo || k > hi ? k : ref[static_cast<std::size_t>(k - lo)].second;
       ASSERT_EQ(std::memcmp(&part[k], &before[static_cast<std::size_t>(want)], sizeof(TFacet)), 0)
           << lo << ".." << hi << " position " << k;
+      if (k >= lo && k <= hi) {
+        ASSERT_EQ(lo + order[static_cast<std::size_t>(k - lo)], want);
+      }
     }
   }
   // A sorted run of the whole store: deep for a naive recursion.

@@ -1,0 +1,243 @@
+#include "core/look.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/draw3d.h"
+#include "core/facets.h"
+#include "core/painting.h"
+
+namespace quorvane {
+
+// The look's arithmetic is its own: plain Doubles, whose overflow gives an
+// infinity that is caught below, never a fault. The designed shading still
+// runs for every facet first, so a drawing faults where it faults without
+// the look.
+namespace {
+
+TPoint3D Minus(const TPoint3D& a, const TPoint3D& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+TPoint3D CrossOf(const TPoint3D& a, const TPoint3D& b) {
+  return {a.y * b.z - b.y * a.z, b.x * a.z - a.x * b.z, a.x * b.y - b.x * a.y};
+}
+
+double DotOf(const TPoint3D& a, const TPoint3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+bool IsFinite(const TPoint3D& a) {
+  return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z);
+}
+
+TLevels Levels(TRgb c) {
+  return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue)};
+}
+
+TLevels Scaled(const TLevels& c, float a) { return {c.Red * a, c.Green * a, c.Blue * a}; }
+
+// Brightness as the eye weighs the channels (Rec. 709).
+float Luma(const TLevels& c) { return 0.2126F * c.Red + 0.7152F * c.Green + 0.0722F * c.Blue; }
+
+// The designed light rule's cosine between the light and a normal, with the
+// designed steps (CosAngle's): 0 for a vector too short to have a
+// direction, or one too long to measure.
+double LightCosine(const TPoint3D& light, const TPoint3D& normal) {
+  constexpr double kShort = 1e-25;
+  const double light_length = std::sqrt(DotOf(light, light));
+  if (light_length < kShort) return 0.0;
+  const double length = std::sqrt(DotOf(normal, normal));
+  if (length < kShort) return 0.0;
+  const double c = DotOf(light, normal) / light_length / length;
+  return std::isfinite(c) ? c : 0.0;
+}
+
+// The designed shading's product of a colour and the cosine, truncated.
+TRgb Lit(const TLevels& c, double a) {
+  const auto level = [a](float v) {
+    return static_cast<uint8_t>(std::clamp(a * static_cast<double>(v), 0.0, 255.0));
+  };
+  return {level(c.Red), level(c.Green), level(c.Blue)};
+}
+
+constexpr TLevels NoNormal{-1.0F, -1.0F, -1.0F};
+
+}  // namespace
+
+bool LooksBeyondDesign(const TFineOptions& o) {
+  return o.Shading != TShading::Flat || o.ColourBy != TColourBy::Sides || o.Front || o.Back;
+}
+
+bool LookNeedsGrid(const TFineOptions& o) {
+  return o.Shading != TShading::Flat || o.ColourBy != TColourBy::Sides;
+}
+
+int32_t StripLength(const TDraw3D& v, int32_t room) {
+  // AddStrip's steps of s; the mesh raised any fault they raise before this.
+  double s = v.S1;
+  int32_t n = 0;
+  while (n < room) {
+    const double before = s;
+    ++n;
+    const double s1 = s + v.SStep;
+    const double s2 = s1 - v.SStep;
+    s = s2 + v.SStep;
+    if (s > v.S2 || !(s > before)) break;
+  }
+  return std::max(n, 1);
+}
+
+void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const TFacetStore& facets,
+                           std::span<const int32_t> places, int32_t strip_length) {
+  options_ = options;
+  smooth_ = options.Shading == TShading::Smooth;
+  places_ = places;
+  strip_length_ = std::max(strip_length, 1);
+  light_ = v.LightDir;
+  front_ = Levels(options.Front.value_or(FrontFaceColor));
+  back_ = Levels(options.Back.value_or(BackFaceColor));
+  dark_ = Luma(front_) > 0.0F ? Luma(back_) / Luma(front_) : 1.0F;
+  corner_t_.clear();
+  corner_front_.clear();
+  corner_back_.clear();
+  if (!LookNeedsGrid(options)) return;
+
+  const int32_t length = strip_length_;
+  int32_t strips = 0;
+  for (const int32_t p : places)
+    if (p >= 0) strips = std::max(strips, p / length + 1);
+  const int32_t columns = length + 1;
+  const std::size_t corners = static_cast<std::size_t>(strips + 1) * columns;
+  // The facet at each cell of the grid: a strip made twice, as a build-up
+  // makes the strip at each frame's start, counts once.
+  std::vector<int32_t> cells(static_cast<std::size_t>(strips) * length, -1);
+  const int32_t held = std::min<int32_t>(facets.Size(), static_cast<int32_t>(places.size()));
+  for (int32_t i = 0; i < held; ++i)
+    if (places[i] >= 0) cells[static_cast<std::size_t>(places[i])] = i;
+
+  // A corner's normal: the sum of the area vectors of the cells around it,
+  // each (K1 - K3) x (K2 - K0), the cross product of its diagonals: twice
+  // its area, turned as the facet's own normal (K2 - K1) x (K0 - K1), and
+  // still right where one edge of the cell has collapsed to a point, as at
+  // a pole. A cell never made (beyond the grid's edge, or after a fault)
+  // or one collapsed entirely adds nothing: the corner's normal comes from
+  // the cells that remain.
+  std::vector<TPoint3D> normals(corners);
+  std::vector<double> z(corners, 0.0);
+  double z_low = std::numeric_limits<double>::infinity(), z_high = -z_low;
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    if (cells[c] < 0) continue;
+    const auto& k = facets[cells[c]].Corners;
+    const std::array<int32_t, 4> at = CornersOfPlace(static_cast<int32_t>(c));
+    const TPoint3D n = CrossOf(Minus(k[1], k[3]), Minus(k[2], k[0]));
+    const bool usable = IsFinite(n);
+    for (int q = 0; q < 4; ++q) {
+      TPoint3D& sum = normals[static_cast<std::size_t>(at[q])];
+      if (usable) sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
+      z[static_cast<std::size_t>(at[q])] = k[q].z;
+      z_low = std::min(z_low, k[q].z);
+      z_high = std::max(z_high, k[q].z);
+    }
+  }
+
+  // The corner's place between the least and the greatest value.
+  const double z_range = z_high - z_low;
+  corner_t_.resize(corners);
+  for (std::size_t c = 0; c < corners; ++c) {
+    double t = 0.0;
+    switch (options.ColourBy) {
+      case TColourBy::Z:
+        t = z_range > 0.0 && std::isfinite(z_range) ? (z[c] - z_low) / z_range : 0.5;
+        break;
+      case TColourBy::R:
+        t = static_cast<double>(c / columns) / std::max(strips, 1);
+        break;
+      case TColourBy::S:
+        t = static_cast<double>(c % columns) / length;
+        break;
+      case TColourBy::Sides:
+        break;
+    }
+    corner_t_[c] = static_cast<float>(t);
+  }
+  if (!smooth_) return;
+
+  // The designed light rule at each corner, for either side: the side the
+  // eye sees is lit when the light falls on it, black otherwise.
+  corner_front_.resize(corners);
+  corner_back_.resize(corners);
+  for (std::size_t c = 0; c < corners; ++c) {
+    const TPoint3D& n = normals[c];
+    const double length_n = std::sqrt(DotOf(n, n));
+    if (!(length_n > 0.0) || !std::isfinite(length_n)) {
+      corner_front_[c] = corner_back_[c] = NoNormal;
+      continue;
+    }
+    const auto cl = static_cast<float>(LightCosine(light_, n));
+    corner_front_[c] = cl > 0.0F ? Scaled(Base(true, corner_t_[c]), cl) : TLevels{};
+    corner_back_[c] = cl < 0.0F ? Scaled(Base(false, corner_t_[c]), -cl) : TLevels{};
+  }
+}
+
+bool TSurfaceLook::FacetCorners(int32_t i, std::array<int32_t, 4>& corners) const {
+  if (i < 0 || static_cast<std::size_t>(i) >= places_.size() || corner_t_.empty()) return false;
+  const int32_t p = places_[static_cast<std::size_t>(i)];
+  if (p < 0) return false;
+  corners = CornersOfPlace(p);
+  return true;
+}
+
+std::array<int32_t, 4> TSurfaceLook::CornersOfPlace(int32_t p) const {
+  const int32_t columns = strip_length_ + 1;
+  const int32_t first = (p / strip_length_) * columns + p % strip_length_;
+  // K0 at (r, s), K1 at (r, s + ds), K2 at (r + dr, s + ds), K3 at (r + dr, s).
+  return {first, first + 1, first + columns + 1, first + columns};
+}
+
+TLevels TSurfaceLook::Base(bool front, float t) const {
+  if (options_.ColourBy == TColourBy::Sides) return front ? front_ : back_;
+  const TLevels c = PaletteColour(options_.Palette, t);
+  return front ? c : Scaled(c, dark_);
+}
+
+TRgb TSurfaceLook::FacetColour(int32_t i, const TFacet& facet, bool front, TRgb shaded) const {
+  std::array<int32_t, 4> at;
+  const bool on_grid = FacetCorners(i, at);
+  const bool by_palette = on_grid && options_.ColourBy != TColourBy::Sides;
+  // The designed colours of a side, and the ribbon's, are the designed
+  // shading's own.
+  if (!by_palette && !(front ? options_.Front : options_.Back)) return shaded;
+  float t = 0.0F;
+  if (by_palette) {
+    for (const int32_t c : at) t += corner_t_[static_cast<std::size_t>(c)];
+    t *= 0.25F;
+  }
+  const TLevels base = by_palette ? Base(front, t) : (front ? front_ : back_);
+  const auto& k = facet.Corners;
+  const double cl = LightCosine(light_, CrossOf(Minus(k[2], k[1]), Minus(k[0], k[1])));
+  if ((cl > 0.0 && front) || (cl < 0.0 && !front)) return Lit(base, std::fabs(cl));
+  return TRgb{0, 0, 0};
+}
+
+std::array<TLevels, 4> TSurfaceLook::CornerColours(int32_t i, const TFacet& facet, bool front,
+                                                   TRgb shaded) const {
+  std::array<int32_t, 4> at;
+  std::array<TLevels, 4> out;
+  if (!smooth_ || !FacetCorners(i, at)) {
+    out.fill(Levels(FacetColour(i, facet, front, shaded)));
+    return out;
+  }
+  const std::vector<TLevels>& side = front ? corner_front_ : corner_back_;
+  bool flat_known = false;
+  TLevels flat;
+  for (int q = 0; q < 4; ++q) {
+    out[q] = side[static_cast<std::size_t>(at[q])];
+    if (out[q].Red >= 0.0F) continue;
+    if (!flat_known) {
+      flat = Levels(FacetColour(i, facet, front, shaded));
+      flat_known = true;
+    }
+    out[q] = flat;
+  }
+  return out;
+}
+
+}  // namespace quorvane

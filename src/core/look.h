@@ -1,0 +1,77 @@
+// The look of a drawing beyond the designed colours: the colour of each
+// facet, or of each of its corners for smooth shading, from the options'
+// colour rule, palette and colours, lit by the designed light rule.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/fine_options.h"
+#include "core/geometry.h"
+#include "core/palettes.h"
+#include "core/picture.h"
+
+namespace quorvane {
+
+class TDraw3D;
+class TFacetStore;
+struct TFacet;
+
+// Whether the options colour facets otherwise than the designed shading
+// does (a background of their own alone does not).
+bool LooksBeyondDesign(const TFineOptions& options);
+// Whether that look needs each facet's place on the grid: smooth shading,
+// or a colour by z, r or s.
+bool LookNeedsGrid(const TFineOptions& options);
+
+// A facet's place on the grid: its strip times the strip's length plus its
+// step along the strip; the ribbon's facets have none.
+inline constexpr int32_t RibbonPlace = -1;
+
+// How many facets each strip of the mesh has: the steps of s from S1 as the
+// mesh takes them, at most room.
+int32_t StripLength(const TDraw3D& draw3d, int32_t room);
+
+// The colours of one painting's facets, worked out once for the painting.
+class TSurfaceLook {
+ public:
+  // Works out what the colours need: the light, the colours in force and,
+  // when the look needs the grid, a normal and a place in the palette at
+  // each corner of it. places[i] is the place of the store's facet i.
+  void Prepare(const TFineOptions& options, const TDraw3D& draw3d, const TFacetStore& facets,
+               std::span<const int32_t> places, int32_t strip_length);
+  bool Smooth() const { return smooth_; }
+  // The flat colour of the store's facet i, seen from the front or the back;
+  // shaded is the designed shading's colour of it.
+  TRgb FacetColour(int32_t i, const TFacet& facet, bool front, TRgb shaded) const;
+  // The smooth colours at the facet's corners K0 to K3; a corner whose
+  // normal is unknown (the cells around it collapse) takes the facet's flat
+  // colour.
+  std::array<TLevels, 4> CornerColours(int32_t i, const TFacet& facet, bool front,
+                                       TRgb shaded) const;
+
+ private:
+  // The corners of the grid that facet i has, K0 to K3; false for the ribbon.
+  bool FacetCorners(int32_t i, std::array<int32_t, 4>& corners) const;
+  // The corners of the grid of the facet at place p.
+  std::array<int32_t, 4> CornersOfPlace(int32_t p) const;
+  // The base colour of a side at a place t of the palette.
+  TLevels Base(bool front, float t) const;
+
+  TFineOptions options_;
+  bool smooth_ = false;
+  TPoint3D light_;  // toward the light
+  TLevels front_, back_;
+  float dark_ = 1.0F;  // the back colour's brightness over the front's
+  std::span<const int32_t> places_;
+  int32_t strip_length_ = 1;
+  // At each corner of the grid, (strips + 1) x (strip_length + 1), row by
+  // row: its place in the palette and the smooth colours of its two sides
+  // (Red < 0: no normal).
+  std::vector<float> corner_t_;
+  std::vector<TLevels> corner_front_, corner_back_;
+};
+
+}  // namespace quorvane
