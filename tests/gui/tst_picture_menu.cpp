@@ -444,6 +444,16 @@ class TestPictureMenu : public QObject {
     QFile written(dir.filePath("designed.quorvane"));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll().startsWith("{\n  \"quorvane-scene\": 1,\n"));
+
+    // A format 1 scene opened in a fine look brings back the designed one.
+    QVERIFY(p_->program->Scenes->OpenScene(path));
+    QVERIFY(!quorvane::IsDesignedDrawing(p_->view->Look()));
+    QVERIFY(p_->program->Scenes->OpenScene(dir.filePath("designed.quorvane")));
+    QCOMPARE(p_->view->PictureLook(), TPictureLook());
+    QCOMPARE(Checked(*menu->GridMenu), QStringList{DesignedGrid});
+    QCOMPARE(Checked(*menu->AxisMenu), QStringList{"Shown (as designed)"});
+    diff = DiffersFromCore(TFineOptions());
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QVERIFY(p_->platform.messages.isEmpty());
   }
 };
