@@ -66,7 +66,7 @@ void KeyToRepaint(benchmark::State& state, const TPictureLook& look) {
   test::RecordingWindow window;
 
   bench::TwoTimes times;
-  bool up = true;
+  bool up = true, first = true;
   for (auto _ : state) {
     // Up takes the angle from 30 to 35, Down back: each a full redraw.
     const int repaints_before = repaints, paints_before = counter.paints;
@@ -84,7 +84,13 @@ void KeyToRepaint(benchmark::State& state, const TPictureLook& look) {
       state.SkipWithError("a key did not repaint the picture exactly once");
       return;
     }
+    // Past the first key, a fine look's angle change takes the kept mesh.
+    if (!IsDesignedDrawing(drawing.FineOptions()) && !first && !drawing.MeshWasKept()) {
+      state.SkipWithError("an angle change in the fine look made its mesh anew");
+      return;
+    }
     up = !up;
+    first = false;
     // Whatever the key left for later (tooltips, frames) is not the
     // picture's repaint; it runs here, untimed.
     QCoreApplication::processEvents();
