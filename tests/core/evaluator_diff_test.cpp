@@ -446,6 +446,32 @@ TEST(EvaluatorDiff, PartsWithoutRAndSAgreeWithTheReference) {
   EXPECT_EQ(test::RunEvaluator(check, "SQRT(R)+LN(0)", 1, 0).message, ReferenceEvaluator::kMsgLog);
 }
 
+// Numbers that the recording refers to by their codes until its registers
+// are made, one register for all the references to a code that its small
+// table finds: more distinct numbers than the table holds, each twice and
+// beside R so that none is worked out, with numbers that have no code among
+// them; and texts whose value is a number.
+TEST(EvaluatorDiff, NumbersByTheirCodesAgreeWithTheReference) {
+  std::string many;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 1500; ++i)
+      many += "R*" + std::to_string(i) + (i % 3 == 0 ? "" : "." + std::to_string(i % 7)) +
+              (i % 100 == 0 ? "+S*123456789.5+" : "+");
+  many += "0.0000000000000000000001";
+  TCalculForm form;
+  FormulaOfADrawing drawing;
+  ReferenceEvaluator reference;
+  Tally tally, drawing_tally;
+  for (const std::string& formula : {many, std::string("2"), std::string("(0.5)"),
+                                     std::string("123456789.25"), std::string("((.1))")})
+    for (const Parameters& p : {kParameters[1], kParameters[2]}) {
+      Compare(form, reference, formula, p, tally);
+      Compare(drawing, reference, formula, p, drawing_tally);
+    }
+  ExpectCovered(tally, 10);
+  ExpectCovered(drawing_tally, 10);
+}
+
 // The reference itself on the worked example and a few readings, so that an
 // agreement of the two is not an agreement on a wrong answer.
 TEST(EvaluatorDiff, ReferenceOnKnownFormulas) {
