@@ -12,11 +12,13 @@ namespace {
 
 // Each fits the default world window at the default angles and distance.
 constexpr TFormulaExample Examples[] = {
-    {"Sphere", "5*cos(r)*cos(s)", "5*sin(r)*cos(s)", "5*sin(s)", "0", "6.28", "-1.57", "1.57"},
-    {"Torus", "(6+2*cos(s))*cos(r)", "(6+2*cos(s))*sin(r)", "2*sin(s)", "0", "6.28", "0", "6.28"},
-    {"Saddle", "r", "s", "(r*r-s*s)/5", "-5", "5", "-5", "5"},
-    {"Ripple", "r*cos(s)", "r*sin(s)", "2*sin(r)", "0", "8", "0", "6.28"},
-    {"Helicoid", "r*cos(s)", "r*sin(s)", "s/2-2", "0", "5", "0", "12.56"},
+    {"Sphere", "5*cos(r)*cos(s)", "5*sin(r)*cos(s)", "5*sin(s)", "0", "6.28", "-1.57", "1.57",
+     "Shading: Smooth"},
+    {"Torus", "(6+2*cos(s))*cos(r)", "(6+2*cos(s))*sin(r)", "2*sin(s)", "0", "6.28", "0", "6.28",
+     "Colour: By z, Magma"},
+    {"Saddle", "r", "s", "(r*r-s*s)/5", "-5", "5", "-5", "5", "Colour: By z"},
+    {"Ripple", "r*cos(s)", "r*sin(s)", "2*sin(r)", "0", "8", "0", "6.28", "Colour: By z, Plasma"},
+    {"Helicoid", "r*cos(s)", "r*sin(s)", "s/2-2", "0", "5", "0", "12.56", "Colour: By s"},
 };
 
 // The language, operator by operator, and the head of the messages' table.
@@ -73,7 +75,8 @@ operation) stops the drawing with a message box instead.</p>
 <h3>Examples</h3>
 <table cellspacing="0" cellpadding="2">
 <tr><th align="left"></th><th align="left">x(r,s)=</th><th align="left">y(r,s)=</th>
-<th align="left">z(r,s)=</th><th align="left">r</th><th align="left">s</th></tr>
+<th align="left">z(r,s)=</th><th align="left">r</th><th align="left">s</th>
+<th align="left">Picture</th></tr>
 )";
 
 // A row per message of the evaluator: the Czech text and its meaning.
@@ -97,10 +100,11 @@ QString ExampleRowsHtml() {
         QStringLiteral(
             "<tr><td><a href=\"example:%9\">%1</a></td><td><code>%2</code></td>"
             "<td><code>%3</code></td><td><code>%4</code></td><td>%5 to %6</td>"
-            "<td>%7 to %8</td></tr>\n")
+            "<td>%7 to %8</td><td>%10</td></tr>\n")
             .arg(QString::fromLatin1(e.Name), QString::fromLatin1(e.X), QString::fromLatin1(e.Y),
                  QString::fromLatin1(e.Z), QString::fromLatin1(e.R1), QString::fromLatin1(e.R2),
-                 QString::fromLatin1(e.S1), QString::fromLatin1(e.S2), QString::number(n));
+                 QString::fromLatin1(e.S1), QString::fromLatin1(e.S2), QString::number(n))
+            .arg(QString::fromLatin1(e.Look));
   }
   return rows;
 }
@@ -123,7 +127,11 @@ quorvane::TPanelTexts WithExample(const TFormulaExample& example, quorvane::TPan
 QString FormulaLanguageHtml() {
   return QString::fromUtf8(LanguageHtml) + MessageRowsHtml() + QString::fromUtf8(ExamplesHeadHtml) +
          ExampleRowsHtml() +
-         QStringLiteral("</table>\n<p>Click an example's name to draw it.</p>\n");
+         QStringLiteral(
+             "</table>\n<p>Click an example's name to draw it. Its last column names a look "
+             "that suits it, chosen in the view window's context menu under Picture, where "
+             "Grid and Depth draw any surface finer (400 x 100, Per Pixel); a choice there "
+             "redraws at once.</p>\n");
 }
 
 TFormulaHelp::TFormulaHelp(QWidget* parent) : QDialog(parent), Text(new QTextBrowser(this)) {

@@ -22,6 +22,9 @@ struct TFormulaExample {
   const char* R2;
   const char* S1;
   const char* S2;
+  // A look of the view window's Picture submenu that suits it, as its
+  // entries read ("Colour: By z").
+  const char* Look;
 };
 std::span<const TFormulaExample> FormulaExamples();
 // The texts with the example's formulas and limits in place of theirs.

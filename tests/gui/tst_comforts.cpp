@@ -18,6 +18,7 @@
 #include "core/text_encoding.h"
 #include "gui/formula_help.h"
 #include "gui/gui_support.h"
+#include "gui/picture_menu.h"
 
 using namespace guitest;
 
@@ -452,7 +453,28 @@ class TestComforts : public QObject {
       QVERIFY2(text.contains(QString::fromLatin1(m.English)), m.English);
     }
     QCOMPARE(FormulaExamples().size(), std::size_t(5));
-    for (const TFormulaExample& e : FormulaExamples()) QVERIFY2(text.contains(e.Z), e.Name);
+    for (const TFormulaExample& e : FormulaExamples()) {
+      QVERIFY2(text.contains(e.Z), e.Name);
+      QVERIFY2(text.contains(e.Look), e.Name);
+    }
+  }
+
+  // Each example's look names entries of the view window's Picture submenu
+  // as they read: a submenu, then the entries to choose in it.
+  void formulaExampleLooksAreMenuEntries() {
+    for (const TFormulaExample& e : FormulaExamples()) {
+      const QStringList parts = QString::fromLatin1(e.Look).split(QStringLiteral(": "));
+      QCOMPARE(parts.size(), 2);
+      QMenu* submenu = nullptr;
+      for (QAction* action : p_->view->PictureMenu->actions())
+        if (action->menu() != nullptr && action->text() == parts[0]) submenu = action->menu();
+      QVERIFY2(submenu != nullptr, e.Look);
+      for (const QString& entry : parts[1].split(QStringLiteral(", "))) {
+        bool found = false;
+        for (QAction* action : submenu->actions()) found = found || action->text() == entry;
+        QVERIFY2(found, qPrintable(QString::fromLatin1(e.Look) + ": " + entry));
+      }
+    }
   }
 
   // Every example of the reference draws a whole surface with the panel's
