@@ -33,6 +33,30 @@ constexpr double PixelCentre = 0.5;
 // anti-aliased hairline of background between them.
 constexpr double EdgeWidth = 1.0;
 
+// Smooth triangles from first on, as long as they run, as the patches of
+// one mesh pattern, painted in order: cairo keeps the blend in a PDF as a
+// vector shading. A patch is not stroked; a mesh's patches meet without a
+// seam. Returns the triangle after the run.
+size_t DrawSmoothRun(cairo_t* cr, const QvScene& scene, size_t first) {
+  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+  size_t i = first;
+  for (; i < scene.count && scene.triangles[i].smooth; ++i) {
+    const QvTriangle& t = scene.triangles[i];
+    cairo_mesh_pattern_begin_patch(mesh);
+    cairo_mesh_pattern_move_to(mesh, t.x[0], t.y[0]);
+    cairo_mesh_pattern_line_to(mesh, t.x[1], t.y[1]);
+    cairo_mesh_pattern_line_to(mesh, t.x[2], t.y[2]);
+    for (unsigned k = 0; k < 3; ++k)
+      cairo_mesh_pattern_set_corner_color_rgb(mesh, k, t.corners[k][0] / 255.0,
+                                              t.corners[k][1] / 255.0, t.corners[k][2] / 255.0);
+    cairo_mesh_pattern_end_patch(mesh);
+  }
+  cairo_set_source(cr, mesh);
+  cairo_paint(cr);
+  cairo_pattern_destroy(mesh);
+  return i;
+}
+
 void DrawScene(cairo_t* cr, const QvScene& scene) {
   cairo_set_source_rgb(cr, scene.red / 255.0, scene.green / 255.0, scene.blue / 255.0);
   cairo_rectangle(cr, 0, 0, scene.width, scene.height);
@@ -43,6 +67,10 @@ void DrawScene(cairo_t* cr, const QvScene& scene) {
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (size_t i = 0; i < scene.count; ++i) {
+    if (scene.triangles[i].smooth) {
+      i = DrawSmoothRun(cr, scene, i) - 1;
+      continue;
+    }
     const QvTriangle& t = scene.triangles[i];
     cairo_move_to(cr, t.x[0], t.y[0]);
     cairo_line_to(cr, t.x[1], t.y[1]);

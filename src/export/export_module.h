@@ -13,13 +13,17 @@ extern "C" {
 #endif
 
 /* Raised whenever a type or function below changes. */
-#define QV_EXPORT_ABI 1
+#define QV_EXPORT_ABI 2
 
 /* A filled triangle: corners in picture pixels before rounding (x is the
-   column, y the row; a pixel's centre lies on whole numbers), and its colour. */
+   column, y the row; a pixel's centre lies on whole numbers), and its colour.
+   When smooth is nonzero the colour blends across it from corner k's red,
+   green and blue in corners[k]; red, green and blue are then their mean. */
 typedef struct QvTriangle {
   double x[3], y[3];
   uint8_t red, green, blue;
+  uint8_t smooth;
+  uint8_t corners[3][3];
 } QvTriangle;
 
 /* A picture of width x height pixels: a background and triangles painted

@@ -85,6 +85,12 @@ std::vector<QvTriangle> FilledTriangles(const TTrianglePicture& picture) {
     q.red = t.Colour.red;
     q.green = t.Colour.green;
     q.blue = t.Colour.blue;
+    q.smooth = t.Smooth ? 1 : 0;
+    for (int k = 0; k < 3; ++k) {
+      q.corners[k][0] = t.CornerColours[k].red;
+      q.corners[k][1] = t.CornerColours[k].green;
+      q.corners[k][2] = t.CornerColours[k].blue;
+    }
     out.push_back(q);
   }
   return out;

@@ -226,6 +226,30 @@ TEST_F(PictureExportTest, VectorAndScaledPicturesShowTheExactPicture) {
   }
 }
 
+// A smooth look: the PDF keeps the blend as one mesh shading, the SVG falls
+// back to a colour a triangle, the scaled picture blends as cairo does; each
+// shows the exact picture the tool draws with the same look. Without the
+// smooth shading the PDF has no shading.
+TEST_F(PictureExportTest, TheSmoothLookInVectorAndScaledPictures) {
+  const std::vector<std::string> look = {"--grid",   "160,40", "--shading", "smooth",
+                                         "--colour", "z",      "--palette", "plasma"};
+  const ToolRun exact = RunTool(Render, Join({"-o", Path("exact.png")}, look));
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  const TPicture picture = ReadBack(Path("exact.png"));
+  for (const auto& [file, args] : {std::pair<std::string, std::vector<std::string>>{"s.pdf", {}},
+                                   {"s.svg", {}},
+                                   {"s2.png", {"--scale", "2"}}}) {
+    SCOPED_TRACE(file);
+    const ToolRun run = RunTool(Render, Join(Join({"-o", Path(file)}, look), args));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Agrees(picture, Drawn(Path(file))));
+  }
+  EXPECT_NE(FileBytes(Path("s.pdf")).find("/ShadingType"), std::string::npos);
+  ASSERT_EQ(RunTool(Render, {"-o", Path("flat.pdf"), "--grid", "160,40", "--colour", "z"}).status,
+            0);
+  EXPECT_EQ(FileBytes(Path("flat.pdf")).find("/ShadingType"), std::string::npos);
+}
+
 // The SVG is written compactly (one style, a colour group per run of
 // triangles, no transform on each path) and still shows what cairo draws:
 // librsvg, which draws with cairo, gives the pixels of the anti-aliased PNG
