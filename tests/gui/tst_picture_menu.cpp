@@ -20,17 +20,14 @@ using quorvane::TFineOptions;
 namespace {
 
 // One choice of the menu: the path to it, what it sets, the path to the
-// designed choice of its part, what its part then checks (the choice alone
-// unless given), and whether the picture shows it.
+// designed choice of its part, and what its part then checks (the choice
+// alone unless given).
 struct TLookRow {
   const char* Name;
   QStringList Path;
   std::function<void(TFineOptions&)> Sets;
   QStringList DesignedPath;
   QStringList Checked = {};
-  // Whether the drawing shows the choice: the shading and the colours are
-  // the drawing's to come, and until then draw the designed picture.
-  bool Shows = true;
 };
 
 const QString Grid = QStringLiteral("Grid"), Depth = QStringLiteral("Depth"),
@@ -65,64 +62,53 @@ const TLookRow LookRows[] = {
     {"shading smooth",
      {"Picture", Shading, "Smooth"},
      [](TFineOptions& o) { o.Shading = quorvane::TShading::Smooth; },
-     {"Picture", Shading, "Flat (as designed)"},
-     {},
-     false},
+     {"Picture", Shading, "Flat (as designed)"}},
     {"colour by z",
      {"Picture", Colour, "By z"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::Z; },
      {"Picture", Colour, TwoSides},
-     {"By z", "Viridis"},
-     false},
+     {"By z", "Viridis"}},
     {"colour by r",
      {"Picture", Colour, "By r"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::R; },
      {"Picture", Colour, TwoSides},
-     {"By r", "Viridis"},
-     false},
+     {"By r", "Viridis"}},
     {"colour by s",
      {"Picture", Colour, "By s"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::S; },
      {"Picture", Colour, TwoSides},
-     {"By s", "Viridis"},
-     false},
+     {"By s", "Viridis"}},
     // A palette chosen under the two sides colours by z.
     {"palette viridis",
      {"Picture", Colour, "Viridis"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::Z; },
      {"Picture", Colour, TwoSides},
-     {"By z", "Viridis"},
-     false},
+     {"By z", "Viridis"}},
     {"palette cividis",
      {"Picture", Colour, "Cividis"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Cividis; },
      {"Picture", Colour, TwoSides},
-     {"By z", "Cividis"},
-     false},
+     {"By z", "Cividis"}},
     {"palette plasma",
      {"Picture", Colour, "Plasma"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Plasma; },
      {"Picture", Colour, TwoSides},
-     {"By z", "Plasma"},
-     false},
+     {"By z", "Plasma"}},
     {"palette inferno",
      {"Picture", Colour, "Inferno"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Inferno; },
      {"Picture", Colour, TwoSides},
-     {"By z", "Inferno"},
-     false},
+     {"By z", "Inferno"}},
     {"palette magma",
      {"Picture", Colour, "Magma"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Magma; },
      {"Picture", Colour, TwoSides},
-     {"By z", "Magma"},
-     false},
+     {"By z", "Magma"}},
     {"palette grey",
      {"Picture", Colour, "Grey"},
      [](TFineOptions& o) { o.ColourBy = TColourBy::Z, o.Palette = TPalette::Grey; },
      {"Picture", Colour, TwoSides},
-     {"By z", "Grey"},
-     false},
+     {"By z", "Grey"}},
     {"axis ribbon hidden",
      {"Picture", Axis, "Hidden"},
      [](TFineOptions& o) { o.Axis = false; },
@@ -228,7 +214,7 @@ class TestPictureMenu : public QObject {
     QCOMPARE(p_->view->Look(), expected);
     QString diff = DiffersFromCore(expected);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
-    if (r.Shows) QVERIFY(!FirstDifference(designed, p_->view->View.Picture).isEmpty());
+    QVERIFY(!FirstDifference(designed, p_->view->View.Picture).isEmpty());
     for (QMenu* menu : p_->view->PictureMenu->findChildren<QMenu*>())
       if (menu->title() == r.Path[1])
         QCOMPARE(Checked(*menu), r.Checked.isEmpty() ? QStringList{r.Path[2]} : r.Checked);
