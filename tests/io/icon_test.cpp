@@ -59,7 +59,9 @@ TEST(Icon, TransparentWhereTheBackgroundIs) {
     for (int32_t x = 0; x < 4; ++x) {
       const uint8_t* px = same.Rgba.data() + 4 * (4 * y + x);
       EXPECT_EQ(px[3], x < 2 ? 0 : 255) << x << "," << y;
-      if (x >= 2) EXPECT_EQ((TRgb{px[0], px[1], px[2]}), colour);
+      if (x >= 2) {
+        EXPECT_EQ((TRgb{px[0], px[1], px[2]}), colour);
+      }
     }
   // Halved, each pixel is half covered: half opaque, in the colour alone,
   // not mixed with the background.
