@@ -288,29 +288,22 @@ bool TDrawing::TakeKeptMesh() {
 
 // The frames of a build-up: each makes the strip at its start (the previous
 // frame's last one) again, then strips one step further up to its end, with
-// after_strip(strip) after each, strip the number of r's steps from R1; then before_repaint() and
-// the repaint, the pause after the first frame only. A frame's end is `group` steps beyond its
+// make_strips(start, end, first), first the start's number of r's steps from
+// R1; then before_repaint() and the repaint, the pause after the first frame
+// only. A frame's end is `group` steps beyond its
 // start, or fewer to stay within R2; a step that is not positive, or that
 // rounding absorbs, ends the run.
-template <class AfterStrip, class BeforeRepaint>
-void TDrawing::RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_strip,
+template <class MakeStrips, class BeforeRepaint>
+void TDrawing::RunFrames(IViewWindow& window, int32_t group, MakeStrips&& make_strips,
                          BeforeRepaint&& before_repaint) {
   const TDraw3D& v = draw3d_;
-  TCalculForm& c = calcul_form_;
   double frame_start = v.R1;
   double frame_end = v.R1;
   // frame_start's and frame_end's steps from R1
   int32_t first_strip = 0, end_strip = 0;
   for (;;) {
     ++stats_.Frames;
-    c.R = frame_start;
-    for (int32_t strip = first_strip;; ++strip) {
-      const double r_before = c.R;
-      InFaultStep(TFaultStep::MakingMesh, [&] { AddStrip(facets_, v, c, formulas_, stats_); });
-      after_strip(strip);
-      c.R = FAdd(c.R, v.RStep);
-      if (c.R > frame_end || !(c.R > r_before)) break;
-    }
+    make_strips(frame_start, frame_end, first_strip);
     before_repaint();
     Repaint(window, stats_);
     if (frame_start == frame_end) window.Pause(BuildUpPause);
@@ -327,24 +320,55 @@ void TDrawing::RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_
   }
 }
 
+// The strips of one frame, one after another, from r = from until r passes
+// last, with after_strip(strip) after each, strip its number of r's steps
+// from R1 (first for the one at from).
+template <class AfterStrip>
+void TDrawing::AddStrips(double from, double last, int32_t first, AfterStrip&& after_strip) {
+  const TDraw3D& v = draw3d_;
+  TCalculForm& c = calcul_form_;
+  c.R = from;
+  for (int32_t strip = first;; ++strip) {
+    const double r_before = c.R;
+    InFaultStep(TFaultStep::MakingMesh, [&] { AddStrip(facets_, v, c, formulas_, stats_); });
+    after_strip(strip);
+    c.R = FAdd(c.R, v.RStep);
+    if (c.R > last || !(c.R > r_before)) break;
+  }
+}
+
 // Everything of the build-up after reading the panel. The designed road
 // sorts and paints after every strip, a frame a step; beyond the designed
 // drawing a frame takes a group of strips (at most about kBuildUpFrames
-// frames whatever the grid) and paints once, after its last strip.
+// frames whatever the grid), evaluated on the threads, and paints once,
+// after its last strip.
 void TDrawing::BuildUp(IViewWindow& window) {
   kept_.Valid = false;
   Prepare(window, true);
   StartFacets();
   if (!TakesDesignedRoad(fine_)) {
     RunFrames(
-        window, BuildUpGroup(fine_), [&](int32_t strip) { NotePlaces(strip * strip_length_); },
+        window, BuildUpGroup(fine_),
+        [&](double from, double last, int32_t first) {
+          // Every strip of a frame made on the threads has the strip's
+          // length, so their facets' places follow on from the first's.
+          if (BuildGridStrips(facets_, draw3d_, calcul_form_, formulas_, stats_,
+                              DrawingThreads(fine_), from, last))
+            NotePlaces(first * strip_length_);
+          else
+            AddStrips(from, last, first, [&](int32_t strip) { NotePlaces(strip * strip_length_); });
+        },
         [&] { SortAndPaintFine(); });
     return;
   }
   TBuildUpPainter painter(draw3d_, facets_, stats_, sink_, window.LooksAtEveryFrame());
   try {
     RunFrames(
-        window, 1, [&](int32_t) { painter.AfterStrip(); }, [] {});
+        window, 1,
+        [&](double from, double last, int32_t first) {
+          AddStrips(from, last, first, [&](int32_t) { painter.AfterStrip(); });
+        },
+        [] {});
   } catch (...) {
     painter.FillPending();
     throw;

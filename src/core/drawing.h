@@ -127,9 +127,11 @@ class TDrawing {
   // (which facet stood where before it), the places of the sorted facets.
   void PlaceSortedFacets(const std::vector<int32_t>& order);
   void FullRedraw(IViewWindow& window);
-  template <class AfterStrip, class BeforeRepaint>
-  void RunFrames(IViewWindow& window, int32_t group, AfterStrip&& after_strip,
+  template <class MakeStrips, class BeforeRepaint>
+  void RunFrames(IViewWindow& window, int32_t group, MakeStrips&& make_strips,
                  BeforeRepaint&& before_repaint);
+  template <class AfterStrip>
+  void AddStrips(double from, double last, int32_t first, AfterStrip&& after_strip);
   void BuildUp(IViewWindow& window);
 
   TDraw3D draw3d_;

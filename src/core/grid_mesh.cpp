@@ -49,47 +49,59 @@ struct TMeshPlan {
   std::vector<int32_t> StripFirsts;  // each strip's first facet's index
   int64_t FaultAt = kNever;
   std::exception_ptr Fault;
-  double EndR = 0.0, EndS = 0.0;  // R and S when the mesh is done
+  double EndR = 0.0, EndS = 0.0;  // R and S when the mesh is done, or at its fault
+  bool Filled = false;            // whether the store's room cut a strip short
 };
 
-TMeshPlan PlanMesh(const TDraw3D& v, int32_t first, int32_t room) {
+// The strips a mesh makes: from r = From a step at a time until r passes
+// Last or does not grow; with StopWhenFull, also once the store is full.
+struct TStripRange {
+  double From, Last;
+  bool StopWhenFull;
+};
+
+TMeshPlan PlanMesh(const TDraw3D& v, int32_t first, int32_t room, const TStripRange& range) {
   TMeshPlan plan;
   const double dr = v.RStep, ds = v.SStep;
-  double r = v.R1, s = v.S1;
+  double r = range.From, s = v.S1;
+  // The evaluator's R and S as BuildMesh's steps leave them: a step that
+  // faults leaves them as the step before did.
+  double form_r = r, form_s = s;
   int64_t at = 0;
   try {
     for (;;) {
       const double r_before = r;
       int32_t n = first + static_cast<int32_t>(plan.Facets.size());
       plan.StripFirsts.push_back(n);
-      s = v.S1;
+      s = form_s = v.S1;
       while (n < room) {
         const double s_before = s;
         plan.Facets.push_back({r, s});
         const int64_t base = n * kSteps;
         at = base + kS1;
-        const double s1 = FAdd(s, ds);
+        const double s1 = form_s = FAdd(s, ds);
         at = base + kR1;
-        const double r1 = FAdd(r, dr);
+        const double r1 = form_r = FAdd(r, dr);
         at = base + kS2;
-        const double s2 = FSub(s1, ds);
+        const double s2 = form_s = FSub(s1, ds);
         at = base + kRBack;
-        r = FSub(r1, dr);
+        r = form_r = FSub(r1, dr);
         at = base + kSNext;
-        s = FAdd(s2, ds);
+        s = form_s = FAdd(s2, ds);
         ++n;
         if (s > v.S2 || !(s > s_before)) break;
       }
+      plan.Filled = plan.Filled || n >= room;
       at = n * kSteps - 1;
-      r = FAdd(r, dr);
-      if (r > v.R2 || !(r > r_before) || n >= room) break;
+      r = form_r = FAdd(r, dr);
+      if (r > range.Last || !(r > r_before) || (range.StopWhenFull && n >= room)) break;
     }
   } catch (const FloatFault&) {
     plan.FaultAt = at;
     plan.Fault = std::current_exception();
   }
-  plan.EndR = r;
-  plan.EndS = s;
+  plan.EndR = form_r;
+  plan.EndS = form_s;
   return plan;
 }
 
@@ -122,6 +134,9 @@ class TMeshWorker {
   }
 
   int64_t FaultAt() const { return fault_ ? at_ : kNever; }
+  // The evaluator's R and S where the worker's fault arose.
+  double FaultR() const { return form_.R; }
+  double FaultS() const { return form_.S; }
   const std::exception_ptr& Fault() const { return fault_; }
   const std::array<TPlacedReport, 3>& Reports() const { return reports_; }
 
@@ -191,6 +206,8 @@ class TMeshWorker {
     };
     if (!corner(0, 1, 3, base + kCorner0)) return;
     if (!Reach(plan, base + kDepth)) return;
+    form_.R = keys.R[0];  // where a fault of the depth leaves them
+    form_.S = keys.S[0];
     f.Depth = FacetDepth(v_.Eye, f.Corners[0]);
     if (!Reach(plan, base + kS1)) return;
     if (!corner(1, -1, 2, base + kCorner1)) return;
@@ -232,10 +249,15 @@ class TMeshWorker {
 
 }  // namespace
 
-void BuildGridMesh(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
-                   TSurfaceFormulas& formulas, TDrawStats& stats, int32_t threads) {
+namespace {
+
+// The strips of range evaluated on the threads; false, with nothing done,
+// when the range does not stop at a full store and the store would fill.
+bool MakeStrips(TFacetStore& store, const TDraw3D& v, TCalculForm& form, TSurfaceFormulas& formulas,
+                TDrawStats& stats, int32_t threads, const TStripRange& range) {
   const int32_t first = store.Size();
-  const TMeshPlan plan = PlanMesh(v, first, store.Room());
+  const TMeshPlan plan = PlanMesh(v, first, store.Room(), range);
+  if (plan.Filled && !range.StopWhenFull) return false;
   const int64_t facets = static_cast<int64_t>(plan.Facets.size());
   // The workers write the planned facets in place; the store holds those
   // counted when the mesh is done.
@@ -252,10 +274,13 @@ void BuildGridMesh(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
   // The first fault in BuildMesh's order: the plan's or a worker's.
   int64_t fault_at = plan.FaultAt;
   std::exception_ptr fault = plan.Fault;
+  double end_r = plan.EndR, end_s = plan.EndS;
   for (const auto& p : parts)
     if (p->FaultAt() < fault_at) {
       fault_at = p->FaultAt();
       fault = p->Fault();
+      end_r = p->FaultR();
+      end_s = p->FaultS();
     }
   // Each formula's first message before the fault.
   for (std::size_t i = 0; i < 3; ++i) {
@@ -275,9 +300,27 @@ void BuildGridMesh(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
   }
   for (const int32_t strip_first : plan.StripFirsts)
     if (strip_first * kSteps <= fault_at) ++stats.Strips;
-  form.R = plan.EndR;
-  form.S = plan.EndS;
-  if (fault) std::rethrow_exception(fault);
+  form.R = end_r;
+  form.S = end_s;
+  if (!fault) return true;
+  // A fault within a strip is one in making the mesh; one in the step of r
+  // between strips is placed by the caller, as AddStrip's callers place it.
+  if (fault_at % kSteps == kSteps - 1) std::rethrow_exception(fault);
+  InFaultStep(TFaultStep::MakingMesh, [&] { std::rethrow_exception(fault); });
+  return false;  // not reached
+}
+
+}  // namespace
+
+void BuildGridMesh(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
+                   TSurfaceFormulas& formulas, TDrawStats& stats, int32_t threads) {
+  MakeStrips(store, v, form, formulas, stats, threads, {v.R1, v.R2, true});
+}
+
+bool BuildGridStrips(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
+                     TSurfaceFormulas& formulas, TDrawStats& stats, int32_t threads, double from,
+                     double last) {
+  return MakeStrips(store, v, form, formulas, stats, threads, {from, last, false});
 }
 
 }  // namespace quorvane

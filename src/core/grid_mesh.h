@@ -21,7 +21,18 @@ class TSurfaceFormulas;
 // fault propagates after everything before it in BuildMesh's order is done
 // and nothing after it. form lends its variables to every thread and is left
 // with the R and S of the run's end.
+// A fault within a strip is placed in making the mesh.
 void BuildGridMesh(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
                    TSurfaceFormulas& formulas, TDrawStats& stats, int32_t threads);
+// What a build-up's frame does with AddStrip, on several threads: from
+// form.R = from, a strip and a step of r at a time until r passes last or
+// does not grow, each strip counted in stats, each formula's first message
+// kept. A fault within a strip is placed in making the mesh, one in the step
+// of r between strips is not placed. Returns false, having done nothing, when
+// the store would fill up (AddStrip's strips on a full store are counted
+// without facets: the caller makes those itself).
+bool BuildGridStrips(TFacetStore& store, const TDraw3D& v, TCalculForm& form,
+                     TSurfaceFormulas& formulas, TDrawStats& stats, int32_t threads, double from,
+                     double last);
 
 }  // namespace quorvane

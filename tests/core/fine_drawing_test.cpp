@@ -187,9 +187,22 @@ TEST(GeneralRoad, RandomSettingsAndFaultsAsTheDesignedRoad) {
                             panel.EditRovY + " | " + panel.EditRovZ + " r " + panel.EditR1 + ".." +
                             panel.EditR2 + " s " + panel.EditS1 + ".." + panel.EditS2 + " d " +
                             panel.EditD;
-    for (const int32_t threads : {1, 2, 3, 7})
-      ExpectSame(Draw(panel, Options(r, s, TRoadChoice::General, threads)), designed,
-                 why + " on " + std::to_string(threads) + " threads");
+    const TCalculForm designed_form = [&] {
+      Fixture f;
+      f.drawing.SetFineOptions(Options(r, s, TRoadChoice::Designed, 1));
+      DrawIn(f, panel);
+      return f.drawing.CalculForm();
+    }();
+    for (const int32_t threads : {1, 2, 3, 7}) {
+      Fixture f;
+      f.drawing.SetFineOptions(Options(r, s, TRoadChoice::General, threads));
+      DrawIn(f, panel);
+      const std::string on = why + " on " + std::to_string(threads) + " threads";
+      ExpectSame(Outcome(f), designed, on);
+      // The evaluator's R and S as the mesh left them, at its fault too.
+      EXPECT_EQ(f.drawing.CalculForm().R, designed_form.R) << on;
+      EXPECT_EQ(f.drawing.CalculForm().S, designed_form.S) << on;
+    }
   }
   // The table reaches both kinds of ending.
   EXPECT_GT(faults, 5);
@@ -344,6 +357,41 @@ TEST(FineBuildUp, GroupsItsStripsIntoAtMostAHundredFrames) {
     EXPECT_TRUE(one.Picture == three.Picture);
     EXPECT_EQ(one.Stats.Filled, three.Stats.Filled);
   }
+}
+
+// The fine build-up evaluates each frame's strips on the threads: random
+// settings, many faulting in the mesh or between its strips, give the same
+// frames' last picture, facets, counts, messages and fault, placed alike, on
+// any number of threads.
+TEST(FineBuildUp, RandomSettingsOnAnyThreads) {
+  std::mt19937_64 rng(2024);
+  int32_t faults = 0;
+  for (int32_t run = 0; run < 30; ++run) {
+    const TPanelTexts panel = RandomPanel(rng);
+    TFineOptions o =
+        Options(std::uniform_int_distribution<int32_t>(100, 400)(rng),
+                std::uniform_int_distribution<int32_t>(1, 30)(rng), TRoadChoice::ByOptions, 1);
+    o.Depth = run % 2 == 0 ? TDepthMode::Sort : TDepthMode::Pixel;
+    Fixture one;
+    one.drawing.SetFineOptions(o);
+    DrawIn(one, panel, true);
+    faults += one.drawing.Fault() ? 1 : 0;
+    for (const int32_t threads : {2, 7}) {
+      o.Threads = threads;
+      Fixture many;
+      many.drawing.SetFineOptions(o);
+      DrawIn(many, panel, true);
+      const std::string why = "run " + std::to_string(run) + " on " + std::to_string(threads);
+      ExpectSame(Outcome(many), Outcome(one), why);
+      EXPECT_EQ(many.drawing.Stats().Frames, one.drawing.Stats().Frames) << why;
+      EXPECT_EQ(many.window.calls, one.window.calls) << why;
+      EXPECT_EQ(FaultPlaceWords(many.drawing.FaultPlace(), panel),
+                FaultPlaceWords(one.drawing.FaultPlace(), panel))
+          << why;
+      EXPECT_EQ(many.drawing.CalculForm().R, one.drawing.CalculForm().R) << why;
+    }
+  }
+  EXPECT_GT(faults, 5);
 }
 
 TEST(FineOptions, TheOptionsTextsAndTheirErrors) {
