@@ -206,6 +206,41 @@ TEST_F(SceneRenderTest, TheLookComesWithTheSceneAndGoesOnIntoASavedOne) {
   EXPECT_TRUE(SamePicture(DrawWithCore(texts)->drawing.Picture(), ReadBack(Path("shown.ppm"))));
 }
 
+// The shading and the colours go into a saved scene and come back from it:
+// the scene draws what the options draw.
+TEST_F(SceneRenderTest, TheShadingAndTheColoursRoundTripThroughTheTool) {
+  const std::vector<std::string> look = {"--shading", "smooth",       "--colour",  "r",
+                                         "--palette", "grey",         "--front",   "#112233",
+                                         "--back",    "#445566",      "--grid",    "160,40",
+                                         "--depth",   "pixel",        "--no-axis", "--alpha",
+                                         "50",        "--background", "#778899"};
+  std::vector<std::string> save = look;
+  save.insert(save.end(), {"--save-scene", Path("look.quorvane"), "-o", Path("given.ppm")});
+  const ToolRun saved = RunTool(Render, save);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  TScene scene;
+  std::string error;
+  ASSERT_TRUE(ReadScene(Path("look.quorvane"), scene, error)) << error;
+  TFineOptions expected;
+  expected.Shading = TShading::Smooth;
+  expected.ColourBy = TColourBy::R;
+  expected.Palette = TPalette::Grey;
+  expected.Front = TRgb{0x11, 0x22, 0x33};
+  expected.Back = TRgb{0x44, 0x55, 0x66};
+  expected.Background = TRgb{0x77, 0x88, 0x99};
+  expected.GridR = 160;
+  expected.GridS = 40;
+  expected.Depth = TDepthMode::Pixel;
+  expected.Axis = false;
+  EXPECT_EQ(scene.Look, expected);
+  const ToolRun again =
+      RunTool(Render, {"--scene", Path("look.quorvane"), "-o", Path("scene.ppm")});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(SamePicture(ReadBack(Path("given.ppm")), ReadBack(Path("scene.ppm"))));
+  EXPECT_FALSE(
+      SamePicture(DrawWithCore(CoreTexts(scene))->drawing.Picture(), ReadBack(Path("scene.ppm"))));
+}
+
 // A formula longer than one command-line argument may be (128 KiB) goes in
 // through a scene file, and the whole of it is drawn: its last term changes
 // the surface.

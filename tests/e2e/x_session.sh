@@ -47,11 +47,13 @@ start_program() {
   pids+=("$program_pid")
 }
 
-# The id of the visible window captioned exactly $1, waiting up to 10 s for
-# it; if none shows, fails naming every window there is.
+# The id of the visible window captioned exactly $1, waiting up to 30 s for
+# it (a loaded machine may take that long to start the program and draw a
+# fine scene before the caption reaches the server); if none shows, fails
+# naming every window there is.
 find_window() {
   local id="" w
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)"
     [[ -n "$id" ]] && break
     sleep 0.1
