@@ -179,11 +179,19 @@ class TestScenes : public QObject {
     QFETCH(int, row);
     const quorvane::testing::MalformedScene c =
         quorvane::testing::MalformedScenes()[static_cast<std::size_t>(row)];
-    QVERIFY(scenes()->OpenScene(GalleryFiles().front()));
+    // A gallery scene in its look but at the designed grid, which every row
+    // draws in a moment.
+    quorvane::TScene open = ReadScene(GalleryFiles().front());
+    open.Look.GridR = quorvane::DesignedGridR;
+    open.Look.GridS = quorvane::DesignedGridS;
+    QTemporaryDir dir;
+    const QString opened = dir.filePath(QStringLiteral("open.quorvane"));
+    std::string error;
+    QVERIFY2(quorvane::WriteScene(opened.toStdString(), open, error), error.c_str());
+    QVERIFY(scenes()->OpenScene(opened));
     const QStringList before = FieldTexts(*p_->panel);
     const quorvane::TPicture picture = p_->view->View.Picture;
     const int repaints = p_->repaints;
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bad.quorvane"));
     Write(path, c.text);
     QVERIFY(!scenes()->OpenScene(path));
