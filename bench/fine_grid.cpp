@@ -1,9 +1,12 @@
 // Drawings beyond the designed one: the cost of a grid from the designed
 // 80 x 20 up to the largest, sorted and with a depth per pixel, per facet,
-// on one thread, two (what CI's machine has) and every processor.
+// on one thread, two (what CI's machine has) and every processor; and the
+// redraw after a change of the viewing angle alone, which takes the kept
+// mesh.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "core/drawing.h"
 #include "core/fine_options.h"
@@ -30,7 +33,7 @@ quorvane::TPanelTexts Torus() {
 
 // Arguments: grid r steps, grid s steps, depth (0 sort, 1 pixel), threads
 // (0: every processor).
-void BM_FineGrid(benchmark::State& state) {
+quorvane::TFineOptions Fine(const benchmark::State& state) {
   quorvane::TFineOptions fine;
   fine.GridR = static_cast<int32_t>(state.range(0));
   fine.GridS = static_cast<int32_t>(state.range(1));
@@ -39,16 +42,48 @@ void BM_FineGrid(benchmark::State& state) {
   // The designed grid is drawn by the general road too, to compare like
   // with like.
   fine.Road = quorvane::TRoadChoice::General;
-  quorvane::TDrawing drawing;
-  drawing.SetFineOptions(fine);
-  quorvane::test::RecordingWindow window;
-  const quorvane::TPanelTexts panel = Torus();
-  for (auto _ : state) drawing.Plocha(panel, window);
+  return fine;
+}
+
+void Count(benchmark::State& state, const quorvane::TDrawing& drawing) {
   const double facets = static_cast<double>(drawing.Facets().Size());
   state.counters["facets"] = facets;
   state.counters["ns_per_facet"] = benchmark::Counter(
       facets * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["threads"] = quorvane::DrawingThreads(drawing.FineOptions());
+}
+
+// The whole drawing as a process makes it: a fresh drawing, its store made
+// and every corner evaluated.
+void BM_FineGrid(benchmark::State& state) {
+  const quorvane::TPanelTexts panel = Torus();
+  quorvane::test::RecordingWindow window;
+  std::unique_ptr<quorvane::TDrawing> drawing;
+  for (auto _ : state) {
+    drawing = std::make_unique<quorvane::TDrawing>();
+    drawing->SetFineOptions(Fine(state));
+    drawing->Plocha(panel, window);
+  }
+  Count(state, *drawing);
+}
+
+// A change of the horizontal viewing angle alone, as dragging over the
+// picture makes it: the kept mesh's depths from the new eye, the sort and
+// the painting, without evaluating a corner.
+void BM_FineAngleChange(benchmark::State& state) {
+  quorvane::TPanelTexts panel = Torus();
+  quorvane::test::RecordingWindow window;
+  quorvane::TDrawing drawing;
+  drawing.SetFineOptions(Fine(state));
+  drawing.Plocha(panel, window);
+  bool turned = false;
+  for (auto _ : state) {
+    turned = !turned;
+    panel.SpinEditAlfa = turned ? "50" : "45";
+    drawing.Plocha(panel, window);
+    if (!drawing.MeshWasKept()) state.SkipWithError("the mesh was made anew");
+  }
+  Count(state, drawing);
 }
 
 void Grids(benchmark::internal::Benchmark* b) {
@@ -59,6 +94,13 @@ void Grids(benchmark::internal::Benchmark* b) {
       for (const auto& g : grids) b->Args({g[0], g[1], depth, threads});
 }
 BENCHMARK(BM_FineGrid)->Apply(Grids)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void AngleChanges(benchmark::internal::Benchmark* b) {
+  for (const int64_t threads : {1, 2, 0})
+    for (const auto& g : {std::array<int64_t, 2>{400, 100}, std::array<int64_t, 2>{1000, 250}})
+      b->Args({g[0], g[1], 1, threads});
+}
+BENCHMARK(BM_FineAngleChange)->Apply(AngleChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

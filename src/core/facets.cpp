@@ -71,7 +71,7 @@ bool IsAxisRibbonFacet(const TFacet& facet) {
 
 void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads) {
   const int32_t n = facets.Size();
-  const int32_t workers = std::clamp(n / 16384, 1, std::max(1, threads));
+  const int32_t workers = WorkersFor(n, 16384, threads);
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(n, w, workers);
     for (int64_t k = part.Begin; k < part.End; ++k) {
@@ -231,8 +231,7 @@ bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKe
   constexpr int kBytes = 8;
   using TCounts = std::array<uint32_t, 256>;
   const std::size_t n = keys.size();
-  const int32_t workers =
-      static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(n) / 16384, 1, threads));
+  const int32_t workers = WorkersFor(static_cast<int64_t>(n), 16384, threads);
   const auto part = [&](int32_t w) { return WorkerPart(static_cast<int64_t>(n), w, workers); };
   // Which bytes every key shares, from the first key's and each part's
   // differences from it.
@@ -365,7 +364,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
   const int32_t n = hi - lo + 1;
   // Threads for a sort of many facets; the designed store's sorts run on
   // the calling one.
-  const int32_t workers = std::clamp(n / 16384, 1, std::max(1, threads));
+  const int32_t workers = WorkersFor(n, 16384, threads);
   auto& keys = facets.sort_keys_;
   // Key m is the facet made m-th: with a made order, the one at place_of[m].
   std::vector<int32_t> place_of;

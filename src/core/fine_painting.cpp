@@ -312,7 +312,7 @@ class TFinePainter {
   // makes those, in the painting's order; the fill takes the workers' in
   // turn.
   int32_t PaintChunk(int32_t top, int32_t count) {
-    const int32_t workers = std::clamp(count / 64, 1, threads_);
+    const int32_t workers = WorkersFor(count, 1024, threads_);
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(count, w, workers);
       const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
@@ -332,7 +332,7 @@ class TFinePainter {
     p_.Stats.Triangles += 2 * static_cast<int64_t>(done);
     p_.Stats.Filled += static_cast<int64_t>(triangles);
     if (p_.Sink) HandToSink(done);
-    const int32_t fill_workers = std::clamp(static_cast<int32_t>(triangles / 256), 1, threads_);
+    const int32_t fill_workers = WorkersFor(static_cast<int64_t>(triangles), 2048, threads_);
     RunWorkers(fill_workers, [&](int32_t w) {
       const TRowOwner owner{w, fill_workers};
       for (int32_t m = 0; m < made_by; ++m)

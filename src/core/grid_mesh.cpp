@@ -262,7 +262,7 @@ bool MakeStrips(TFacetStore& store, const TDraw3D& v, TCalculForm& form, TSurfac
   // The workers write the planned facets in place; the store holds those
   // counted when the mesh is done.
   store.Resize(first + static_cast<int32_t>(facets));
-  const int32_t workers = static_cast<int32_t>(std::clamp<int64_t>(facets / 256, 1, threads));
+  const int32_t workers = WorkersFor(facets, 1024, threads);
   std::vector<std::unique_ptr<TMeshWorker>> parts;
   for (int32_t w = 0; w < workers; ++w)
     parts.push_back(std::make_unique<TMeshWorker>(v, form, formulas, store));

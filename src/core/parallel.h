@@ -17,6 +17,15 @@ int32_t AvailableProcessors();
 // An exception leaving a worker is rethrown here (the lowest worker's).
 void RunWorkers(int32_t workers, const std::function<void(int32_t worker)>& work);
 
+// The workers for count items when each is worth starting for at least
+// least items: a thread started for less costs more than it saves (most of
+// all on a busy machine, where every worker waits for the slowest).
+inline int32_t WorkersFor(int64_t count, int64_t least, int32_t threads) {
+  const int64_t most = threads < 1 ? 1 : threads;
+  const int64_t workers = count / least;
+  return static_cast<int32_t>(workers < 1 ? 1 : workers > most ? most : workers);
+}
+
 // Items [Begin, End) of count that worker w of workers takes: contiguous
 // parts in the workers' order, of sizes that differ by at most one.
 struct TWorkerPart {

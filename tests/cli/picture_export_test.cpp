@@ -387,6 +387,95 @@ TEST_F(PictureExportTest, TheTurntableTurnsTheViewingAngleOnce) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame-013.png"));
 }
 
+// The fine picture's options reach every output: each file read back and
+// held against the core's drawing with the same options. The lossless
+// pictures (PNG, BMP, PPM, the frames' PNG files, every frame of a WebP
+// animation) are its pixels, byte for byte; --stats gives its counts; SVG
+// and PDF keep the sorted triangles' far-to-near order, so they show the
+// sorted drawing at the grid, one path a filled triangle; the build-up shows
+// its grouped frames, the first held; the turntable's pictures are the
+// redraws at its angles, each drawn after the one before (the mesh kept).
+TEST_F(PictureExportTest, TheFineOptionsReachEveryOutput) {
+  TFineOptions fine;
+  fine.GridR = 240;
+  fine.GridS = 30;
+  fine.Depth = TDepthMode::Pixel;
+  fine.Axis = false;
+  fine.Threads = 2;
+  const std::vector<std::string> options = {"--grid",    "240,30",    "--depth", "pixel",
+                                            "--no-axis", "--threads", "2"};
+  const auto core = DrawWithCore(TPanelTexts{}, false, {}, fine);
+  ASSERT_FALSE(core->error);
+  for (const std::string file : {"f.png", "f.bmp", "f.ppm"}) {
+    SCOPED_TRACE(file);
+    const ToolRun run = RunTool(Render, Join({"-o", Path(file), "--stats"}, options));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(Path(file))));
+    const TDrawStats& stats = core->drawing.Stats();
+    EXPECT_EQ(run.out, "{\"facets\": " + std::to_string(core->drawing.Facets().Size()) +
+                           ", \"triangles\": " + std::to_string(stats.Triangles) +
+                           ", \"filled\": " + std::to_string(stats.Filled) +
+                           ", \"frames\": 1, \"repaints\": 1, \"error\": null}\n");
+    EXPECT_EQ(core->drawing.Facets().Size(), 240 * 31);  // no ribbon
+  }
+
+  TFineOptions sorted = fine;
+  sorted.Depth = TDepthMode::Sort;
+  const auto painted = DrawWithCore(TPanelTexts{}, false, {}, sorted);
+  ASSERT_FALSE(painted->error);
+  EXPECT_FALSE(SamePicture(painted->drawing.Picture(), core->drawing.Picture()))
+      << "the surface cuts itself, so the two depths differ";
+  for (const std::string file : {"f.svg", "f.pdf"}) {
+    SCOPED_TRACE(file);
+    const std::string out = Path(file);
+    const ToolRun run = RunTool(Render, Join({"-o", out}, options));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Agrees(painted->drawing.Picture(), Drawn(out)));
+    if (file != "f.svg") continue;
+    const std::string svg = FileBytes(out);
+    int64_t paths = 0;
+    for (std::size_t at = svg.find("<path"); at != std::string::npos;
+         at = svg.find("<path", at + 1))
+      ++paths;
+    EXPECT_EQ(paths, painted->drawing.Stats().Filled);
+  }
+
+  // The build-up's 240 strips in frames of three: 81 frames.
+  const auto built = DrawWithCore(TPanelTexts{}, true, {}, fine);
+  ASSERT_FALSE(built->error);
+  const std::string webp = Path("b.webp"), dir = Path("b");
+  ASSERT_EQ(RunTool(Render, Join({"--build-up", "-o", webp, "--frames", dir}, options)).status, 0);
+  const WebpFrames frames = ReadWebp(webp);
+  ASSERT_EQ(built->repainted.size(), 81u);
+  EXPECT_TRUE(SamePicture(built->drawing.Picture(), built->repainted.back()));
+  // The encoder merges equal neighbouring frames, so compare what is shown.
+  const std::vector<TPicture> shown = Shown(frames.pictures), expected = Shown(built->repainted);
+  ASSERT_EQ(shown.size(), expected.size());
+  for (std::size_t k = 0; k < shown.size(); ++k)
+    ASSERT_TRUE(SamePicture(expected[k], shown[k])) << "picture " << k + 1;
+  EXPECT_EQ(frames.durations.front(), 3000);
+  for (std::size_t k = 0; k < built->repainted.size(); ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%03zu.png", k + 1);
+    ASSERT_TRUE(SamePicture(built->repainted[k], ReadBack(dir + name))) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "/frame-082.png"));
+
+  const std::string turn = Path("t.webp");
+  ASSERT_EQ(
+      RunTool(Render, Join({"--turntable", "6", "--alpha", "45", "-o", turn}, options)).status, 0);
+  const WebpFrames turned = ReadWebp(turn);
+  ASSERT_EQ(turned.pictures.size(), 6u);
+  for (int k = 0; k < 6; ++k) {
+    TPanelTexts panel;
+    panel.SpinEditAlfa = std::to_string((45 + 60 * k) % 360);
+    SCOPED_TRACE(panel.SpinEditAlfa);
+    const auto at_angle = DrawWithCore(panel, false, {}, fine);
+    ASSERT_FALSE(at_angle->error);
+    EXPECT_TRUE(SamePicture(at_angle->drawing.Picture(), turned.pictures[k]));
+  }
+}
+
 // A fault ends the drawing; every format still gets what was painted, and
 // the status is 1.
 TEST_F(PictureExportTest, AFaultStillWritesWhatWasPainted) {
