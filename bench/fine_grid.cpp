@@ -32,8 +32,9 @@ quorvane::TPanelTexts Torus() {
 }
 
 // Arguments: grid r steps, grid s steps, depth (0 sort, 1 pixel), threads
-// (0: every processor).
-quorvane::TFineOptions Fine(const benchmark::State& state) {
+// (0: every processor); the look: 0 the designed colours, 1 smooth shading,
+// 2 smooth shading coloured by z.
+quorvane::TFineOptions Fine(const benchmark::State& state, int64_t look = 0) {
   quorvane::TFineOptions fine;
   fine.GridR = static_cast<int32_t>(state.range(0));
   fine.GridS = static_cast<int32_t>(state.range(1));
@@ -42,6 +43,8 @@ quorvane::TFineOptions Fine(const benchmark::State& state) {
   // The designed grid is drawn by the general road too, to compare like
   // with like.
   fine.Road = quorvane::TRoadChoice::General;
+  if (look >= 1) fine.Shading = quorvane::TShading::Smooth;
+  if (look >= 2) fine.ColourBy = quorvane::TColourBy::Z;
   return fine;
 }
 
@@ -69,12 +72,12 @@ void BM_FineGrid(benchmark::State& state) {
 
 // A change of the horizontal viewing angle alone, as dragging over the
 // picture makes it: the kept mesh's depths from the new eye, the sort and
-// the painting, without evaluating a corner.
+// the painting, without evaluating a corner; a fifth argument, the look.
 void BM_FineAngleChange(benchmark::State& state) {
   quorvane::TPanelTexts panel = Torus();
   quorvane::test::RecordingWindow window;
   quorvane::TDrawing drawing;
-  drawing.SetFineOptions(Fine(state));
+  drawing.SetFineOptions(Fine(state, state.range(4)));
   drawing.Plocha(panel, window);
   bool turned = false;
   for (auto _ : state) {
@@ -96,9 +99,10 @@ void Grids(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FineGrid)->Apply(Grids)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void AngleChanges(benchmark::internal::Benchmark* b) {
-  for (const int64_t threads : {1, 2, 0})
-    for (const auto& g : {std::array<int64_t, 2>{400, 100}, std::array<int64_t, 2>{1000, 250}})
-      b->Args({g[0], g[1], 1, threads});
+  for (const int64_t look : {0, 1, 2})
+    for (const int64_t threads : {1, 2, 0})
+      for (const auto& g : {std::array<int64_t, 2>{400, 100}, std::array<int64_t, 2>{1000, 250}})
+        b->Args({g[0], g[1], 1, threads, look});
 }
 BENCHMARK(BM_FineAngleChange)->Apply(AngleChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
 

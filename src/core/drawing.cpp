@@ -131,7 +131,7 @@ void TDrawing::SortAndPaintFine() {
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
                          DrawingThreads(fine_)};
   if (LooksBeyondDesign(fine_)) {
-    look_.Prepare(fine_, draw3d_, facets_, places_, strip_length_);
+    look_.Prepare(fine_, draw3d_, facets_, places_, strip_length_, DrawingThreads(fine_));
     painting.Look = &look_;
   }
   PaintFacetsFine(painting, facets_, last);

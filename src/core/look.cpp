@@ -7,6 +7,7 @@
 #include "core/draw3d.h"
 #include "core/facets.h"
 #include "core/painting.h"
+#include "core/parallel.h"
 
 namespace quorvane {
 
@@ -86,7 +87,7 @@ int32_t StripLength(const TDraw3D& v, int32_t room) {
 }
 
 void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const TFacetStore& facets,
-                           std::span<const int32_t> places, int32_t strip_length) {
+                           std::span<const int32_t> places, int32_t strip_length, int32_t threads) {
   options_ = options;
   smooth_ = options.Shading == TShading::Smooth;
   places_ = places;
@@ -106,75 +107,81 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     if (p >= 0) strips = std::max(strips, p / length + 1);
   const int32_t columns = length + 1;
   const std::size_t corners = static_cast<std::size_t>(strips + 1) * columns;
-  // The facet at each cell of the grid: a strip made twice, as a build-up
-  // makes the strip at each frame's start, counts once.
-  std::vector<int32_t> cells(static_cast<std::size_t>(strips) * length, -1);
-  const int32_t held = std::min<int32_t>(facets.Size(), static_cast<int32_t>(places.size()));
-  for (int32_t i = 0; i < held; ++i)
-    if (places[i] >= 0) cells[static_cast<std::size_t>(places[i])] = i;
-
-  // A corner's normal: the sum of the area vectors of the cells around it,
-  // each (K1 - K3) x (K2 - K0), the cross product of its diagonals: twice
-  // its area, turned as the facet's own normal (K2 - K1) x (K0 - K1), and
-  // still right where one edge of the cell has collapsed to a point, as at
-  // a pole. A cell never made (beyond the grid's edge, or after a fault)
-  // or one collapsed entirely adds nothing: the corner's normal comes from
-  // the cells that remain.
-  std::vector<TPoint3D> normals(corners);
-  std::vector<double> z(corners, 0.0);
+  // Each cell of the grid from its facet, in the store's order (a strip made
+  // twice, as a build-up makes the strip at each frame's start, counts
+  // once): its area vector (K1 - K3) x (K2 - K0), the cross product of its
+  // diagonals, twice its area, turned as the facet's own normal
+  // (K2 - K1) x (K0 - K1), and still right where one edge of the cell has
+  // collapsed to a point, as at a pole; and its corners' z. With the least
+  // and greatest z of the cells' corners.
+  cells_.assign(static_cast<std::size_t>(strips) * length, TCell{});
   double z_low = std::numeric_limits<double>::infinity(), z_high = -z_low;
-  for (std::size_t c = 0; c < cells.size(); ++c) {
-    if (cells[c] < 0) continue;
-    const auto& k = facets[cells[c]].Corners;
-    const std::array<int32_t, 4> at = CornersOfPlace(static_cast<int32_t>(c));
+  const int32_t held = std::min<int32_t>(facets.Size(), static_cast<int32_t>(places.size()));
+  for (int32_t i = 0; i < held; ++i) {
+    if (places[i] < 0) continue;
+    TCell& cell = cells_[static_cast<std::size_t>(places[i])];
+    const auto& k = facets[i].Corners;
     const TPoint3D n = CrossOf(Minus(k[1], k[3]), Minus(k[2], k[0]));
-    const bool usable = IsFinite(n);
+    cell.Normal = IsFinite(n) ? n : TPoint3D{};
     for (int q = 0; q < 4; ++q) {
-      TPoint3D& sum = normals[static_cast<std::size_t>(at[q])];
-      if (usable) sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
-      z[static_cast<std::size_t>(at[q])] = k[q].z;
+      cell.Z[q] = k[q].z;
       z_low = std::min(z_low, k[q].z);
       z_high = std::max(z_high, k[q].z);
     }
+    cell.Made = true;
   }
-
-  // The corner's place between the least and the greatest value.
   const double z_range = z_high - z_low;
-  corner_t_.resize(corners);
-  for (std::size_t c = 0; c < corners; ++c) {
-    double t = 0.0;
-    switch (options.ColourBy) {
-      case TColourBy::Z:
-        t = z_range > 0.0 && std::isfinite(z_range) ? (z[c] - z_low) / z_range : 0.5;
-        break;
-      case TColourBy::R:
-        t = static_cast<double>(c / columns) / std::max(strips, 1);
-        break;
-      case TColourBy::S:
-        t = static_cast<double>(c % columns) / length;
-        break;
-      case TColourBy::Sides:
-        break;
-    }
-    corner_t_[c] = static_cast<float>(t);
-  }
-  if (!smooth_) return;
 
-  // The designed light rule at each corner, for either side: the side the
-  // eye sees is lit when the light falls on it, black otherwise.
-  corner_front_.resize(corners);
-  corner_back_.resize(corners);
-  for (std::size_t c = 0; c < corners; ++c) {
-    const TPoint3D& n = normals[c];
-    const double length_n = std::sqrt(DotOf(n, n));
-    if (!(length_n > 0.0) || !std::isfinite(length_n)) {
-      corner_front_[c] = corner_back_[c] = NoNormal;
-      continue;
+  // The corners are shared among the workers by their number, with the
+  // same result on any number of them.
+  const int32_t workers =
+      static_cast<int32_t>(std::clamp<std::size_t>(corners / 8192, 1, std::max(threads, 1)));
+  // At each corner: its normal, the sum of the area vectors of the cells
+  // around it (a cell never made, beyond the grid's edge or after a fault,
+  // or one collapsed entirely adds nothing: the normal comes from the cells
+  // that remain); its place between the least and the greatest value; and
+  // by the designed light rule its colour on either side, the side the eye
+  // sees lit when the light falls on it, black otherwise.
+  corner_t_.resize(corners);
+  corner_front_.resize(smooth_ ? corners : 0);
+  corner_back_.resize(smooth_ ? corners : 0);
+  RunWorkers(workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(static_cast<int64_t>(corners), w, workers);
+    for (auto c = static_cast<std::size_t>(part.Begin); c < static_cast<std::size_t>(part.End);
+         ++c) {
+      const auto a = static_cast<int32_t>(c / columns), b = static_cast<int32_t>(c % columns);
+      TPoint3D n;
+      double z = 0.0;
+      bool found = false;
+      // The cells with this corner as their K0, K1, K2 and K3.
+      const int32_t around[4][3] = {{a, b, 0}, {a, b - 1, 1}, {a - 1, b - 1, 2}, {a - 1, b, 3}};
+      for (const auto& [ca, cb, q] : around) {
+        if (ca < 0 || cb < 0 || ca >= strips || cb >= length) continue;
+        const TCell& cell = cells_[static_cast<std::size_t>(ca) * length + cb];
+        if (!cell.Made) continue;
+        n = {n.x + cell.Normal.x, n.y + cell.Normal.y, n.z + cell.Normal.z};
+        if (!found) z = cell.Z[q];
+        found = true;
+      }
+      double t = 0.0;
+      if (options.ColourBy == TColourBy::Z)
+        t = z_range > 0.0 && std::isfinite(z_range) ? (z - z_low) / z_range : 0.5;
+      else if (options.ColourBy == TColourBy::R)
+        t = static_cast<double>(a) / std::max(strips, 1);
+      else if (options.ColourBy == TColourBy::S)
+        t = static_cast<double>(b) / length;
+      corner_t_[c] = static_cast<float>(t);
+      if (!smooth_) continue;
+      const double length_n = std::sqrt(DotOf(n, n));
+      if (!(length_n > 0.0) || !std::isfinite(length_n)) {
+        corner_front_[c] = corner_back_[c] = NoNormal;
+        continue;
+      }
+      const auto cl = static_cast<float>(LightCosine(light_, n));
+      corner_front_[c] = cl > 0.0F ? Scaled(Base(true, corner_t_[c]), cl) : TLevels{};
+      corner_back_[c] = cl < 0.0F ? Scaled(Base(false, corner_t_[c]), -cl) : TLevels{};
     }
-    const auto cl = static_cast<float>(LightCosine(light_, n));
-    corner_front_[c] = cl > 0.0F ? Scaled(Base(true, corner_t_[c]), cl) : TLevels{};
-    corner_back_[c] = cl < 0.0F ? Scaled(Base(false, corner_t_[c]), -cl) : TLevels{};
-  }
+  });
 }
 
 bool TSurfaceLook::FacetCorners(int32_t i, std::array<int32_t, 4>& corners) const {

@@ -39,9 +39,10 @@ class TSurfaceLook {
  public:
   // Works out what the colours need: the light, the colours in force and,
   // when the look needs the grid, a normal and a place in the palette at
-  // each corner of it. places[i] is the place of the store's facet i.
+  // each corner of it. places[i] is the place of the store's facet i. The
+  // work is shared among up to threads threads, with the same result.
   void Prepare(const TFineOptions& options, const TDraw3D& draw3d, const TFacetStore& facets,
-               std::span<const int32_t> places, int32_t strip_length);
+               std::span<const int32_t> places, int32_t strip_length, int32_t threads);
   bool Smooth() const { return smooth_; }
   // The flat colour of the store's facet i, seen from the front or the back;
   // shaded is the designed shading's colour of it.
@@ -71,6 +72,14 @@ class TSurfaceLook {
   // row: its place in the palette and the smooth colours of its two sides
   // (Red < 0: no normal).
   std::vector<float> corner_t_;
+  // Each cell of the grid, strip by strip, as its facet made it: kept so
+  // that the paintings of a drawing allocate once.
+  struct TCell {
+    TPoint3D Normal;          // its area vector
+    std::array<double, 4> Z;  // z at K0 to K3
+    bool Made = false;
+  };
+  std::vector<TCell> cells_;
   std::vector<TLevels> corner_front_, corner_back_;
 };
 
