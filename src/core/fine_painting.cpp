@@ -75,8 +75,11 @@ struct TFillTriangle {
 TLevelPlane MakeLevelPlane(const TPicturePoint& p0, const TPicturePoint& p1,
                            const TPicturePoint& p2, double area, float l0, float l1, float l2) {
   TLevelPlane plane;
-  plane.Low = std::min({l0, l1, l2});
-  plane.High = std::max({l0, l1, l2});
+  // A level beyond a byte (a palette's back side scaled by front and back
+  // colours of one's own, the back the brighter) saturates, as the flat
+  // shading's does, and is never cast to a byte out of its range.
+  plane.Low = std::clamp(std::min({l0, l1, l2}), 0.0F, 255.0F);
+  plane.High = std::clamp(std::max({l0, l1, l2}), 0.0F, 255.0F);
   if (std::fabs(area) > 1e-9 && std::isfinite(area)) {
     const double a = ((l1 - l0) * (p2.y - p0.y) - (l2 - l0) * (p1.y - p0.y)) / area;
     const double b = ((p1.x - p0.x) * (l2 - l0) - (p2.x - p0.x) * (l1 - l0)) / area;
