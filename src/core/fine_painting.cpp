@@ -84,7 +84,9 @@ TLevelPlane MakeLevelPlane(const TPicturePoint& p0, const TPicturePoint& p1,
     const double a = ((l1 - l0) * (p2.y - p0.y) - (l2 - l0) * (p1.y - p0.y)) / area;
     const double b = ((p1.x - p0.x) * (l2 - l0) - (p2.x - p0.x) * (l1 - l0)) / area;
     const double c = l0 - a * p0.x - b * p0.y;
-    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::fabs(c) < 1e30) {
+    // Within a float's range, which the fill's steps take them to.
+    constexpr double kLarge = 1e30;
+    if (std::fabs(a) < kLarge && std::fabs(b) < kLarge && std::fabs(c) < kLarge) {
       plane.A = static_cast<float>(a);
       plane.B = static_cast<float>(b);
       plane.C = static_cast<float>(c);

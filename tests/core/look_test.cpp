@@ -354,5 +354,51 @@ TEST(SmoothShading, AnAngleChangeOnTheKeptMeshAsAFreshDrawing) {
   EXPECT_TRUE(kept.drawing.Picture() == DrawPicture(turned, o));
 }
 
+// The look changes colours only: on surfaces far beyond the picture, tiny,
+// collapsed or faulting, a smooth look coloured by z draws the same
+// triangles and ends with the same fault as the designed colours on the same
+// road (and, in the sanitizer build, steps outside no range).
+TEST(SmoothShading, TheLookChangesNoCountAndNoFault) {
+  struct Case {
+    const char *x, *y, *z, *distance;
+  };
+  const Case cases[] = {
+      {"1e150*r", "s", "r*s", "40"},
+      {"r", "s*1e-200", "1", "40"},
+      {"r/0", "s", "r", "40"},
+      {"ln(r-2)", "s", "sqrt(s-1)", "40"},
+      {"1", "1", "1", "40"},
+      {"r", "s", "r*s", "0.5"},
+      {"exp(r*300)", "sin(r*s)*4", "s", "40"},
+      {"r*1e300", "s*1e300", "r", "1e200"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    TPanelTexts panel = Sphere();
+    panel.EditRovX = c.x;
+    panel.EditRovY = c.y;
+    panel.EditRovZ = c.z;
+    panel.EditD = c.distance;
+    for (const TDepthMode depth : {TDepthMode::Sort, TDepthMode::Pixel}) {
+      TFineOptions flat;
+      flat.GridR = 40;
+      flat.GridS = 20;
+      flat.Depth = depth;
+      flat.Road = TRoadChoice::General;
+      TFineOptions look = flat;
+      look.Shading = TShading::Smooth;
+      look.ColourBy = TColourBy::Z;
+      test::Fixture a, b;
+      a.drawing.SetFineOptions(flat);
+      b.drawing.SetFineOptions(look);
+      const std::string fault_a = test::FaultOf([&] { a.Redraw(panel); });
+      const std::string fault_b = test::FaultOf([&] { b.Redraw(panel); });
+      EXPECT_EQ(fault_a, fault_b);
+      EXPECT_EQ(a.drawing.Stats().Triangles, b.drawing.Stats().Triangles);
+      EXPECT_EQ(a.drawing.Stats().Filled, b.drawing.Stats().Filled);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
