@@ -305,10 +305,10 @@ void PlaceSortedOnWorkers(TFacet* f, std::vector<TFacetSortKey>& keys, std::vect
                           int32_t workers) {
   const int32_t n = static_cast<int32_t>(keys.size());
   walk.clear();
-  std::vector<int64_t> cycle_firsts;  // the walk's steps where cycles begin
+  std::vector<int32_t> cycle_firsts;  // the walk's steps where cycles begin
   for (int32_t start = 0; start < n; ++start) {
     if (keys[start].From == start) continue;
-    cycle_firsts.push_back(static_cast<int64_t>(walk.size()));
+    cycle_firsts.push_back(static_cast<int32_t>(walk.size()));
     walk.push_back(~start);
     for (int32_t to = keys[start].From; to != start;) {
       walk.push_back(to);

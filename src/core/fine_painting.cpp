@@ -352,6 +352,9 @@ class TFinePainter {
   // sink which lie there.
   void MakeTriangles(int32_t begin, int32_t end, std::vector<TFillTriangle>& made) {
     made.clear();
+    // At most two a facet: reserved so, the workers' lists together hold no
+    // more than one list for the chunk would, rather than each doubling.
+    made.reserve(2 * static_cast<std::size_t>(end - begin));
     for (int32_t b = begin; b < end; ++b) {
       const TWorkedFacet& f = worked_[static_cast<std::size_t>(b)];
       const auto& c = f.Corners;
