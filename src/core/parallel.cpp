@@ -1,5 +1,6 @@
 #include "core/parallel.h"
 
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -8,6 +9,24 @@
 #endif
 
 namespace quorvane {
+
+#ifdef QUORVANE_OWN_LIBGOMP
+namespace {
+
+// A drawing's workers wait for the slowest of them at the end of every step.
+// libgomp lets a waiting worker spin for a while before it sleeps, which on
+// a busy machine takes the processors the working ones need: a drawing on
+// every processor then costs many times its work, and is slower than on
+// one. Unless the user chose a wait policy, the workers sleep while they
+// wait. This runs before libgomp's own constructor, which reads the policy
+// (a constructor of priority 101 comes before those without one).
+[[gnu::constructor(101)]] void PreferSleepingWorkers() {
+  const char* chosen = std::getenv("OMP_WAIT_POLICY");
+  if (chosen == nullptr || *chosen == '\0') setenv("OMP_WAIT_POLICY", "passive", 1);
+}
+
+}  // namespace
+#endif
 
 int32_t AvailableProcessors() {
 #ifdef _OPENMP

@@ -28,6 +28,27 @@ std::string Bytes(const std::string& path) {
 
 class FineRenderTest : public ScratchDirTest {};
 
+#ifdef QV_OWN_LIBGOMP
+// The drawing's workers sleep while they wait (libgomp spins no more)
+// unless the user chose a wait policy, which is kept.
+TEST_F(FineRenderTest, WorkersSleepWhileTheyWaitUnlessTheUserChose) {
+  const auto spin_count = [&](const std::string& policy) {
+    ToolSetup setup;
+    setup.env = {"OMP_DISPLAY_ENV=verbose", "OMP_WAIT_POLICY=" + policy};
+    const ToolRun run =
+        RunTool(Render, {"--grid", "100,25", "--threads", "2", "-o", Path("f.png")}, setup);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string key = "GOMP_SPINCOUNT = '";
+    const std::size_t at = run.err.find(key);
+    if (at == std::string::npos) return std::string("(not shown) ") + run.err;
+    return run.err.substr(at + key.size(), run.err.find('\'', at + key.size()) - at - key.size());
+  };
+  EXPECT_EQ(spin_count(""), "0");
+  EXPECT_EQ(spin_count("passive"), "0");
+  EXPECT_NE(spin_count("active"), "0");
+}
+#endif
+
 // The designed settings spelt out draw the reference pictures, byte for
 // byte, whatever the threads.
 TEST_F(FineRenderTest, TheDesignedOptionsDrawTheReferencePictures) {
