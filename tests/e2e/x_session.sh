@@ -19,14 +19,18 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   local log
-  for log in program openbox; do
+  for log in program openbox xvfb; do
     [[ -s "$work/$log.log" ]] && sed "s/^/$log: /" "$work/$log.log" >&2
   done
   exit 1
 }
 
 # An X server on a free display: Xvfb picks the number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets whenever its last client leaves, and
+# find_window's searches come and go while the program is still starting; a
+# program that connects during such a reset fails to open the display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+  2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do
   [[ -s "$work/display" ]] && break
