@@ -2,7 +2,7 @@
 // the program does with them, all drawn by the core in WebAssembly (core.js).
 import createQuorvane from "./quorvane.mjs";
 import { Core } from "./core.js";
-import { DesignedOptions, linkOfTexts, sceneOfLink } from "./link.js";
+import { linkOfTexts, sceneOfLink } from "./link.js";
 
 const $ = (id) => document.getElementById(id);
 const canvas = $("picture");
@@ -18,8 +18,8 @@ const SceneFileLimit = 64 << 20;
 let core = null;
 let playback = null;  // the build-up being shown, if one is
 let sceneTitle = "", sceneDescription = "";
-// The picture's options in force (the designed drawing's unless changed).
-let pictureOptions = { ...DesignedOptions };
+// The look in force, as the core gives it: [{key, text, designed}].
+let look = [];
 
 const control = (name) => $(name);
 const formulas = ["EditRovX", "EditRovY", "EditRovZ"];
@@ -261,9 +261,8 @@ function openScene(content, name) {
   sceneTitle = core.sceneTitle();
   sceneDescription = core.sceneDescription();
   pullTexts();
-  // The scene's look is drawn, and its grid, ribbon and depth are shown.
-  pictureOptions = core.pictureOptions();
-  showPictureOptions();
+  // The scene's look is drawn, and shown in the look's controls.
+  showLook();
   plocha();
   return null;
 }
@@ -285,7 +284,7 @@ function fileName(title, extension) {
 
 function currentLink() {
   pushTexts();
-  const fragment = linkOfTexts(core.fields, core.texts(), sceneTitle, pictureOptions);
+  const fragment = linkOfTexts(core.fields, core.texts(), sceneTitle, look);
   return `${location.href.split("#")[0]}${fragment ? `#${fragment}` : ""}`;
 }
 
@@ -355,38 +354,72 @@ async function wireScenes() {
   $("copy-link").addEventListener("click", copyLink);
 }
 
-// ---- the picture's options: grid, axis ribbon, depth ----------------------
+// ---- the look: grid, depth, shading, colour, palette, colours, ribbon, aspect
 
-function showPictureOptions() {
-  $("grid").value = pictureOptions.grid;
-  $("axis").checked = pictureOptions.axis;
-  $("depth").value = pictureOptions.depth;
+// The colours a person may choose, and the designed colour each stands for
+// until chosen.
+const colourKeys = ["front", "back", "background"];
+
+// Fills the lists the core offers: the desktop's grids and the palettes.
+function offerLook() {
+  const grids = $("grid-preset");
+  for (const grid of core.offers.grids) grids.append(new Option(grid.replace(",", " x "), grid));
+  grids.append(new Option("Other…", ""));
+  for (const name of core.offers.palettes) $("palette").append(new Option(name, name));
 }
 
-// Takes options for the drawings from now on; returns why they are refused
-// (the options in force then stay).
-function setPictureOptions(options) {
-  const error = core.setPictureOptions(options);
-  if (!error) pictureOptions = { ...options };
-  return error;
+// The controls show the look in force.
+function showLook() {
+  look = core.look();
+  const text = Object.fromEntries(look.map((t) => [t.key, t.text]));
+  const designed = Object.fromEntries(look.map((t) => [t.key, t.designed]));
+  $("grid").value = text.grid;
+  $("grid-preset").value = core.offers.grids.includes(text.grid) ? text.grid : "";
+  $("axis").checked = text.axis === "shown";
+  for (const key of ["depth", "shading", "colour", "aspect"]) $(key).value = text[key];
+  // A palette is in force only where a value picks the colour.
+  $("palette").value = text.colour === "sides" ? "" : text.palette;
+  for (const key of colourKeys) {
+    $(key).value = text[key] || core.offers.colours[key];
+    $(`${key}-designed`).disabled = designed[key];
+  }
 }
 
-function wirePictureOptions() {
-  const apply = () => {
-    const error = setPictureOptions({
-      grid: $("grid").value.trim(), axis: $("axis").checked, depth: $("depth").value,
-    });
-    if (error) {
-      showMessage(error);
-      showPictureOptions();
-      return;
-    }
-    plocha();
-  };
-  $("grid").addEventListener("change", apply);
-  $("grid").addEventListener("keydown", (e) => e.key === "Enter" && apply());
-  $("axis").addEventListener("change", apply);
-  $("depth").addEventListener("change", apply);
+// Takes the look in force with the given texts changed ("" takes a colour
+// back to the designed one) and redraws; a text the core refuses is said and
+// the controls go back to the look in force.
+function changeLook(changes) {
+  const texts = { ...core.lookTexts(), ...changes };
+  for (const key of Object.keys(texts)) if (texts[key] === "") delete texts[key];
+  const error = core.setLook(texts);
+  showLook();
+  if (error) {
+    showMessage(error);
+    return;
+  }
+  plocha();
+}
+
+function wireLook() {
+  const grid = () => changeLook({ grid: $("grid").value.trim() });
+  $("grid").addEventListener("change", grid);
+  $("grid").addEventListener("keydown", (e) => e.key === "Enter" && grid());
+  $("grid-preset").addEventListener("change", () => {
+    if ($("grid-preset").value) changeLook({ grid: $("grid-preset").value });
+    else $("grid").focus();
+  });
+  for (const key of ["depth", "shading", "colour", "aspect"])
+    $(key).addEventListener("change", () => changeLook({ [key]: $(key).value }));
+  $("axis").addEventListener("change", () => changeLook({ axis: $("axis").checked ? "shown" : "hidden" }));
+  // A palette chosen under the two sides colours by z, as on the desktop.
+  $("palette").addEventListener("change", () => {
+    const colour = $("colour").value === "sides" ? "z" : $("colour").value;
+    changeLook({ palette: $("palette").value, colour });
+  });
+  for (const key of colourKeys) {
+    $(key).addEventListener("input", () => changeLook({ [key]: $(key).value }));
+    $(`${key}-designed`).addEventListener("click", () => changeLook({ [key]: "" }));
+  }
 }
 
 // The surface of the address, when it names one: its texts go into the
@@ -394,9 +427,8 @@ function wirePictureOptions() {
 function openLink() {
   const fragment = location.hash.replace(/^#/, "");
   if (!fragment) return;
-  const scene = sceneOfLink(core.fields, fragment);
-  let error = scene.error ?? core.readScene(scene.json, "link");
-  if (!error) error = setPictureOptions(scene.options);
+  const scene = sceneOfLink(core.fields, core.look().map((t) => t.key), fragment);
+  const error = scene.error ?? core.readScene(scene.json, "link");
   if (error) {
     const reason = error.replace(/^link:\d+:\d+: /, "");
     showMessage(`This link's surface cannot be read (${reason}); the defaults are shown instead.`);
@@ -427,8 +459,9 @@ async function start() {
   $("panel").addEventListener("submit", (e) => e.preventDefault());
   $("Start_Button").addEventListener("click", () => sroubuj());
   wirePicture();
-  wirePictureOptions();
-  showPictureOptions();
+  offerLook();
+  wireLook();
+  showLook();
   // The program starts with a picture: the opening drawing of the angles.
   plocha();
   if (linkMessage) showMessage(linkMessage);

@@ -1,6 +1,8 @@
 // The page's view of the WebAssembly module (src/web/quorvane_web.cpp): the
-// sixteen field texts in, a drawing by either road, and the picture, the
-// frames of a build-up, the counts, the formula reports and the fault out.
+// sixteen field texts and the look in, a drawing by either road, and the
+// picture, the frames of a build-up, the counts, the formula reports and the
+// fault out. offers holds what the look's controls offer: {grids, palettes,
+// colours: {front, back, background}} (the designed colours).
 // The page and the module's own tests use it alike.
 
 export class Core {
@@ -14,8 +16,9 @@ export class Core {
     this._field = f("qv_field", "string", ["number"]);
     this._draw = f("qv_draw", "number", ["number"]);
     this._setY2 = f("qv_set_y2", "number", []);
-    this._setPictureOptions = f("qv_set_picture_options", "string", ["string", "number", "string"]);
-    this._pictureOptions = f("qv_picture_options", "string", []);
+    this._look = f("qv_look", "string", []);
+    this._setLook = f("qv_set_look", "string", ["string"]);
+    this.offers = JSON.parse(f("qv_look_offers", "string", [])());
     this._zoom = f("qv_zoom", null, ["number"]);
     this._width = f("qv_picture_width", "number", []);
     this._height = f("qv_picture_height", "number", []);
@@ -73,16 +76,22 @@ export class Core {
   results() {
     return JSON.parse(this._results());
   }
-  // The picture's options beyond the panel: {grid: "NR,NS", axis: bool,
-  // depth: "sort" | "pixel"}, the designed drawing's by default. Returns null
-  // or why they are refused (they then stay as they were).
-  setPictureOptions({ grid = "80,20", axis = true, depth = "sort" } = {}) {
-    return this._setPictureOptions(grid, axis ? 1 : 0, depth) || null;
+  // The look of the drawings to come and the aspect: [{key, text,
+  // designed}] in a scene file's order, each key and text as a scene file
+  // and quorvane-render have them ("" for a colour not chosen). A scene read
+  // sets them.
+  look() {
+    return JSON.parse(this._look());
   }
-  // The picture's options in force, as setPictureOptions takes them; a scene
-  // read sets them to its look.
-  pictureOptions() {
-    return JSON.parse(this._pictureOptions());
+  // The look's texts in force by key, the colours not chosen left out.
+  lookTexts() {
+    return Object.fromEntries(this.look().filter((t) => t.text !== "").map((t) => [t.key, t.text]));
+  }
+  // Sets the whole look from texts by key (a key left out: the designed
+  // choice), read by the scene file's reader. Returns null, or why it is
+  // refused (the look then stays as it was).
+  setLook(texts) {
+    return this._setLook(JSON.stringify(texts)) || null;
   }
   // Leaving x1, x2 or y1: sets y2 for the 500 x 500 client area. Returns
   // null, or the fault's message (y2 then stays as it was).

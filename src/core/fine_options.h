@@ -24,6 +24,13 @@ enum class TDepthMode {
 // The designed grid: r in 80 steps, s in 20.
 inline constexpr int32_t DesignedGridR = 80;
 inline constexpr int32_t DesignedGridS = 20;
+// The grids a menu offers, the designed one first; any other within the
+// bound may be typed.
+struct TGridPreset {
+  int32_t R, S;
+};
+inline constexpr TGridPreset GridPresets[] = {
+    {DesignedGridR, DesignedGridS}, {160, 40}, {200, 50}, {400, 100}, {1000, 250}};
 // The most facets a grid may make, (NR + 1) x (NS + 1): 2^22, a little over
 // 4 million. The store grows with the grid, so the bound costs nothing below it.
 inline constexpr int64_t MaxGridFacets = int64_t{1} << 22;

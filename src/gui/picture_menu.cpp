@@ -84,7 +84,7 @@ QAction* TPictureMenu::AddValue(QMenu* menu, QActionGroup* group, const QString&
 void TPictureMenu::BuildGrid() {
   QActionGroup* group = nullptr;
   GridMenu = Part(QStringLiteral("Grid"), group);
-  for (const TGridPreset& preset : GridPresets) {
+  for (const quorvane::TGridPreset& preset : quorvane::GridPresets) {
     const bool designed =
         preset.R == quorvane::DesignedGridR && preset.S == quorvane::DesignedGridS;
     GridActions.push_back(AddChoice(
@@ -101,7 +101,7 @@ void TPictureMenu::BuildGrid() {
   OtherGridAction = AddChoice(
       GridMenu, group, QStringLiteral("Other..."), [](TPictureLook&) {},
       [](const TPictureLook& look) {
-        for (const TGridPreset& preset : GridPresets)
+        for (const quorvane::TGridPreset& preset : quorvane::GridPresets)
           if (look.Fine.GridR == preset.R && look.Fine.GridS == preset.S) return false;
         return true;
       });

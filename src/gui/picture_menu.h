@@ -31,18 +31,8 @@ class TPictureMenu : public QMenu {
  public:
   TPictureMenu(quorvane::TDrawing& drawing, IPlatform& platform, QWidget* parent);
 
-  // The grids offered besides "Other...": the designed 80 x 20 first.
-  struct TGridPreset {
-    int32_t R, S;
-  };
-  static constexpr TGridPreset GridPresets[] = {{quorvane::DesignedGridR, quorvane::DesignedGridS},
-                                                {160, 40},
-                                                {200, 50},
-                                                {400, 100},
-                                                {1000, 250}};
-
   QMenu* GridMenu;
-  // One of GridPresets each, in its order.
+  // One of quorvane::GridPresets each, in its order.
   std::vector<QAction*> GridActions;
   // Asks for any grid within the bound; checked while the grid in force is
   // none of the presets, and then says which.

@@ -28,13 +28,13 @@ const TPanelField* FieldOfKey(std::string_view key) {
 }
 
 // A key of the look: its reader, which is quorvane-render's option's and
-// names it in its messages, and its writer, which gives "" for the designed
-// choice (a key not written).
+// names it in its messages, and its text for a look (the designed choice's
+// text too; "" for a colour not set).
 struct TLookKey {
   std::string_view Key;
   std::string_view Option;
   std::optional<std::string> (*Read)(std::string_view text, TFineOptions& look);
-  std::string (*Write)(const TFineOptions& look);
+  std::string (*Text)(const TFineOptions& look);
 };
 
 // The command line has --no-axis alone; the scene's reader names its key.
@@ -51,31 +51,19 @@ std::string Colour(const std::optional<TRgb>& colour) {
 
 const TLookKey LookKeys[] = {
     {"grid", "--grid", ParseGrid,
-     [](const TFineOptions& l) {
-       return l.GridR == DesignedGridR && l.GridS == DesignedGridS
-                  ? std::string()
-                  : std::to_string(l.GridR) + "," + std::to_string(l.GridS);
-     }},
+     [](const TFineOptions& l) { return std::to_string(l.GridR) + "," + std::to_string(l.GridS); }},
     {"depth", "--depth", ParseDepthMode,
      [](const TFineOptions& l) {
-       return l.Depth == TDepthMode::Sort ? std::string() : std::string("pixel");
+       return std::string(l.Depth == TDepthMode::Sort ? "sort" : "pixel");
      }},
     {"axis", "\"axis\"", ReadAxis,
-     [](const TFineOptions& l) { return l.Axis ? std::string() : std::string("hidden"); }},
+     [](const TFineOptions& l) { return std::string(l.Axis ? "shown" : "hidden"); }},
     {"shading", "--shading", ParseShading,
-     [](const TFineOptions& l) {
-       return l.Shading == TShading::Flat ? std::string() : std::string(ShadingName(l.Shading));
-     }},
+     [](const TFineOptions& l) { return std::string(ShadingName(l.Shading)); }},
     {"colour", "--colour", ParseColourBy,
-     [](const TFineOptions& l) {
-       return l.ColourBy == TColourBy::Sides ? std::string()
-                                             : std::string(ColourByName(l.ColourBy));
-     }},
+     [](const TFineOptions& l) { return std::string(ColourByName(l.ColourBy)); }},
     {"palette", "--palette", ParsePalette,
-     [](const TFineOptions& l) {
-       return l.Palette == TFineOptions().Palette ? std::string()
-                                                  : std::string(PaletteName(l.Palette));
-     }},
+     [](const TFineOptions& l) { return std::string(PaletteName(l.Palette)); }},
     {"front", "--front", ParseFront, [](const TFineOptions& l) { return Colour(l.Front); }},
     {"back", "--back", ParseBack, [](const TFineOptions& l) { return Colour(l.Back); }},
     {"background", "--background", ParseBackground,
@@ -486,15 +474,9 @@ class SceneReader : public nlohmann::json_sax<Json> {
       scene.Title = std::move(s);
     } else if (key_ == "description") {
       scene.Description = std::move(s);
-    } else if (key_ == SceneAspectKey) {
-      const std::optional<TAspect> aspect = AspectOfName(s);
-      if (!aspect)
-        return Fail(key_at_,
-                    ShownKey(key_) + " must be \"designed\" or \"round\", not \"" + Cut(s) + "\"");
-      scene.Aspect = *aspect;
-    } else if (const TLookKey* look_key = LookKeyOf(key_)) {
-      if (std::optional<std::string> wrong = look_key->Read(s, scene.Look))
-        return Fail(key_at_, LookReason(*look_key, *wrong, s));
+    } else if (key_ == SceneAspectKey || LookKeyOf(key_)) {
+      if (std::optional<std::string> wrong = ReadLookText(key_, s, scene))
+        return Fail(key_at_, *wrong);
     } else if (const TPanelField* field = FieldOfKey(key_)) {
       scene.Texts.*field->Text = std::move(s);
     }
@@ -567,11 +549,40 @@ bool ReadScene(const std::string& path, TScene& scene, std::string& error) {
   return ParseScene(text, path, scene, error);
 }
 
+std::vector<TLookText> LookTexts(const TScene& scene) {
+  std::vector<TLookText> texts;
+  texts.push_back(
+      {SceneAspectKey, std::string(AspectName(scene.Aspect)), scene.Aspect == TAspect::Designed});
+  const TFineOptions designed;
+  for (const TLookKey& look_key : LookKeys) {
+    std::string text = look_key.Text(scene.Look);
+    const bool is_designed = text == look_key.Text(designed);
+    texts.push_back({look_key.Key, std::move(text), is_designed});
+  }
+  return texts;
+}
+
+std::optional<std::string> ReadLookText(std::string_view key, std::string_view text,
+                                        TScene& scene) {
+  if (key == SceneAspectKey) {
+    const std::optional<TAspect> aspect = AspectOfName(text);
+    if (!aspect)
+      return ShownKey(key) + " must be \"designed\" or \"round\", not \"" + Cut(text) + "\"";
+    scene.Aspect = *aspect;
+    return std::nullopt;
+  }
+  const TLookKey* look_key = LookKeyOf(key);
+  if (!look_key) return ShownKey(key) + " is not a key of the look";
+  if (std::optional<std::string> wrong = look_key->Read(text, scene.Look))
+    return LookReason(*look_key, *wrong, text);
+  return std::nullopt;
+}
+
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
   nlohmann::ordered_json document;
-  bool designed_look = scene.Aspect == TAspect::Designed;
-  for (const TLookKey& look_key : LookKeys)
-    designed_look = designed_look && look_key.Write(scene.Look).empty();
+  const std::vector<TLookText> look = LookTexts(scene);
+  const bool designed_look =
+      std::all_of(look.begin(), look.end(), [](const TLookText& t) { return t.Designed; });
   document[std::string(SceneFormatKey)] = designed_look ? 1 : 2;
   auto put = [&](std::string_view key, const std::string& text) {
     // nlohmann refuses to write a string that is not UTF-8; say which.
@@ -586,11 +597,8 @@ bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {
   };
   if (!scene.Title.empty() && !put("title", scene.Title)) return false;
   if (!scene.Description.empty() && !put("description", scene.Description)) return false;
-  if (scene.Aspect != TAspect::Designed)
-    document[std::string(SceneAspectKey)] = std::string(AspectName(scene.Aspect));
-  for (const TLookKey& look_key : LookKeys)
-    if (const std::string text = look_key.Write(scene.Look); !text.empty())
-      document[std::string(look_key.Key)] = text;
+  for (const TLookText& t : look)
+    if (!t.Designed) document[std::string(t.Key)] = t.Text;
   // The formulas first, as quorvane-render's help has them, then the rest in
   // the table's order.
   for (const bool formulas : {true, false})

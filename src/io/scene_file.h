@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,22 @@ bool ReadScene(const std::string& path, TScene& scene, std::string& error);
 // then every field in the order of the control panel's fields. False, with error naming the key,
 // when a text is not valid UTF-8.
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error);
+
+// The look's keys of a scene, "aspect" first and then the look's in the
+// order a file holds them, each with its text for the scene as a file holds
+// it (the designed choice's text too, "" for a colour not set) and whether it
+// is the designed choice, which a file leaves out.
+struct TLookText {
+  std::string_view Key;
+  std::string Text;
+  bool Designed = true;
+};
+std::vector<TLookText> LookTexts(const TScene& scene);
+
+// Reads the text of one look key (or "aspect") into the scene as the file's
+// reader reads it. Returns the reason, naming the key, when the text is
+// refused or the key is not one of them; the scene then stays as it was.
+std::optional<std::string> ReadLookText(std::string_view key, std::string_view text, TScene& scene);
 
 // Writes the scene to path as WriteBytesAtomically writes (an existing file
 // stays as it was when anything fails); error is "path: reason", and notice

@@ -16,6 +16,7 @@
 #include "core/fine_options.h"
 #include "core/messages.h"
 #include "core/number_text.h"
+#include "core/painting.h"
 #include "core/panel_fields.h"
 #include "core/portable.h"
 #include "core/settings.h"
@@ -128,6 +129,20 @@ std::size_t PicturePixels() {
   return static_cast<std::size_t>(p.Width()) * static_cast<std::size_t>(p.Height());
 }
 
+// The drawing's look and aspect, as a scene holds them.
+quorvane::TScene PageLook() {
+  quorvane::TScene scene;
+  scene.Aspect = Module().Drawing.Aspect();
+  scene.Look = Module().Drawing.FineOptions();
+  return scene;
+}
+
+// A look for the drawings to come, drawn on the page's one thread.
+void SetLook(quorvane::TFineOptions look) {
+  look.Threads = 1;
+  Module().Drawing.SetFineOptions(look);
+}
+
 }  // namespace
 
 extern "C" {
@@ -170,32 +185,54 @@ EMSCRIPTEN_KEEPALIVE int32_t qv_draw(int32_t build_up) {
   return ok ? 0 : 1;
 }
 
-// The picture's options beyond the panel, as quorvane-render takes them:
-// the grid ("NR,NS"), the ribbon beside the z axis (axis 0 leaves it out) and
-// the depth ("sort" or "pixel"). The designed drawing is "80,20", 1, "sort".
-// The page draws on one thread. Returns "" or why an option is refused,
-// which leaves every option as it was.
-EMSCRIPTEN_KEEPALIVE const char* qv_set_picture_options(const char* grid, int32_t axis,
-                                                        const char* depth) {
-  quorvane::TFineOptions options = Module().Drawing.FineOptions();
-  if (const auto error = quorvane::ParseGrid(grid, options)) return Return("grid: " + *error);
-  if (const auto error = quorvane::ParseDepthMode(depth, options))
-    return Return("depth: " + *error);
-  options.Axis = axis != 0;
-  options.Threads = 1;
-  Module().Drawing.SetFineOptions(options);
+// The look of the drawings to come and the aspect, as JSON: an array of
+// {"key", "text", "designed"} in the order a scene file holds them, each key
+// a scene file's (quorvane-render's option of the same name takes the same
+// text; "axis" is "shown" or "hidden", for --no-axis), its text in force
+// ("" for a colour not chosen: the designed one) and whether that is the
+// designed choice. A scene read sets them.
+EMSCRIPTEN_KEEPALIVE const char* qv_look() {
+  nlohmann::json texts = nlohmann::json::array();
+  for (const quorvane::TLookText& t : quorvane::LookTexts(PageLook()))
+    texts.push_back({{"key", t.Key}, {"text", t.Text}, {"designed", t.Designed}});
+  return Return(texts.dump());
+}
+
+// Sets the whole look and aspect from a JSON object of key and text, each
+// read by the scene file's reader; a key left out takes the designed choice.
+// The page draws on one thread. Returns "" or why the look is refused, which
+// leaves it as it was.
+EMSCRIPTEN_KEEPALIVE const char* qv_set_look(const char* json) {
+  const nlohmann::json pairs = nlohmann::json::parse(json, nullptr, false);
+  if (!pairs.is_object()) return Return("the look is not an object of texts");
+  quorvane::TScene scene;
+  for (const auto& [key, text] : pairs.items()) {
+    if (!text.is_string()) return Return("\"" + key + "\" is not a text");
+    if (const auto error = quorvane::ReadLookText(key, text.get<std::string>(), scene))
+      return Return(*error);
+  }
+  TModule& m = Module();
+  m.Drawing.SetAspect(scene.Aspect);
+  SetLook(scene.Look);
   return Return("");
 }
 
-// The picture's options in force (a scene read sets them) as JSON:
-// {"grid": "NR,NS", "axis": true or false, "depth": "sort" or "pixel"}.
-EMSCRIPTEN_KEEPALIVE const char* qv_picture_options() {
-  const quorvane::TFineOptions& options = Module().Drawing.FineOptions();
-  const nlohmann::json json = {
-      {"grid", std::to_string(options.GridR) + "," + std::to_string(options.GridS)},
-      {"axis", options.Axis},
-      {"depth", options.Depth == quorvane::TDepthMode::Pixel ? "pixel" : "sort"}};
-  return Return(json.dump());
+// What the page offers besides what a person types, as JSON: the grids of
+// the desktop's menu ("NR,NS"), the palettes' names and the designed colours
+// ("#rrggbb") that a colour not chosen stands for.
+EMSCRIPTEN_KEEPALIVE const char* qv_look_offers() {
+  nlohmann::json grids = nlohmann::json::array(), palettes = nlohmann::json::array();
+  for (const quorvane::TGridPreset& g : quorvane::GridPresets)
+    grids.push_back(std::to_string(g.R) + "," + std::to_string(g.S));
+  for (const quorvane::TPalette p : quorvane::Palettes)
+    palettes.push_back(quorvane::PaletteName(p));
+  const nlohmann::json offers = {{"grids", grids},
+                                 {"palettes", palettes},
+                                 {"colours",
+                                  {{"front", quorvane::ColourText(quorvane::FrontFaceColor)},
+                                   {"back", quorvane::ColourText(quorvane::BackFaceColor)},
+                                   {"background", quorvane::ColourText(quorvane::Background)}}}};
+  return Return(offers.dump());
 }
 
 // On leaving EditX1, EditX2 or EditY1: the upper y edge for the view
@@ -300,10 +337,7 @@ EMSCRIPTEN_KEEPALIVE int32_t qv_read_scene(const char* bytes, int32_t size, cons
   m.Title = scene.Title;
   m.Description = scene.Description;
   m.Drawing.SetAspect(scene.Aspect);
-  // The scene's look, drawn on the page's one thread.
-  quorvane::TFineOptions look = scene.Look;
-  look.Threads = 1;
-  m.Drawing.SetFineOptions(look);
+  SetLook(scene.Look);
   return 0;
 }
 EMSCRIPTEN_KEEPALIVE const char* qv_scene_title() { return Return(Module().Title); }
@@ -312,13 +346,11 @@ EMSCRIPTEN_KEEPALIVE const char* qv_scene_description() { return Return(Module()
 // the reason in qv_error when a text cannot be written.
 EMSCRIPTEN_KEEPALIVE const char* qv_write_scene(const char* title, const char* description) {
   TModule& m = Module();
-  quorvane::TScene scene;
+  quorvane::TScene scene = PageLook();
   scene.Title = title;
   scene.Description = description;
   for (const quorvane::TPanelField& f : PanelFields)
     scene.Texts.*f.Text = quorvane::Windows1250ToUtf8(m.Texts.*f.Text);
-  scene.Aspect = m.Drawing.Aspect();
-  scene.Look = m.Drawing.FineOptions();
   std::string json;
   m.Error.clear();
   if (!quorvane::SceneToJson(scene, json, m.Error)) return Return("");

@@ -7,8 +7,9 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { Core } from "../core.js";
+import { linkOfTexts, sceneOfLink } from "../link.js";
 import {
-  firstDifference, random, randomSettings, renderArgs, renderReference, sceneDir,
+  firstDifference, lookArgs, looks, random, randomSettings, renderArgs, renderReference, sceneDir,
   scenes, webBuild,
 } from "./support.mjs";
 
@@ -156,12 +157,11 @@ test("scene files: read, written back the same, and refused with line and column
   // leaving x1 keeps their y2.
   assert.match(written, /^\{\s*"quorvane-scene": 2,/);
   assert.match(written, /\n  "aspect": "round",\n/);
-  // Its look comes with it, shown in the page's options, and goes back into
-  // the file: the scene is written back as it is.
+  // Its look comes with it and goes back into the file: the scene is written
+  // back as it is, and the look's keys it holds are the ones not designed.
   const file = JSON.parse(scenes[0].text);
-  assert.deepEqual(core.pictureOptions(), {
-    grid: file.grid ?? "80,20", axis: file.axis !== "hidden", depth: file.depth ?? "sort",
-  });
+  for (const { key, text, designed } of core.look())
+    assert.equal(file[key], designed ? undefined : text, key);
   assert.equal(written, scenes[0].text);
   assert.equal(core.setY2(), null);
   assert.equal(core.text("EditY2"), texts.EditY2);
@@ -185,29 +185,89 @@ test("scene files: read, written back the same, and refused with line and column
   }
 });
 
-test("the picture's options draw quorvane-render's fine pictures", async () => {
+// Gives the core a scene's fields and the given look (the whole look: the
+// scene's own is left behind); returns the fields' texts.
+function sceneWithLook(core, scene, look) {
+  assert.equal(core.readScene(scene.text, scene.file), null, scene.file);
+  assert.equal(core.setLook(look), null, JSON.stringify(look));
+  return core.texts();
+}
+
+test("every look draws quorvane-render's picture of the same options", async () => {
   const core = await freshCore();
-  const cases = [
-    [{ grid: "160,40" }, ["--grid", "160,40"]],
-    [{ depth: "pixel" }, ["--depth", "pixel"]],
-    [{ grid: "33,7", axis: false, depth: "pixel" }, ["--grid", "33,7", "--no-axis", "--depth", "pixel"]],
-    [{}, []],
-  ];
-  for (const [options, args] of cases) {
+  for (const look of looks) {
     for (const scene of [scenes[0], scenes[scenes.length - 1]]) {
-      // The scene's fields in the designed look (a format 1 scene brings
-      // it back), so that the options alone decide how they are drawn.
-      core.readScene(scene.text, scene.file);
-      const texts = core.texts();
-      assert.equal(core.readScene('{"quorvane-scene": 1}', "designed.quorvane"), null);
-      core.setTexts(texts);
-      assert.equal(core.setPictureOptions(options), null, JSON.stringify(options));
+      const texts = sceneWithLook(core, scene, look);
+      // Leaving x1 sets y2 under the look's aspect.
+      core.setText("EditX1", "-9");
+      assert.equal(core.setY2(), null);
       core.draw();
-      const reference = renderReference([...renderArgs(texts), ...args]);
-      assertSamePicture(core, reference.picture.rgba, `${scene.file} ${JSON.stringify(options)}`);
+      const args = [...renderArgs({ ...texts, EditX1: "-9" }), ...lookArgs(look), "--sync-y2", "500x500"];
+      const what = `${scene.file} ${JSON.stringify(look)}`;
+      assertSamePicture(core, renderReference(args).picture.rgba, what);
+      // What is in force is what was asked, the rest designed.
+      for (const t of core.look())
+        assert.equal(t.designed, !(t.key in look) || (t.key === "palette" && look.palette === "viridis"), `${what} ${t.key}`);
     }
   }
-  assert.match(core.setPictureOptions({ grid: "0,5" }), /^grid: /);
-  assert.match(core.setPictureOptions({ depth: "near" }), /^depth: /);
-  assert.match(core.setPictureOptions({ grid: "5000,5000" }), /^grid: /);
+});
+
+test("a look's text the core refuses says why and leaves the look", async () => {
+  const core = await freshCore();
+  assert.equal(core.setLook(looks[4]), null);
+  const before = core.look();
+  for (const [texts, reason] of [
+    [{ grid: "0,5" }, /^"grid" wants NR,NS/],
+    [{ grid: "5000,5000" }, /^"grid" 5000,5000 makes more than 4194304 facets/],
+    [{ depth: "near" }, /^"depth" wants sort or pixel, not "near"$/],
+    [{ shading: "glossy" }, /^"shading" wants flat or smooth, not "glossy"$/],
+    [{ colour: "red" }, /^"colour" wants sides, z, r or s, not "red"$/],
+    [{ palette: "jet" }, /^"palette" wants viridis, cividis, plasma, inferno, magma or grey, not "jet"$/],
+    [{ front: "#12345" }, /^"front" wants a colour as #RRGGBB/],
+    [{ axis: "maybe" }, /^"axis" wants shown or hidden/],
+    [{ aspect: "square" }, /^"aspect" must be "designed" or "round"/],
+    [{ bogus: "1" }, /^"bogus" is not a key of the look$/],
+    [{ grid: 160 }, /^"grid" is not a text$/],
+  ]) {
+    assert.match(core.setLook({ ...looks[1], ...texts }) ?? "", reason, JSON.stringify(texts));
+    assert.deepEqual(core.look(), before, JSON.stringify(texts));
+  }
+});
+
+test("a link carries the whole look, and a designed look's link is the fields' alone", async () => {
+  const core = await freshCore(), reader = await freshCore();
+  const designed = core.lookTexts();
+  const keys = core.look().map((t) => t.key);
+  for (const look of looks) {
+    const texts = sceneWithLook(core, scenes[1], look);
+    const fragment = linkOfTexts(core.fields, texts, "A title", core.look());
+    const scene = sceneOfLink(reader.fields, keys, fragment);
+    assert.equal(scene.error, undefined, fragment);
+    assert.equal(reader.readScene(scene.json, "link"), null, fragment);
+    assert.deepEqual(reader.look(), core.look(), fragment);
+    assert.deepEqual(reader.texts(), texts, fragment);
+    assert.equal(reader.sceneTitle(), "A title");
+  }
+  // The links of today read as they did and are written as they were.
+  for (const [fragment, look] of [
+    ["x1=5&grid=120,30&depth=pixel&no-axis", { grid: "120,30", depth: "pixel", axis: "hidden" }],
+    ["alpha=45&title=Torus", {}],
+    ["grid=200,50&depth=pixel&shading=smooth&colour=z&palette=magma&front=%23336699&aspect=round",
+      { grid: "200,50", depth: "pixel", shading: "smooth", colour: "z", palette: "magma", front: "#336699", aspect: "round" }],
+  ]) {
+    assert.equal(core.readScene(sceneOfLink(core.fields, keys, fragment).json, "link"), null, fragment);
+    assert.deepEqual(core.lookTexts(), { ...designed, ...look }, fragment);
+    const again = linkOfTexts(core.fields, core.texts(), core.sceneTitle(), core.look());
+    assert.deepEqual(again.split("&").sort(), fragment.split("&").sort(), fragment);
+  }
+  for (const [fragment, reason] of [
+    ["bogus=1", /^"bogus" is not a field of the panel nor a choice of the look$/],
+    ["no-axis&axis=hidden", /given twice/],
+    ["shading=smooth&shading=flat", /^"shading" is given twice$/],
+    ["front=%23zz0000", /^link:1:\d+: "front" wants a colour as #RRGGBB/],
+    ["grid=1,2,3", /^link:1:\d+: "grid" wants NR,NS/],
+  ]) {
+    const scene = sceneOfLink(core.fields, keys, fragment);
+    assert.match(scene.error ?? core.readScene(scene.json, "link") ?? "", reason, fragment);
+  }
 });

@@ -7,8 +7,8 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import {
-  firstDifference, launchChromium, random, randomSettings, renderArgs, renderReference, sceneDir,
-  scenes, serve, webBuild,
+  firstDifference, launchChromium, lookArgs, random, randomSettings, renderArgs, renderReference,
+  sceneDir, scenes, serve, webBuild,
 } from "./support.mjs";
 
 let server, browser;
@@ -74,6 +74,27 @@ async function message(page) {
   });
 }
 
+// The look's controls show the look of the given texts by key (a scene
+// file's keys; a key left out is the designed choice).
+async function assertControls(page, look, what) {
+  const designed = { grid: "80,20", depth: "sort", shading: "flat", colour: "sides", axis: "shown", aspect: "designed" };
+  const colours = { front: "#8febff", back: "#ffbc70", background: "#ffffe6" };
+  const want = { ...designed, ...look };
+  const shown = await page.evaluate(() => {
+    const $ = (id) => document.getElementById(id);
+    const out = { axis: $("axis").checked ? "shown" : "hidden" };
+    for (const id of ["grid", "grid-preset", "depth", "shading", "colour", "palette", "aspect"]) out[id] = $(id).value;
+    for (const id of ["front", "back", "background"]) out[id] = [$(id).value, $(`${id}-designed`).disabled];
+    return out;
+  });
+  assert.deepEqual(shown, {
+    ...Object.fromEntries(Object.keys(designed).map((k) => [k, want[k]])),
+    "grid-preset": ["80,20", "160,40", "200,50", "400,100", "1000,250"].includes(want.grid) ? want.grid : "",
+    palette: want.colour === "sides" ? "" : (want.palette ?? "viridis"),
+    ...Object.fromEntries(Object.entries(colours).map(([k, c]) => [k, [look[k] ?? c, !(k in look)]])),
+  }, what);
+}
+
 // Replaces a field's text by typing, as a person would.
 async function typeInto(page, id, text) {
   await page.click(`#${id}`, { clickCount: 3 });
@@ -104,11 +125,10 @@ test("Examples opens every gallery scene with the desktop's picture", async () =
     const scene = scenes.find((s) => JSON.parse(s.text).title === titles[i]);
     assert.ok(scene, titles[i]);
     await assertCanvas(page, ["--scene", join(sceneDir, scene.file)], titles[i]);
-    // The page's options show the scene's look.
-    const look = JSON.parse(scene.text);
-    assert.equal(await page.inputValue("#grid"), look.grid ?? "80,20", titles[i]);
-    assert.equal(await page.isChecked("#axis"), look.axis !== "hidden", titles[i]);
-    assert.equal(await page.inputValue("#depth"), look.depth ?? "sort", titles[i]);
+    // The look's controls show the scene's look.
+    const file = JSON.parse(scene.text);
+    const keys = ["aspect", "grid", "depth", "axis", "shading", "colour", "palette", "front", "back", "background"];
+    await assertControls(page, Object.fromEntries(keys.filter((k) => k in file).map((k) => [k, file[k]])), titles[i]);
   }
   await page.close();
 });
@@ -292,32 +312,59 @@ test("a malformed scene file is refused with its line and column; a good one ope
   await page.close();
 });
 
-test("the picture's options: chosen on the page, carried by a link", async () => {
+test("the look's controls redraw at once as quorvane-render draws; a link carries the look", async () => {
   const page = await openPage();
-  await page.fill("#grid", "120,30");
-  await page.press("#grid", "Enter");
-  await page.selectOption("#depth", "pixel");
-  await page.waitForFunction(() => document.body.dataset.state === "idle");
-  await assertCanvas(page, ["--grid", "120,30", "--depth", "pixel"], "grid and depth");
-  await page.uncheck("#axis");
-  await page.waitForFunction(() => location.hash.includes("no-axis"));
-  await assertCanvas(page, ["--grid", "120,30", "--depth", "pixel", "--no-axis"], "no axis");
+  // What a person does, and the look it leaves (each a change of the last).
+  const steps = [
+    [() => page.selectOption("#grid-preset", "160,40"), { grid: "160,40" }],
+    [async () => {
+      await page.fill("#grid", "120,30");
+      await page.press("#grid", "Enter");
+    }, { grid: "120,30" }],
+    [() => page.selectOption("#depth", "pixel"), { depth: "pixel" }],
+    [() => page.selectOption("#shading", "smooth"), { shading: "smooth" }],
+    // A palette chosen under the two sides colours by z.
+    [() => page.selectOption("#palette", "magma"), { colour: "z", palette: "magma" }],
+    [() => page.selectOption("#colour", "r"), { colour: "r" }],
+    [() => page.uncheck("#axis"), { axis: "hidden" }],
+    [() => page.fill("#front", "#336699"), { front: "#336699" }],
+    [() => page.selectOption("#colour", "sides"), { colour: "sides" }],
+    [() => page.fill("#background", "#101820"), { background: "#101820" }],
+    [() => page.click("#front-designed"), { front: undefined }],
+    [() => page.selectOption("#aspect", "round"), { aspect: "round" }],
+  ];
+  let look = {};
+  for (const [act, change] of steps) {
+    look = JSON.parse(JSON.stringify({ ...look, ...change }));
+    const before = await drawings(page);
+    await act();
+    await drawnAfter(page, before);
+    const what = JSON.stringify(look);
+    await assertControls(page, look, what);
+    await assertCanvas(page, lookArgs(look), what);
+  }
+  // Under the round aspect, leaving x1 sets y2 for the whole picture.
+  await typeInto(page, "EditX1", "-8");
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  const args = ["--x1", "-8", ...lookArgs(look), "--sync-y2", "500x500"];
+  await page.waitForFunction((y2) => document.getElementById("EditY2").value === y2, "9.60");
   const fragment = page.url().split("#")[1];
-  assert.equal(fragment, "grid=120,30&depth=pixel&no-axis");
+  assert.equal(fragment, "x1=-8&y2=9.60&aspect=round&grid=120,30&depth=pixel&no-axis&shading=smooth&palette=magma&background=%23101820");
+  await assertCanvas(page, args, "after leaving x1");
+  // A grid beyond the bound is refused in the core's words and put back.
   await page.fill("#grid", "0,0");
   await page.press("#grid", "Enter");
-  assert.match(await message(page), /^grid: /);
+  assert.match(await message(page), /^"grid" wants NR,NS/);
   assert.equal(await page.inputValue("#grid"), "120,30", "a refused grid is put back");
   await page.close();
 
   const fresh = await openPage(fragment);
-  assert.equal(await fresh.inputValue("#grid"), "120,30");
-  assert.equal(await fresh.inputValue("#depth"), "pixel");
-  assert.equal(await fresh.isChecked("#axis"), false);
-  await assertCanvas(fresh, ["--grid", "120,30", "--depth", "pixel", "--no-axis"], "linked options");
+  await assertControls(fresh, look, "the linked look");
+  await assertCanvas(fresh, args, "the linked look");
   await fresh.close();
   const bad = await openPage("grid=1,2,3");
-  assert.match(await message(bad), /^This link's surface cannot be read \(grid: .+\)/);
+  assert.match(await message(bad), /^This link's surface cannot be read \("grid" wants NR,NS.+\)/);
   await assertCanvas(bad, [], "a bad grid in a link");
   await bad.close();
 });

@@ -101,6 +101,29 @@ export function renderArgs(texts) {
   return args;
 }
 
+// quorvane-render's arguments for a look's texts by key, as a scene file
+// holds them ("axis": "hidden" is --no-axis).
+export function lookArgs(look) {
+  return Object.entries(look).flatMap(([key, text]) =>
+    key === "axis" ? (text === "hidden" ? ["--no-axis"] : []) : [`--${key}`, text]);
+}
+
+// Looks that together take every choice of every key at least once, with the
+// grids kept small enough to draw quickly.
+export const looks = [
+  {},
+  { grid: "160,40" },
+  { grid: "33,7", axis: "hidden", depth: "pixel" },
+  { grid: "120,30", shading: "smooth" },
+  { grid: "200,50", depth: "pixel", shading: "smooth", colour: "z", palette: "magma" },
+  { colour: "r", palette: "grey", aspect: "round" },
+  { grid: "90,24", colour: "s", palette: "cividis", shading: "smooth", axis: "hidden" },
+  { colour: "z", palette: "plasma", depth: "pixel" },
+  { colour: "r", palette: "inferno", back: "#ffffff" },
+  { colour: "s", palette: "viridis", shading: "smooth", background: "#101820" },
+  { front: "#336699", back: "#aa2200", background: "#f0f0f0", grid: "100,25" },
+];
+
 // Runs quorvane-render with args in a fresh folder; returns {picture, frames,
 // status}: the final picture (from -o out.ppm), the --frames pictures when
 // asked for, and the exit status (1 when a fault ended the drawing).
