@@ -4,9 +4,9 @@
 // on every pixel except where the reference itself cannot decide: where two
 // hit surfaces lie within a stated tolerance of each other (sheets that
 // coincide, facets that meet), or within a pixel and a half of the edge of a
-// triangle as near, which the fill's rounded corners may cover. And the
-// Roman surface, whose every point is met twice, shows one sheet without
-// speckle at a fine grid.
+// triangle as near, which the fill's rounded corners may cover. And ties
+// between sheets that cover each other, or facets that meet, go by a fixed
+// rule: no speckle, no lines along the edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -223,36 +223,79 @@ int SideOf(TRgb c) {
   return c.blue > c.red ? 1 : c.red > c.blue ? 2 : 0;
 }
 
-// Pixels of one side alone among four neighbours that all show the other:
-// one sheet showing through the other in single pixels.
-int64_t SpecklePixels(const TPicture& p) {
-  int64_t n = 0;
-  for (int32_t y = 1; y + 1 < p.Height(); ++y)
-    for (int32_t x = 1; x + 1 < p.Width(); ++x) {
-      const int c = SideOf(p.Pixel(x, y));
-      if (c == 0) continue;
-      const int l = SideOf(p.Pixel(x - 1, y)), r = SideOf(p.Pixel(x + 1, y));
-      const int u = SideOf(p.Pixel(x, y - 1)), d = SideOf(p.Pixel(x, y + 1));
-      if (l != 0 && l != c && r == l && u == l && d == l) ++n;
-    }
-  return n;
+// The picture of the panel at the grid, without the ribbon, on 3 threads.
+TPicture FinePicture(const TPanelTexts& panel, int32_t grid_r, int32_t grid_s, TDepthMode depth) {
+  test::Fixture f;
+  TFineOptions fine;
+  fine.GridR = grid_r;
+  fine.GridS = grid_s;
+  fine.Axis = false;
+  fine.Depth = depth;
+  fine.Threads = 3;
+  f.drawing.SetFineOptions(fine);
+  f.Redraw(panel);
+  return f.drawing.Picture();
 }
 
-// Surfaces met twice, poles and a torus at a fine grid: no pixel of one
-// sheet shows through the other, and no line along the facets' edges.
-TEST(DepthReference, NoSpeckleOnDoublyCoveredSurfacesAtAFineGrid) {
-  for (const char* name : {"roman-surface", "sphere", "torus", "klein-bottle"}) {
-    test::Fixture f;
-    TFineOptions fine;
-    fine.GridR = 400;
-    fine.GridS = 100;
-    fine.Depth = TDepthMode::Pixel;
-    fine.Threads = 3;
-    f.drawing.SetFineOptions(fine);
-    f.Redraw(Scene(name));
-    // Compared strictly, without the tie rule, the Roman surface shows
-    // about 960 such pixels here.
-    EXPECT_LT(SpecklePixels(f.drawing.Picture()), 10) << name;
+// The part of the surface's pixels that show the back side.
+double BackShare(const TPicture& p) {
+  int64_t surface = 0, back = 0;
+  for (int32_t y = 0; y < p.Height(); ++y)
+    for (int32_t x = 0; x < p.Width(); ++x) {
+      const int side = SideOf(p.Pixel(x, y));
+      surface += side != 0;
+      back += side == 2;
+    }
+  return surface > 0 ? double(back) / double(surface) : 0.0;
+}
+
+// The part of the pixels in which two pictures differ.
+double DifferingShare(const TPicture& a, const TPicture& b) {
+  int64_t n = 0;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+  return double(n) / (double(a.Width()) * a.Height());
+}
+
+// Where two sheets of a surface cover each other with opposite sides toward
+// the eye, or two facets meet, their depths at a pixel differ only by
+// rounding: a tie, which the side facing the eye wins, then the later in the
+// painting order. Each of these pictures fails when ties are decided by the
+// rounding (no tolerance at all, or no relative one), by chance, by the
+// earlier triangle or by the later one alone.
+TEST(DepthReference, TiesGoToTheSideFacingTheEyeThenToTheLaterFacet) {
+  // The Roman surface meets every point twice, from (r, s) and (r + pi,
+  // -s), with opposite sides toward the eye: the front shows everywhere.
+  // Measured: 0.03 % of the surface's pixels show the back (along the
+  // self-intersections); ties to the later facet alone 81 %, by chance 50 %,
+  // strictly compared 44 %, to the earlier facet 19 %, within the relative
+  // tolerance but not the change across a pixel 5.7 %.
+  EXPECT_LT(BackShare(FinePicture(Scene("roman-surface"), 400, 100, TDepthMode::Pixel)), 0.005);
+  // A plane met twice, by s and -s, seen face on: its nearness is the same
+  // at every pixel, so only the relative tolerance makes the sheets equal
+  // (at 0 the back shows on every pixel, by chance on half).
+  TPanelTexts face_on;
+  face_on.EditRovX = "r-0.5*s*s";
+  face_on.EditRovY = "-r-0.5*s*s";
+  face_on.EditRovZ = "0.70710678*s*s";
+  face_on.EditR1 = "-6";
+  face_on.EditR2 = "6";
+  face_on.EditS1 = "-3";
+  face_on.EditS2 = "3";
+  face_on.SpinEditAlfa = "45";
+  face_on.SpinEditBeta = "45";
+  EXPECT_EQ(BackShare(FinePicture(face_on, 80, 20, TDepthMode::Pixel)), 0.0);
+  // A sphere and a torus cover themselves once: where facets meet, a tie
+  // goes to the later facet as in the sorted painting, so the two pictures
+  // differ only along the outline and where the sort is wrong (0.07 % and
+  // 0.13 % of the pixels); ties by the rounding, by chance or to the
+  // earlier facet differ along the edges of the grid (6 to 18 %).
+  for (const char* name : {"sphere", "torus"}) {
+    const TPanelTexts panel = Scene(name);
+    EXPECT_LT(DifferingShare(FinePicture(panel, 400, 100, TDepthMode::Pixel),
+                             FinePicture(panel, 400, 100, TDepthMode::Sort)),
+              0.003)
+        << name;
   }
 }
 
