@@ -401,7 +401,11 @@ function changeLook(changes) {
 }
 
 function wireLook() {
-  const grid = () => changeLook({ grid: $("grid").value.trim() });
+  // Enter and the change that follows it take a grid once.
+  const grid = () => {
+    const text = $("grid").value.trim();
+    if (text !== core.lookTexts().grid) changeLook({ grid: text });
+  };
   $("grid").addEventListener("change", grid);
   $("grid").addEventListener("keydown", (e) => e.key === "Enter" && grid());
   $("grid-preset").addEventListener("change", () => {
@@ -416,8 +420,14 @@ function wireLook() {
     const colour = $("colour").value === "sides" ? "z" : $("colour").value;
     changeLook({ palette: $("palette").value, colour });
   });
+  // A colour picker reports every colour it passes: one drawing an
+  // animation frame, of the colour last reported.
+  let colourFrame = 0;
   for (const key of colourKeys) {
-    $(key).addEventListener("input", () => changeLook({ [key]: $(key).value }));
+    $(key).addEventListener("input", () => {
+      cancelAnimationFrame(colourFrame);
+      colourFrame = requestAnimationFrame(() => changeLook({ [key]: $(key).value }));
+    });
     $(`${key}-designed`).addEventListener("click", () => changeLook({ [key]: "" }));
   }
 }
