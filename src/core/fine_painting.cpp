@@ -62,6 +62,7 @@ struct TLevelPlane {
 // With smooth shading, each channel's plane: red, green, blue.
 struct TFillTriangle {
   TPixelPoint P1, P2, P3;
+  int32_t MinY = 0, MaxY = 0;  // its rows
   TRgb Colour;
   bool Front = false;
   bool Smooth = false;
@@ -115,7 +116,14 @@ TRgb MeanColour(const TLevels& a, const TLevels& b, const TLevels& c) {
 }
 
 TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
-  TFillTriangle t{f.Corners[i].Pixel, f.Corners[j].Pixel, f.Corners[k].Pixel, f.Colour, f.Front};
+  TFillTriangle t;
+  t.P1 = f.Corners[i].Pixel;
+  t.P2 = f.Corners[j].Pixel;
+  t.P3 = f.Corners[k].Pixel;
+  t.MinY = std::min({t.P1.y, t.P2.y, t.P3.y});
+  t.MaxY = std::max({t.P1.y, t.P2.y, t.P3.y});
+  t.Colour = f.Colour;
+  t.Front = f.Front;
   const TPicturePoint p0 = f.Corners[i].At, p1 = f.Corners[j].At, p2 = f.Corners[k].At;
   const double n0 = f.Near[i], n1 = f.Near[j], n2 = f.Near[k];
   t.Low = std::min({n0, n1, n2});
@@ -145,49 +153,48 @@ TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
   return t;
 }
 
-// The rows one worker writes: blocks of 8 rows dealt round the workers.
-struct TRowOwner {
-  int32_t Worker = 0, Workers = 1;
-  bool Owns(int32_t y) const { return (y >> 3) % Workers == Worker; }
-  bool OwnsAnyOf(int32_t y0, int32_t y1) const {
-    if (Workers == 1 || (y1 >> 3) - (y0 >> 3) + 1 >= Workers) return true;
-    for (int32_t b = y0 >> 3; b <= (y1 >> 3); ++b)
-      if (b % Workers == Worker) return true;
-    return false;
-  }
+// The picture's rows are filled in blocks of 8: a block's triangles one
+// after the other in the painting's order, the block's pixels and depths
+// staying in the processor's cache meanwhile; the blocks are dealt round the
+// workers, each writing its own.
+constexpr int32_t kBlockShift = 3;
+
+// The rows y0 to y1 of one block.
+struct TRows {
+  int32_t Y0 = 0, Y1 = 0;
 };
 
-// FillTriangle's pixels of a triangle that lies in the picture, for the rows
-// the owner writes: each row from its leftmost to its rightmost outline
-// pixel, handed to span(y, x0, x1).
+// FillTriangle's pixels of a triangle that lies in the picture, for the
+// rows given: each row from its leftmost to its rightmost outline pixel,
+// handed to span(y, x0, x1). The outline is traced whole, its pixels beyond
+// the rows passed over.
 class TRowFiller {
  public:
   template <class Span>
-  void Fill(const TPixelPoint& p1, const TPixelPoint& p2, const TPixelPoint& p3,
-            const TRowOwner& owner, Span&& span) {
-    const int32_t min_x = std::min({p1.x, p2.x, p3.x});
-    const int32_t max_x = std::max({p1.x, p2.x, p3.x});
-    const int32_t min_y = std::min({p1.y, p2.y, p3.y});
-    const int32_t max_y = std::max({p1.y, p2.y, p3.y});
-    if (!owner.OwnsAnyOf(min_y, max_y)) return;
-    const std::size_t rows = static_cast<std::size_t>(max_y - min_y) + 1;
-    if (left_.size() < rows) {
-      left_.resize(rows);
-      right_.resize(rows);
+  void Fill(const TFillTriangle& t, const TRows& rows, Span&& span) {
+    const int32_t lo = std::max(t.MinY, rows.Y0), hi = std::min(t.MaxY, rows.Y1);
+    if (lo > hi) return;
+    const int32_t min_x = std::min({t.P1.x, t.P2.x, t.P3.x});
+    const int32_t max_x = std::max({t.P1.x, t.P2.x, t.P3.x});
+    const std::size_t count = static_cast<std::size_t>(hi - lo) + 1;
+    if (left_.size() < count) {
+      left_.resize(count);
+      right_.resize(count);
     }
-    std::fill_n(left_.begin(), rows, max_x + 1);
-    std::fill_n(right_.begin(), rows, min_x - 1);
+    std::fill_n(left_.begin(), count, max_x + 1);
+    std::fill_n(right_.begin(), count, min_x - 1);
     const auto note = [&](int32_t y, int32_t x0, int32_t x1) {
-      const std::size_t i = static_cast<std::size_t>(y - min_y);
+      if (y < lo || y > hi) return;
+      const std::size_t i = static_cast<std::size_t>(y - lo);
       left_[i] = std::min(left_[i], x0);
       right_[i] = std::max(right_[i], x1);
     };
-    TraceLine(p1, p2, note);
-    TraceLine(p2, p3, note);
-    TraceLine(p1, p3, note);
-    for (int32_t y = min_y; y <= max_y; ++y) {
-      const std::size_t i = static_cast<std::size_t>(y - min_y);
-      if (left_[i] <= right_[i] && owner.Owns(y)) span(y, left_[i], right_[i]);
+    TraceLine(t.P1, t.P2, note);
+    TraceLine(t.P2, t.P3, note);
+    TraceLine(t.P1, t.P3, note);
+    for (int32_t y = lo; y <= hi; ++y) {
+      const std::size_t i = static_cast<std::size_t>(y - lo);
+      if (left_[i] <= right_[i]) span(y, left_[i], right_[i]);
     }
   }
 
@@ -195,12 +202,12 @@ class TRowFiller {
   std::vector<int32_t> left_, right_;
 };
 
-// Fills one smooth triangle into the owner's rows, each pixel's colour from
-// the channels' planes, truncated to whole levels.
-void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owner,
-                 TPicture& picture, TDepthBuffer* depth) {
+// Fills one smooth triangle's rows given, each pixel's colour from the
+// channels' planes, truncated to whole levels.
+void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TRows& rows, TPicture& picture,
+                 TDepthBuffer* depth) {
   const TLevelPlane &r = t.Channels[0], &g = t.Channels[1], &b = t.Channels[2];
-  filler.Fill(t.P1, t.P2, t.P3, owner, [&](int32_t y, int32_t x0, int32_t x1) {
+  filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
     const auto fy = static_cast<float>(y);
     const float row_r = r.B * fy + r.C, row_g = g.B * fy + g.C, row_b = b.B * fy + b.C;
     const double row_near = t.B * y + t.C;
@@ -217,12 +224,12 @@ void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& ow
   });
 }
 
-// Fills one triangle into the owner's rows.
-void FillOwned(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owner, TDraw3D& v,
-               TDepthBuffer* depth) {
+// Fills one triangle's rows given.
+void FillRows(TRowFiller& filler, const TFillTriangle& t, const TRows& rows, TDraw3D& v,
+              TDepthBuffer* depth) {
   TPicture& picture = v.Picture;
   if (t.Smooth) {
-    FillBlended(filler, t, owner, picture, depth);
+    FillBlended(filler, t, rows, picture, depth);
     return;
   }
   const auto put = [&](int32_t y, int32_t x) {
@@ -232,12 +239,12 @@ void FillOwned(TRowFiller& filler, const TFillTriangle& t, const TRowOwner& owne
     p[2] = t.Colour.red;
   };
   if (!depth) {
-    filler.Fill(t.P1, t.P2, t.P3, owner, [&](int32_t y, int32_t x0, int32_t x1) {
+    filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
       for (int32_t x = x0; x <= x1; ++x) put(y, x);
     });
     return;
   }
-  filler.Fill(t.P1, t.P2, t.P3, owner, [&](int32_t y, int32_t x0, int32_t x1) {
+  filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
     const double row = t.B * y + t.C;
     for (int32_t x = x0; x <= x1; ++x) {
       const double near = std::clamp(t.A * x + row, t.Low, t.High);
@@ -298,6 +305,10 @@ class TFinePainter {
 
  private:
   static constexpr int32_t kChunk = 32768;
+  // The least triangles worth a fill worker.
+  static constexpr int64_t kFillLeast = 2048;
+
+  int32_t Blocks() const { return (v_.Picture.Height() + (1 << kBlockShift) - 1) >> kBlockShift; }
 
   // Counts and hands to the sink one triangle as PaintFacets does; returns
   // whether it is filled.
@@ -318,12 +329,16 @@ class TFinePainter {
   // turn.
   int32_t PaintChunk(int32_t top, int32_t count) {
     const int32_t workers = WorkersFor(count, 1024, threads_);
+    // The fill's workers are no more than for two triangles a facet: with
+    // one, it takes the triangles as they come, and the blocks' lists are
+    // not needed.
+    const bool binned = WorkersFor(2 * static_cast<int64_t>(count), kFillLeast, threads_) > 1;
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(count, w, workers);
       const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
       const int32_t stop = WorkOut(v_, facets_, p_.Look, top, begin, end, worked_.data());
       stopped_[static_cast<std::size_t>(w)] = stop;
-      MakeTriangles(begin, stop, made_[static_cast<std::size_t>(w)]);
+      MakeTriangles(begin, stop, binned, made_[static_cast<std::size_t>(w)]);
     });
     int32_t done = count, made_by = workers;
     for (int32_t w = 0; w < workers; ++w)
@@ -333,28 +348,94 @@ class TFinePainter {
         break;
       }
     std::size_t triangles = 0;
-    for (int32_t w = 0; w < made_by; ++w) triangles += made_[static_cast<std::size_t>(w)].size();
+    for (int32_t w = 0; w < made_by; ++w)
+      triangles += made_[static_cast<std::size_t>(w)].Triangles.size();
     p_.Stats.Triangles += 2 * static_cast<int64_t>(done);
     p_.Stats.Filled += static_cast<int64_t>(triangles);
     if (p_.Sink) HandToSink(done);
-    const int32_t fill_workers = WorkersFor(static_cast<int64_t>(triangles), 2048, threads_);
-    RunWorkers(fill_workers, [&](int32_t w) {
-      const TRowOwner owner{w, fill_workers};
+    const int32_t fill_workers = WorkersFor(static_cast<int64_t>(triangles), kFillLeast, threads_);
+    const int32_t height = v_.Picture.Height();
+    if (fill_workers == 1) {
+      const TRows all{0, height - 1};
       for (int32_t m = 0; m < made_by; ++m)
-        for (const TFillTriangle& t : made_[static_cast<std::size_t>(m)])
-          FillOwned(fillers_[static_cast<std::size_t>(w)], t, owner, v_, p_.Depth);
+        for (const TFillTriangle& t : made_[static_cast<std::size_t>(m)].Triangles)
+          FillRows(fillers_[0], t, all, v_, p_.Depth);
+      return done;
+    }
+    const int32_t blocks = Blocks();
+    RunWorkers(fill_workers, [&](int32_t w) {
+      TRowFiller& filler = fillers_[static_cast<std::size_t>(w)];
+      for (int32_t b = w; b < blocks; b += fill_workers) {
+        const TRows rows{b << kBlockShift, std::min(((b + 1) << kBlockShift) - 1, height - 1)};
+        for (int32_t m = 0; m < made_by; ++m)
+          FillBlock(made_[static_cast<std::size_t>(m)], b, rows, filler);
+      }
     });
     return done;
+  }
+
+  // One worker's triangles in the picture, in the painting's order, and,
+  // when several workers fill, which of them each block of rows has: a
+  // triangle over at most kBinnedBlocks blocks is listed in each of them, a
+  // taller one in Tall, which every block looks through. Either list is in
+  // the painting's order.
+  struct TMade {
+    std::vector<TFillTriangle> Triangles;
+    std::vector<std::vector<uint32_t>> InBlock;
+    std::vector<uint32_t> Tall;
+  };
+  static constexpr int32_t kBinnedBlocks = 4;
+
+  // Fills the rows of block b with the worker's triangles over them, in
+  // their order.
+  void FillBlock(const TMade& made, int32_t b, const TRows& rows, TRowFiller& filler) {
+    const std::vector<uint32_t>& in = made.InBlock[static_cast<std::size_t>(b)];
+    const std::vector<uint32_t>& tall = made.Tall;
+    // The block's triangles lie apart among the worker's: each is asked for
+    // a few ahead of its fill.
+    constexpr std::size_t kAhead = 8;
+    std::size_t i = 0, j = 0;
+    for (;;) {
+      if (i + kAhead < in.size()) {
+        const char* ahead = reinterpret_cast<const char*>(&made.Triangles[in[i + kAhead]]);
+        for (std::size_t line = 0; line < sizeof(TFillTriangle); line += 64)
+          __builtin_prefetch(ahead + line);
+      }
+      uint32_t next;
+      if (i < in.size() && (j == tall.size() || in[i] < tall[j]))
+        next = in[i++];
+      else if (j < tall.size())
+        next = tall[j++];
+      else
+        break;
+      FillRows(filler, made.Triangles[next], rows, v_, p_.Depth);
+    }
+  }
+
+  // Notes the worker's last triangle in the lists of the blocks it covers.
+  static void Bin(TMade& made) {
+    const auto index = static_cast<uint32_t>(made.Triangles.size() - 1);
+    const TFillTriangle& t = made.Triangles.back();
+    const int32_t first = t.MinY >> kBlockShift, last = t.MaxY >> kBlockShift;
+    if (last - first >= kBinnedBlocks) {
+      made.Tall.push_back(index);
+      return;
+    }
+    for (int32_t b = first; b <= last; ++b)
+      made.InBlock[static_cast<std::size_t>(b)].push_back(index);
   }
 
   // The triangles of worked facets [begin, end) that lie in the picture, in
   // order, each facet's (K0, K1, K2) before its (K2, K3, K0); notes for the
   // sink which lie there.
-  void MakeTriangles(int32_t begin, int32_t end, std::vector<TFillTriangle>& made) {
-    made.clear();
+  void MakeTriangles(int32_t begin, int32_t end, bool binned, TMade& made) {
+    made.Triangles.clear();
+    made.Tall.clear();
+    made.InBlock.resize(binned ? static_cast<std::size_t>(Blocks()) : 0);
+    for (std::vector<uint32_t>& in : made.InBlock) in.clear();
     // At most two a facet: reserved so, the workers' lists together hold no
     // more than one list for the chunk would, rather than each doubling.
-    made.reserve(2 * static_cast<std::size_t>(end - begin));
+    made.Triangles.reserve(2 * static_cast<std::size_t>(end - begin));
     for (int32_t b = begin; b < end; ++b) {
       const TWorkedFacet& f = worked_[static_cast<std::size_t>(b)];
       const auto& c = f.Corners;
@@ -362,8 +443,14 @@ class TFinePainter {
       const bool second = v_.TriangleInPicture(c[2].Pixel, c[3].Pixel, c[0].Pixel);
       in_picture_[static_cast<std::size_t>(b)] =
           static_cast<uint8_t>((first ? 1 : 0) | (second ? 2 : 0));
-      if (first) made.push_back(MakeTriangle(f, 0, 1, 2));
-      if (second) made.push_back(MakeTriangle(f, 2, 3, 0));
+      if (first) {
+        made.Triangles.push_back(MakeTriangle(f, 0, 1, 2));
+        if (binned) Bin(made);
+      }
+      if (second) {
+        made.Triangles.push_back(MakeTriangle(f, 2, 3, 0));
+        if (binned) Bin(made);
+      }
     }
   }
 
@@ -408,9 +495,10 @@ class TFinePainter {
     w.Corners[0] = c0;
     w.Corners[1] = c1;
     w.Corners[2] = c2;
-    if (Account(w, 0, 1, 2)) FillOwned(fillers_[0], MakeTriangle(w, 0, 1, 2), {}, v_, p_.Depth);
+    const TRows all{0, v_.Picture.Height() - 1};
+    if (Account(w, 0, 1, 2)) FillRows(fillers_[0], MakeTriangle(w, 0, 1, 2), all, v_, p_.Depth);
     w.Corners[3] = InFaultStep(TFaultStep::Projecting, [&] { return v_.ProjectCorner(k[3]); });
-    if (Account(w, 2, 3, 0)) FillOwned(fillers_[0], MakeTriangle(w, 2, 3, 0), {}, v_, p_.Depth);
+    if (Account(w, 2, 3, 0)) FillRows(fillers_[0], MakeTriangle(w, 2, 3, 0), all, v_, p_.Depth);
   }
 
   const TFinePainting& p_;
@@ -421,8 +509,7 @@ class TFinePainter {
   // For each worked facet, bit 0 and 1: whether its first and second
   // triangle lie in the picture.
   std::vector<uint8_t> in_picture_;
-  // Each worker's triangles in the picture, in the painting's order.
-  std::vector<std::vector<TFillTriangle>> made_;
+  std::vector<TMade> made_;
   std::vector<TRowFiller> fillers_;
   std::vector<int32_t> stopped_;
 };

@@ -167,6 +167,31 @@ TEST(GeneralRoad, TheGalleryAsTheDesignedRoadOnAnyThreads) {
     }
 }
 
+// The fill takes the picture's rows a block at a time on each thread: a
+// surface whose triangles are tall, crossing many blocks, among small ones,
+// sorted as the designed road draws it, and with a depth per pixel as one
+// thread, which fills every triangle whole in turn, draws it.
+TEST(GeneralRoad, TallAndSmallTrianglesAsOnOneThread) {
+  TPanelTexts panel;
+  panel.EditRovX = "sin(r*60)*9*s/6.28";
+  panel.EditRovY = "cos(r)*(1+s)";
+  for (const auto& [r, s] : {std::pair{300, 40}, std::pair{97, 181}}) {
+    const std::string grid = std::to_string(r) + "," + std::to_string(s);
+    const TOutcome designed = Draw(panel, Options(r, s, TRoadChoice::Designed, 1));
+    EXPECT_EQ(designed.Fault, std::nullopt) << grid;
+    TFineOptions pixel = Options(r, s, TRoadChoice::General, 1);
+    pixel.Depth = TDepthMode::Pixel;
+    const TOutcome one = Draw(panel, pixel);
+    EXPECT_FALSE(one.Picture == designed.Picture) << grid << ": the depth per pixel changes it";
+    for (const int32_t threads : {2, 3, 7}) {
+      const std::string on = grid + " on " + std::to_string(threads) + " threads";
+      ExpectSame(Draw(panel, Options(r, s, TRoadChoice::General, threads)), designed, on);
+      pixel.Threads = threads;
+      ExpectSame(Draw(panel, pixel), one, on + ", depth per pixel");
+    }
+  }
+}
+
 // Random settings, many of them faulting in the mesh or the painting: the
 // same first fault, the picture as it was left, the counts and the first
 // message of each formula.
