@@ -18,29 +18,43 @@ namespace quorvane {
 static_assert(std::is_trivially_copyable_v<TFacet> && std::is_trivially_destructible_v<TFacet>,
               "the store is raw zeroed memory");
 
-TFacetStore::TFacetStore() : facets_(static_cast<TFacet*>(std::calloc(Capacity, sizeof(TFacet)))) {
-  if (!facets_) throw std::bad_alloc();
+namespace {
+
+// Zeroed room for n facets: the designed store in small pages, any other in
+// huge ones.
+TPageBlock FacetBlock(int32_t n) {
+  return TPageBlock(static_cast<std::size_t>(n) * sizeof(TFacet), n == TFacetStore::Capacity
+                                                                      ? TPageBlock::TPages::Small
+                                                                      : TPageBlock::TPages::Huge);
 }
+
+}  // namespace
+
+TFacetStore::TFacetStore()
+    : block_(FacetBlock(Capacity)), facets_(reinterpret_cast<TFacet*>(block_.Data())) {}
 
 void TFacetStore::SetRoom(int32_t facets) {
   const int32_t room = std::max(Capacity, facets);
   if (room == room_) return;
-  const auto block = [](int32_t n) {
-    return static_cast<TFacet*>(std::calloc(static_cast<std::size_t>(n), sizeof(TFacet)));
-  };
-  facets_.reset();
+  block_ = TPageBlock();
+  facets_ = nullptr;
   size_ = 0;
-  facets_.reset(block(room));
-  room_ = room;
-  if (facets_) return;
-  // Without the room asked for, the store keeps the designed room.
-  facets_.reset(block(Capacity));
-  room_ = Capacity;
-  if (!facets_) std::abort();  // not even the designed store's 5 MB
-  throw std::bad_alloc();
+  try {
+    block_ = FacetBlock(room);
+    room_ = room;
+  } catch (const std::bad_alloc&) {
+    // Without the room asked for, the store keeps the designed room.
+    try {
+      block_ = FacetBlock(Capacity);
+    } catch (const std::bad_alloc&) {
+      std::abort();  // not even the designed store's 5 MB
+    }
+    room_ = Capacity;
+    facets_ = reinterpret_cast<TFacet*>(block_.Data());
+    throw;
+  }
+  facets_ = reinterpret_cast<TFacet*>(block_.Data());
 }
-
-void TFacetStore::Free::operator()(TFacet* p) const { std::free(p); }
 
 double FacetDepth(const TPoint3D& eye, const TPoint3D& k) {
   const double dx = FSub(eye.x, k.x);
@@ -226,8 +240,7 @@ uint64_t OrderedBits(double x) {
 // On several workers each pass counts and moves contiguous parts of the keys,
 // the earlier part's keys of a byte first: the passes stay stable, so the
 // order is the one of one worker.
-bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKey>& scratch,
-                      int32_t threads) {
+bool SortDistinctKeys(TFacetSortKeys& keys, TFacetSortKeys& scratch, int32_t threads) {
   constexpr int kBytes = 8;
   using TCounts = std::array<uint32_t, 256>;
   const std::size_t n = keys.size();
@@ -275,7 +288,7 @@ bool SortDistinctKeys(std::vector<TFacetSortKey>& keys, std::vector<TFacetSortKe
 // Moves facet keys[k].From to k for every k: each cycle of the arrangement
 // is followed once with one facet held aside, so every facet is copied
 // once; a placed key names itself.
-void PlaceSorted(TFacet* f, std::vector<TFacetSortKey>& keys) {
+void PlaceSorted(TFacet* f, TFacetSortKeys& keys) {
   const int32_t n = static_cast<int32_t>(keys.size());
   for (int32_t start = 0; start < n; ++start) {
     if (keys[start].From == start) continue;
@@ -301,7 +314,8 @@ void PlaceSorted(TFacet* f, std::vector<TFacetSortKey>& keys) {
 // worker steps a cycle; the facets a part takes from beyond its end (the
 // next part's first) or from a cycle that began in an earlier part are
 // copied aside before any moves.
-void PlaceSortedOnWorkers(TFacet* f, std::vector<TFacetSortKey>& keys, std::vector<int32_t>& walk,
+void PlaceSortedOnWorkers(TFacet* f, TFacetSortKeys& keys,
+                          std::vector<int32_t, THugePageAllocator<int32_t>>& walk,
                           int32_t workers) {
   const int32_t n = static_cast<int32_t>(keys.size());
   walk.clear();
@@ -410,7 +424,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
       if (!place_of.empty()) keys[k].From = place_of[static_cast<std::size_t>(m)];
     }
   }
-  TFacet* const f = facets.facets_.get() + lo;
+  TFacet* const f = facets.facets_ + lo;
   if (workers > 1)
     PlaceSortedOnWorkers(f, keys, facets.sort_walk_, workers);
   else

@@ -15,6 +15,7 @@
 #include "core/evaluator/calcul.h"
 #include "core/geometry.h"
 #include "core/messages.h"
+#include "core/page_block.h"
 
 namespace quorvane {
 
@@ -33,12 +34,16 @@ struct TFacetSortKey {
   int32_t From;
 };
 
+// The sort's keys: the store keeps them, in huge pages, for its next sort.
+using TFacetSortKeys = std::vector<TFacetSortKey, THugePageAllocator<TFacetSortKey>>;
+
 // The store every drawing fills again from index 0, and the count of the
 // facets in it. Its 5 MB come zeroed from calloc (an all-zero TFacet is a
 // default one), so a program that draws a few thousand facets never touches
 // the rest of it. A finer grid than the designed one makes room for its own
-// facets beyond Capacity. In the sanitizer and fuzz builds an index outside the
-// facets held, or an append to a full store, ends the program at once.
+// facets beyond Capacity, in huge pages: its mesh writes the whole room.
+// In the sanitizer and fuzz builds an index outside the facets held, or an
+// append to a full store, ends the program at once.
 class TFacetStore {
  public:
   // The designed store's size, and the least room it ever has.
@@ -66,7 +71,7 @@ class TFacetStore {
   // Append() then holds it. The store must not be full.
   TFacet& Next() {
     CheckIndex(size_, room_);
-    return facets_.get()[size_];
+    return facets_[size_];
   }
   void Append() {
     CheckIndex(size_, room_);
@@ -81,15 +86,15 @@ class TFacetStore {
   // Facet i of the Size() held.
   TFacet& operator[](int32_t i) {
     CheckIndex(i, size_);
-    return facets_.get()[i];
+    return facets_[i];
   }
   const TFacet& operator[](int32_t i) const {
     CheckIndex(i, size_);
-    return facets_.get()[i];
+    return facets_[i];
   }
   // The facets held, in their order.
-  const TFacet* begin() const { return facets_.get(); }
-  const TFacet* end() const { return facets_.get() + size_; }
+  const TFacet* begin() const { return facets_; }
+  const TFacet* end() const { return facets_ + size_; }
 
  private:
   friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
@@ -102,17 +107,15 @@ class TFacetStore {
     }
 #endif
   }
-  struct Free {
-    void operator()(TFacet* p) const;
-  };
-  std::unique_ptr<TFacet, Free> facets_;
+  TPageBlock block_;
+  TFacet* facets_ = nullptr;  // the block's bytes
   int32_t room_ = Capacity;
   int32_t size_ = 0;
   // The sort's keys and their second buffer, kept so that the sorts of a
   // build-up allocate once.
-  std::vector<TFacetSortKey> sort_keys_, sort_scratch_;
+  TFacetSortKeys sort_keys_, sort_scratch_;
   // The places of a sort on several threads, cycle after cycle.
-  std::vector<int32_t> sort_walk_;
+  std::vector<int32_t, THugePageAllocator<int32_t>> sort_walk_;
   // Whether the last sort met two facets of equal depth. A build-up makes
   // the strip at each frame's start again, so every sort of it meets ties,
   // and trying the radix sort first would only add to the quicksort.

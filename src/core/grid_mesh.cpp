@@ -43,14 +43,33 @@ struct TFacetStart {
 
 // The parameter steps of the whole mesh, without evaluating anything: where
 // each facet begins, where each strip begins, and the first step that
-// faults, if one does.
+// faults, if one does. Every strip runs s through the same steps from S1, so
+// facet i of each begins at the same s; along a strip r goes through
+// (r + dr) - dr at every facet, which soon gives back the r it was given and
+// from then on only that: a strip keeps its r's until they repeat. So the
+// plan holds a few numbers a strip and one a facet of a strip, not two for
+// every facet of the mesh.
 struct TMeshPlan {
-  std::vector<TFacetStart> Facets;   // facet first + k begins at Facets[k]
+  std::vector<double> S;             // facet i of every strip begins at s = S[i]
+  std::vector<double> R;             // the r's of strip j from R[RFirsts[j]] on
+  std::vector<int32_t> RFirsts;      // for each strip, and R's size behind the last
   std::vector<int32_t> StripFirsts;  // each strip's first facet's index
+  int64_t Facets = 0;                // how many facets the plan makes
+  int64_t StripLength = 0;           // the facets of every strip but a cut last one
   int64_t FaultAt = kNever;
   std::exception_ptr Fault;
   double EndR = 0.0, EndS = 0.0;  // R and S when the mesh is done, or at its fault
   bool Filled = false;            // whether the store's room cut a strip short
+
+  // Where the plan's facet k begins: facet i of strip j, whose r is the
+  // strip's i-th or, once they repeat, its last.
+  TFacetStart Start(int64_t k) const {
+    const int64_t j = k / StripLength, i = k - j * StripLength;
+    const int64_t first = RFirsts[static_cast<std::size_t>(j)];
+    const int64_t count = RFirsts[static_cast<std::size_t>(j) + 1] - first;
+    return {R[static_cast<std::size_t>(first + std::min(i, count - 1))],
+            S[static_cast<std::size_t>(i)]};
+  }
 };
 
 // The strips a mesh makes: from r = From a step at a time until r passes
@@ -68,15 +87,24 @@ TMeshPlan PlanMesh(const TDraw3D& v, int32_t first, int32_t room, const TStripRa
   // faults leaves them as the step before did.
   double form_r = r, form_s = s;
   int64_t at = 0;
+  const auto same = [](double a, double b) { return BitCast<uint64_t>(a) == BitCast<uint64_t>(b); };
+  int32_t n = first;
   try {
     for (;;) {
       const double r_before = r;
-      int32_t n = first + static_cast<int32_t>(plan.Facets.size());
       plan.StripFirsts.push_back(n);
+      plan.RFirsts.push_back(static_cast<int32_t>(plan.R.size()));
+      const bool first_strip = plan.StripFirsts.size() == 1;
+      bool r_repeats = false;
       s = form_s = v.S1;
       while (n < room) {
         const double s_before = s;
-        plan.Facets.push_back({r, s});
+        if (first_strip) plan.S.push_back(s);
+        if (!r_repeats) {
+          r_repeats = plan.R.size() > static_cast<std::size_t>(plan.RFirsts.back()) &&
+                      same(plan.R.back(), r);
+          if (!r_repeats) plan.R.push_back(r);
+        }
         const int64_t base = n * kSteps;
         at = base + kS1;
         const double s1 = form_s = FAdd(s, ds);
@@ -100,6 +128,12 @@ TMeshPlan PlanMesh(const TDraw3D& v, int32_t first, int32_t room, const TStripRa
     plan.FaultAt = at;
     plan.Fault = std::current_exception();
   }
+  plan.RFirsts.push_back(static_cast<int32_t>(plan.R.size()));
+  // A fault within a facet's steps leaves that facet planned: its steps
+  // before the fault are made.
+  plan.Facets = n - first + (plan.Fault && at >= n * kSteps ? 1 : 0);
+  plan.StripLength = plan.StripFirsts.size() > 1 ? plan.StripFirsts[1] - plan.StripFirsts[0]
+                                                 : std::max<int64_t>(plan.Facets, 1);
   plan.EndR = form_r;
   plan.EndS = form_s;
   return plan;
@@ -125,7 +159,7 @@ class TMeshWorker {
     begin_ = begin;
     // The facets of a strip: every strip but a last one the store cut short
     // makes as many, for each runs s through the same steps.
-    strip_ = plan.StripFirsts.size() > 1 ? plan.StripFirsts[1] - plan.StripFirsts[0] : 0;
+    strip_ = plan.StripFirsts.size() > 1 ? static_cast<int32_t>(plan.StripLength) : 0;
     try {
       for (int64_t k = begin; k < end; ++k) MakeFacet(plan, first, k);
     } catch (const FloatFault&) {
@@ -181,10 +215,10 @@ class TMeshWorker {
     const int32_t n = first + static_cast<int32_t>(k);
     const int64_t base = n * kSteps;
     TFacet& f = store_[n];
-    const TCornerKeys keys = CornerKeys(plan.Facets[k]);
+    const TCornerKeys keys = CornerKeys(plan.Start(k));
     const bool has_before = k > begin_, has_up = strip_ > 0 && k - strip_ >= begin_;
-    const TCornerKeys before = has_before ? CornerKeys(plan.Facets[k - 1]) : TCornerKeys{};
-    const TCornerKeys up = has_up ? CornerKeys(plan.Facets[k - strip_]) : TCornerKeys{};
+    const TCornerKeys before = has_before ? CornerKeys(plan.Start(k - 1)) : TCornerKeys{};
+    const TCornerKeys up = has_up ? CornerKeys(plan.Start(k - strip_)) : TCornerKeys{};
     const TFacet* before_facet = has_before ? &store_[n - 1] : nullptr;
     const TFacet* up_facet = has_up ? &store_[n - strip_] : nullptr;
     // Corner c of this facet from corner c_before of the facet before or
@@ -258,7 +292,7 @@ bool MakeStrips(TFacetStore& store, const TDraw3D& v, TCalculForm& form, TSurfac
   const int32_t first = store.Size();
   const TMeshPlan plan = PlanMesh(v, first, store.Room(), range);
   if (plan.Filled && !range.StopWhenFull) return false;
-  const int64_t facets = static_cast<int64_t>(plan.Facets.size());
+  const int64_t facets = plan.Facets;
   // The workers write the planned facets in place; the store holds those
   // counted when the mesh is done.
   store.Resize(first + static_cast<int32_t>(facets));

@@ -21,16 +21,14 @@ constexpr std::size_t LargeBlock = std::size_t{256} << 10;
 std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 #endif
 
-}  // namespace
+// Whether a block of size bytes is mapped from the kernel in huge pages.
+bool Maps(std::size_t size) {
+  return TPageBlock::MapsLargeBlocks && size >= LargeBlock && size <= SIZE_MAX - 2 * HugePage;
+}
 
-TPageBlock::TPageBlock(std::size_t size) : size_(size) {
-  if (size == 0) return;
-  if (!MapsLargeBlocks || size < LargeBlock || size > SIZE_MAX - 2 * HugePage) {
-    data_ = static_cast<uint8_t*>(std::calloc(size, 1));
-    if (data_ == nullptr) throw std::bad_alloc();
-    return;
-  }
 #if !defined(__EMSCRIPTEN__)
+// Zeroed memory for size bytes at a 2 MiB boundary, marked for huge pages.
+uint8_t* MapHuge(std::size_t size) {
   // Map a huge page more than needed, and give back what lies before the
   // first 2 MiB boundary and after the block's last huge page.
   const std::size_t length = RoundUp(size, HugePage);
@@ -42,11 +40,42 @@ TPageBlock::TPageBlock(std::size_t size) : size_(size) {
       RoundUp(reinterpret_cast<uintptr_t>(start), HugePage) - reinterpret_cast<uintptr_t>(start);
   if (head > 0) munmap(start, head);
   munmap(start + head + length, HugePage - head);
-  data_ = start + head;
-  mapped_ = length;
   // Only advice: without transparent huge pages the block stays in small pages.
-  madvise(data_, mapped_, MADV_HUGEPAGE);
+  madvise(start + head, length, MADV_HUGEPAGE);
+  return start + head;
+}
 #endif
+
+}  // namespace
+
+TPageBlock::TPageBlock(std::size_t size, TPages pages) : size_(size) {
+  if (size == 0) return;
+  if (pages == TPages::Small || !Maps(size)) {
+    data_ = static_cast<uint8_t*>(std::calloc(size, 1));
+    if (data_ == nullptr) throw std::bad_alloc();
+    return;
+  }
+#if !defined(__EMSCRIPTEN__)
+  data_ = MapHuge(size);
+  mapped_ = RoundUp(size, HugePage);
+#endif
+}
+
+void* AllocatePages(std::size_t size) {
+#if !defined(__EMSCRIPTEN__)
+  if (Maps(size)) return MapHuge(size);
+#endif
+  return ::operator new(size);
+}
+
+void FreePages(void* p, std::size_t size) noexcept {
+#if !defined(__EMSCRIPTEN__)
+  if (Maps(size)) {
+    munmap(p, RoundUp(size, HugePage));
+    return;
+  }
+#endif
+  ::operator delete(p);
 }
 
 TPageBlock::TPageBlock(TPageBlock&& other) noexcept

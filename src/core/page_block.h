@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace quorvane {
 
@@ -15,9 +16,14 @@ namespace quorvane {
 // no huge pages the block is ordinary pages, as calloc's would be.
 class TPageBlock {
  public:
+  // Whether a large block may take huge pages. A block of which a drawing
+  // may touch only a little (the designed facet store: 5 MB, of which the
+  // designed grid writes 170 KB) stays in small pages, where only what is
+  // written costs a fault and a cleared page.
+  enum class TPages { Huge, Small };
   TPageBlock() = default;
   // Throws std::bad_alloc when the memory is not there.
-  explicit TPageBlock(std::size_t size);
+  explicit TPageBlock(std::size_t size, TPages pages = TPages::Huge);
   TPageBlock(const TPageBlock&) = delete;
   TPageBlock& operator=(const TPageBlock&) = delete;
   TPageBlock(TPageBlock&& other) noexcept;
@@ -48,6 +54,32 @@ class TPageBlock {
   std::size_t size_ = 0;
   // Bytes mapped from the kernel; 0 for a block from calloc.
   std::size_t mapped_ = 0;
+};
+
+// Memory for size bytes that a large buffer of the fine drawing fills whole:
+// from a size of TPageBlock's large blocks on, zeroed huge pages straight
+// from the kernel, below it operator new's. Throws std::bad_alloc.
+void* AllocatePages(std::size_t size);
+// Gives back what AllocatePages(size) gave.
+void FreePages(void* p, std::size_t size) noexcept;
+
+// An allocator for the vectors a fine drawing fills: a vector of a few
+// hundred thousand items then costs a few page faults, not a thousand.
+template <class T>
+struct THugePageAllocator {
+  using value_type = T;
+  THugePageAllocator() = default;
+  template <class U>
+  THugePageAllocator(const THugePageAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(AllocatePages(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { FreePages(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const THugePageAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 }  // namespace quorvane

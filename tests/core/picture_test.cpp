@@ -79,6 +79,11 @@ TEST(PageBlock, EverySizeIsZeroWritableToItsEndAndMovable) {
   std::vector<TPageBlock> kept;  // several live at once, so no mapping is reused early
   for (const std::size_t size :
        {std::size_t{1}, 256 * KiB - 1, 256 * KiB, 2 * MiB - 1, 2 * MiB, 2 * MiB + 1, 5 * MiB}) {
+    // A block in small pages, as the designed facet store takes, is zero
+    // and whole too.
+    TPageBlock small(size, TPageBlock::TPages::Small);
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(small.Data()[i], 0) << size << " at " << i;
+    small.Data()[size - 1] = 1;
     TPageBlock block(size);
     ASSERT_EQ(block.Size(), size);
     ASSERT_NE(block.Data(), nullptr);
@@ -102,6 +107,25 @@ TEST(PageBlock, EverySizeIsZeroWritableToItsEndAndMovable) {
   EXPECT_EQ(target.Size(), 5 * MiB);
   EXPECT_EQ(target.Data()[5 * MiB - 1], static_cast<uint8_t>((5 * MiB - 1) * 7 + 1));
   EXPECT_EQ(TPageBlock(0).Data(), nullptr);
+}
+
+// A vector of huge pages grows through the sizes below and above the mapped
+// blocks' least, keeping its items; a mapped block is zero and starts at a
+// huge page, and every block is writable to its end.
+TEST(PageBlock, AVectorOfHugePagesGrowsAndKeepsItsItems) {
+  constexpr std::size_t MiB = 1024 * 1024;
+  std::vector<uint32_t, THugePageAllocator<uint32_t>> items;
+  for (uint32_t i = 0; i < 3 * MiB; ++i) items.push_back(i * 2654435761u);
+  for (uint32_t i = 0; i < 3 * MiB; ++i) ASSERT_EQ(items[i], i * 2654435761u) << i;
+  for (const std::size_t size : {std::size_t{100}, 300 * std::size_t{1024}, 9 * MiB}) {
+    auto* const p = static_cast<uint8_t*>(AllocatePages(size));
+    if (TPageBlock::MapsLargeBlocks && size >= 256 * 1024) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (2 * MiB), 0u) << size;
+      for (std::size_t i = 0; i < size; i += 511) ASSERT_EQ(p[i], 0) << size << " at " << i;
+    }
+    p[0] = p[size - 1] = 7;
+    FreePages(p, size);
+  }
 }
 
 }  // namespace
