@@ -6,12 +6,14 @@
 // the same in a fine look, whose key_to_repaint_ms is the time an angle
 // change takes to reach the screen while the surface is dragged; take the median of
 // repetitions (--benchmark_repetitions=9 --benchmark_report_aggregates_only=true).
+// paint_ms is the part of key_to_repaint_ms that the widget's paint takes.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <chrono>
 
 #include "bench_support.h"
 #include "core/drawing.h"
@@ -28,14 +30,19 @@ namespace {
 
 using namespace quorvane;
 
-// Counts the paint events of the widget that shows the picture.
+// Counts the paint events of the widget that shows the picture and notes
+// when the last began.
 class PaintCounter : public QObject {
  public:
   int paints = 0;
+  bench::TwoTimes::Clock::time_point began;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      began = bench::TwoTimes::Clock::now();
+    }
     return QObject::eventFilter(watched, event);
   }
 };
@@ -56,7 +63,12 @@ void KeyToRepaint(benchmark::State& state, const TPictureLook& look) {
   PaintCounter counter;
   image->installEventFilter(&counter);
   int repaints = 0;
-  QObject::connect(view, &TViewWindow::Repainted, [&] { ++repaints; });
+  // The widget's paint, from its paint event to the picture on the screen.
+  bench::TwoTimes::Clock::duration painting{};
+  QObject::connect(view, &TViewWindow::Repainted, [&] {
+    ++repaints;
+    painting += bench::TwoTimes::Clock::now() - counter.began;
+  });
   QWidget* edit = panel->SpinEditAlfa->Edit();
 
   view->SetPictureLook(look);
@@ -100,6 +112,8 @@ void KeyToRepaint(benchmark::State& state, const TPictureLook& look) {
     return;
   }
   times.Report(state, "key_to_repaint_ms", "core_redraw_ms");
+  state.counters["paint_ms"] =
+      std::chrono::duration<double, std::milli>(painting).count() / double(state.iterations());
 }
 
 void BM_KeyToRepaintOverRedraw(benchmark::State& state) { KeyToRepaint(state, TPictureLook()); }

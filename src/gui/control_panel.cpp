@@ -353,9 +353,6 @@ void TControl_Panel::SetDraw3D() {
   Draw3D->resize(500, Draw3D->height());
   Draw3D->resize(Draw3D->width(), 500);
   Draw3D->SetPictureSize(500, 600);
-  // The view window keeps the painted triangles for its vector and large
-  // pictures.
-  drawing_.AttachSink(&Draw3D->Triangles);
   // Top, then Left: a form's place is its frame's. The window is already on
   // the screen, where a window manager may not have framed it yet, so the
   // frame's place is also asked of the platform as such, rather than only
@@ -392,8 +389,10 @@ void TControl_Panel::Draw(bool build_up) {
   // The busy cursor over both windows while the drawing runs.
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+  const auto end_drawing = qScopeGuard([this] { Draw3D->EndDrawing(); });
   RunHandler(Platform, [&] {
     const quorvane::TPanelTexts texts = PanelTexts();
+    Draw3D->BeginDrawing(texts, build_up);
     try {
       if (build_up)
         drawing_.Sroubuj(texts, *Draw3D);

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtEndian>
+#include <cstring>
 
 #include "core/picture.h"
 #include "gui/wheel_notches.h"
@@ -39,8 +41,17 @@ void TPictureWidget::paintEvent(QPaintEvent* event) {
     for (int y = part.top(); y <= part.bottom(); ++y) {
       const uint8_t* from = picture_.ScanLine(y) + 3 * static_cast<std::size_t>(part.left());
       auto* to = reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.left();
-      for (int x = 0; x < part.width(); ++x, from += 3)
-        to[x] = 0xff000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+      // A 32-bit pixel in memory order is blue, green, red, then 0xff: each
+      // but the row's last is four bytes of the row read at once (the
+      // fourth, the next pixel's blue, overwritten), the last byte by byte
+      // so that nothing past the row is read.
+      const int last = part.width() - 1;
+      for (int x = 0; x < last; ++x, from += 3) {
+        uint32_t bytes;
+        std::memcpy(&bytes, from, sizeof bytes);
+        to[x] = qFromLittleEndian(bytes) | 0xff000000u;
+      }
+      to[last] = 0xff000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
     }
     painter.drawImage(part.topLeft(), screen_, part);
   }

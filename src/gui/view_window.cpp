@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <new>
 #include <string>
 
+#include "core/out_of_memory.h"
 #include "export/exporter.h"
 #include "gui/formula_help.h"
 #include "gui/picture_menu.h"
@@ -54,7 +56,56 @@ void TViewWindow::SetPictureSize(int32_t width, int32_t height) {
   Image->setVisible(true);
 }
 
-void TViewWindow::Show() { setVisible(true); }
+void TViewWindow::Show() {
+  setVisible(true);
+  // The road clears the picture next: what it draws is the picture's.
+  unrecorded_ = drawing_unrecorded_;
+}
+
+void TViewWindow::BeginDrawing(const quorvane::TPanelTexts& texts, bool build_up) {
+  const bool hands_over = build_up || quorvane::TakesDesignedRoad(drawing_.FineOptions());
+  drawing_.AttachSink(hands_over ? &triangles_ : nullptr);
+  if (hands_over)
+    drawing_unrecorded_.reset();
+  else
+    drawing_unrecorded_ = TUnrecorded{texts, drawing_.FineOptions()};
+}
+
+void TViewWindow::EndDrawing() {
+  drawing_.AttachSink(&triangles_);
+  drawing_unrecorded_.reset();
+}
+
+namespace {
+
+// A window that nothing looks at, for drawing a picture again.
+class TUnseenWindow final : public quorvane::IViewWindow {
+ public:
+  void Show() override {}
+  void Repaint() override {}
+  void Pause(int32_t) override {}
+};
+
+}  // namespace
+
+quorvane::TTrianglePicture TViewWindow::PaintedTriangles() {
+  if (unrecorded_) {
+    // The same texts and look draw the same picture on fresh objects (an
+    // angle change that took the kept mesh paints what a fresh mesh
+    // paints), and a fault ends it where it ended the picture's drawing.
+    quorvane::TDrawing again;
+    again.SetPictureSize(View.ImageWidth, View.ImageHeight);
+    again.SetFineOptions(unrecorded_->Look);
+    again.AttachSink(&triangles_);
+    TUnseenWindow unseen;
+    try {
+      again.Plocha(unrecorded_->Texts, unseen);
+    } catch (const quorvane::FloatFault&) {
+    }
+    unrecorded_.reset();
+  }
+  return triangles_.Picture(View.ImageWidth, View.ImageHeight);
+}
 
 void TViewWindow::Repaint() {
   Image->repaint();
@@ -163,10 +214,19 @@ bool TViewWindow::SavePicture(const QString& path, bool large) {
   else if (kind == quorvane::OutputKind::Unknown || kind == quorvane::OutputKind::Webp)
     // Every format the dialog offers; an animation is the tool's alone.
     error = "the file name must end in .png, .bmp, .ppm, .svg or .pdf";
-  else if (quorvane::WriteDrawnPicture(name, View.Picture,
-                                       Triangles.Picture(View.ImageWidth, View.ImageHeight),
-                                       large ? LargeScale : 0.0, error))
-    return true;
+  else {
+    // The exact raster is written from the picture alone.
+    const bool from_triangles = large || kind != quorvane::OutputKind::Raster;
+    try {
+      if (quorvane::WriteDrawnPicture(
+              name, View.Picture,
+              from_triangles ? PaintedTriangles() : quorvane::TTrianglePicture{},
+              large ? LargeScale : 0.0, error))
+        return true;
+    } catch (const std::bad_alloc&) {
+      error = quorvane::NeedsMoreMemory("The picture");
+    }
+  }
   // The writer names the file before its reason; the box names it once, on
   // a line of its own.
   if (const std::string prefix = name + ": "; error.starts_with(prefix))

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "core/draw3d.h"
 #include "core/drawing.h"
@@ -28,9 +29,17 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   const quorvane::TDraw3D& View;
   // The pause, the file dialog and the error box.
   IPlatform& Platform;
-  // The triangles the drawings painted, for the vector and large pictures;
-  // the new picture is white.
-  quorvane::TTriangleRecorder Triangles{quorvane::TRgb{255, 255, 255}};
+  // Before and after each drawing of the panel's texts. The designed road
+  // and the build-up hand the window every triangle they paint; a redraw
+  // beyond the designed drawing (an angle change while the surface is
+  // dragged) paints without them, which spares a tenth of its time, and the
+  // window notes what it drew instead: PaintedTriangles draws that again on
+  // objects of its own, with the triangles, when a file needs them.
+  void BeginDrawing(const quorvane::TPanelTexts& texts, bool build_up);
+  void EndDrawing();
+  // The triangles of the picture as it stands, for the vector and large
+  // pictures; before the first drawing, none on white.
+  quorvane::TTrianglePicture PaintedTriangles();
 
   // The panel at the top left, the image in it showing the picture, and the
   // hidden second image that nothing draws into.
@@ -101,4 +110,18 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
 
   quorvane::TDrawing& drawing_;
   TFormulaHelp* formula_help_ = nullptr;
+
+  // The triangles the drawings handed over; the new picture is white.
+  quorvane::TTriangleRecorder triangles_{quorvane::TRgb{255, 255, 255}};
+  // A redraw whose triangles were not handed over: its texts and look.
+  struct TUnrecorded {
+    quorvane::TPanelTexts Texts;
+    quorvane::TFineOptions Look;
+  };
+  // The drawing under way, if it hands nothing over; it becomes the
+  // picture's once it shows the window (a fault in reading the fields comes
+  // before that and leaves the picture as it was).
+  std::optional<TUnrecorded> drawing_unrecorded_;
+  // The picture's drawing, if its triangles are not in triangles_.
+  std::optional<TUnrecorded> unrecorded_;
 };

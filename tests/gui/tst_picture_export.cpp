@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/triangle_sink.h"
 #include "gui/gui_support.h"
 #include "support/picture_agreement.h"
 
@@ -121,6 +122,87 @@ class TestPictureExport : public QObject {
     Save(dir.filePath("exact.png"), false);
     QVERIFY(FirstDifference(p_->view->View.Picture, FromImage(QImage(dir.filePath("exact.png"))))
                 .isEmpty());
+  }
+
+  // Beyond the designed drawing, a redraw hands the window no triangles; the
+  // window draws them when a file needs them. They are every time those the
+  // core hands a recorder in the drawing that made the picture: after angle
+  // changes on the kept mesh, after a fault that ended the painting, and
+  // after a field that could not be read (which leaves the picture before
+  // it); a build-up hands them over as it paints.
+  void trianglesBeyondTheDesign_data() {
+    QTest::addColumn<bool>("build_up");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fault");
+    // The drawing whose triangles the picture has: the last, or the one
+    // before when the last could not read its fields.
+    QTest::addColumn<bool>("last");
+    QTest::newRow("angle changes") << false << ""
+                                   << "" << false << true;
+    QTest::newRow("a fault while projecting") << false << "EditX2"
+                                              << "-9.999997" << true << true;
+    QTest::newRow("x1 that cannot be read") << false << "EditX1"
+                                            << "1e39" << true << false;
+    QTest::newRow("Start, then x1 that cannot be read") << true << "EditX1"
+                                                        << "1e39" << true << false;
+  }
+  void trianglesBeyondTheDesign() {
+    QFETCH(bool, build_up);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, fault);
+    QFETCH(bool, last);
+    TPictureLook look;
+    look.Fine.GridR = 160;
+    look.Fine.GridS = 40;
+    look.Fine.Depth = quorvane::TDepthMode::Pixel;
+    look.Fine.Shading = quorvane::TShading::Smooth;
+    p_->view->SetPictureLook(look);
+    TControl_Panel* panel = p_->panel;
+    if (build_up) {
+      QTest::mouseClick(panel->Start_Button, Qt::LeftButton);
+    } else {
+      // The second and third take the kept mesh.
+      for (const auto key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(panel->SpinEditAlfa->Edit(), key);
+    }
+    quorvane::TPanelTexts drawn = panel->PanelTexts();
+    if (!field.isEmpty()) {
+      auto* edit = panel->findChild<QLineEdit*>(field);
+      edit->setText(text);
+      QTest::keyClick(edit, Qt::Key_Return);
+      if (last) drawn = panel->PanelTexts();
+    }
+    QCOMPARE(p_->platform.messages.size(), fault ? 1 : 0);
+
+    quorvane::TDrawing core;
+    core.SetFineOptions(look.Fine);
+    quorvane::TTriangleRecorder recorder{quorvane::TRgb{255, 255, 255}};
+    core.AttachSink(&recorder);
+    quorvane::test::RecordingWindow window;
+    try {
+      if (build_up && !last)
+        core.Sroubuj(drawn, window);
+      else
+        core.Plocha(drawn, window);
+    } catch (const quorvane::FloatFault&) {
+      QVERIFY(fault);
+    }
+    QVERIFY(FirstDifference(core.Picture(), p_->view->View.Picture).isEmpty());
+    const quorvane::TTrianglePicture want = recorder.Picture(500, 600);
+    const quorvane::TTrianglePicture got = p_->view->PaintedTriangles();
+    QVERIFY(!want.Triangles.empty());
+    QCOMPARE(got.Background, want.Background);
+    QCOMPARE(got.Triangles.size(), want.Triangles.size());
+    for (std::size_t i = 0; i < want.Triangles.size(); ++i) {
+      const quorvane::TPaintedTriangle &a = got.Triangles[i], &b = want.Triangles[i];
+      bool same = a.Colour == b.Colour && a.Smooth == b.Smooth && a.Filled == b.Filled &&
+                  a.CornerColours == b.CornerColours;
+      for (int c = 0; c < 3; ++c)
+        same = same && a.Corners[c].x == b.Corners[c].x && a.Corners[c].y == b.Corners[c].y;
+      QVERIFY2(same, qPrintable(QStringLiteral("triangle %1").arg(i)));
+    }
   }
 
   // The new picture is white until the first drawing: so is its SVG.
