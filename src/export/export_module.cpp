@@ -8,13 +8,18 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,7 +62,145 @@ size_t DrawSmoothRun(cairo_t* cr, const QvScene& scene, size_t first) {
   return i;
 }
 
-void DrawScene(cairo_t* cr, const QvScene& scene) {
+void TrianglePath(cairo_t* cr, const QvTriangle& t) {
+  cairo_move_to(cr, t.x[0], t.y[0]);
+  cairo_line_to(cr, t.x[1], t.y[1]);
+  cairo_line_to(cr, t.x[2], t.y[2]);
+  cairo_close_path(cr);
+}
+
+// One patch of a mesh: the triangle with the corners' colours.
+void AddPatch(cairo_pattern_t* mesh, const double (&x)[3], const double (&y)[3],
+              const double (&levels)[3][3]) {
+  cairo_mesh_pattern_begin_patch(mesh);
+  cairo_mesh_pattern_move_to(mesh, x[0], y[0]);
+  cairo_mesh_pattern_line_to(mesh, x[1], y[1]);
+  cairo_mesh_pattern_line_to(mesh, x[2], y[2]);
+  for (unsigned k = 0; k < 3; ++k)
+    cairo_mesh_pattern_set_corner_color_rgb(mesh, k, levels[k][0] / 255.0, levels[k][1] / 255.0,
+                                            levels[k][2] / 255.0);
+  cairo_mesh_pattern_end_patch(mesh);
+}
+
+// The edges of the smooth triangles that lie on an outline: for each
+// triangle, bit k set when its side from corner k to corner k + 1 is not
+// shared with another smooth triangle lying beyond it. Two triangles that
+// meet edge to edge paint that side without a seam; an edge with nothing
+// beyond it, or where the surface folds back over itself, is an outline.
+std::vector<uint8_t> OutlineEdges(const QvScene& scene) {
+  struct EdgeKey {
+    double x0, y0, x1, y1;
+    bool operator==(const EdgeKey&) const = default;
+  };
+  struct EdgeHash {
+    size_t operator()(const EdgeKey& e) const {
+      size_t h = 0;
+      for (const double v : {e.x0, e.y0, e.x1, e.y1}) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 0x100000001b3ULL + (h >> 29);
+      }
+      return h;
+    }
+  };
+  // Which sides of each edge, going from its lesser end to its greater, the
+  // triangles that have it lie on: 1 the left, 2 the right.
+  std::unordered_map<EdgeKey, uint8_t, EdgeHash> sides;
+  std::vector<uint8_t> outline(scene.count, 0);
+  const auto each_edge = [&](auto&& f) {
+    for (size_t i = 0; i < scene.count; ++i) {
+      const QvTriangle& t = scene.triangles[i];
+      if (!t.smooth) continue;
+      for (int k = 0; k < 3; ++k) {
+        const int a = k, b = (k + 1) % 3, c = (k + 2) % 3;
+        const bool ordered = std::pair(t.x[a], t.y[a]) < std::pair(t.x[b], t.y[b]);
+        const int from = ordered ? a : b, to = ordered ? b : a;
+        const double cross = (t.x[to] - t.x[from]) * (t.y[c] - t.y[from]) -
+                             (t.y[to] - t.y[from]) * (t.x[c] - t.x[from]);
+        f(i, k, EdgeKey{t.x[from], t.y[from], t.x[to], t.y[to]},
+          uint8_t(cross > 0   ? 1
+                  : cross < 0 ? 2
+                              : 0));
+      }
+    }
+  };
+  each_edge([&](size_t, int, const EdgeKey& key, uint8_t side) { sides[key] |= side; });
+  each_edge([&](size_t i, int k, const EdgeKey& key, uint8_t side) {
+    const uint8_t beyond = side == 1 ? 2 : side == 2 ? 1 : 0;
+    if (!(sides[key] & beyond)) outline[i] |= uint8_t(1 << k);
+  });
+  return outline;
+}
+
+// A mesh's patch is drawn without anti-aliasing, so an outline of patches
+// alone is jagged. For the anti-aliased raster, a smooth triangle's outline
+// edges are first stroked as a flat triangle's are, anti-aliased, the
+// colour taken from a patch of the same blend that reaches beyond the
+// stroke: the triangle grown about its incentre until its sides lie `reach`
+// further out, the colours at the new corners those of the blend's plane
+// there, held between the corners' own as the exact picture holds them. A
+// triangle too thin to grow that far (to more than five times its size) is
+// stroked with its mean colour. Then its own patch is painted over it.
+void DrawSmoothTriangle(cairo_t* cr, const QvTriangle& t, uint8_t outline, double reach) {
+  double levels[3][3];
+  for (int k = 0; k < 3; ++k)
+    for (int c = 0; c < 3; ++c) levels[k][c] = t.corners[k][c];
+  if (outline != 0) {
+    double side[3], perimeter = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      // The side opposite corner k.
+      side[k] =
+          std::hypot(t.x[(k + 2) % 3] - t.x[(k + 1) % 3], t.y[(k + 2) % 3] - t.y[(k + 1) % 3]);
+      perimeter += side[k];
+    }
+    const double area2 =
+        std::fabs((t.x[1] - t.x[0]) * (t.y[2] - t.y[0]) - (t.x[2] - t.x[0]) * (t.y[1] - t.y[0]));
+    const double inradius = perimeter > 0.0 ? area2 / perimeter : 0.0;
+    for (int k = 0; k < 3; ++k)
+      if (outline & (1 << k)) {
+        cairo_move_to(cr, t.x[k], t.y[k]);
+        cairo_line_to(cr, t.x[(k + 1) % 3], t.y[(k + 1) % 3]);
+      }
+    cairo_pattern_t* grown = nullptr;
+    if (inradius * 4.0 >= reach) {
+      const double scale = 1.0 + reach / inradius;
+      double centre[2] = {0.0, 0.0}, mean[3] = {0.0, 0.0, 0.0}, low[3], high[3];
+      for (int c = 0; c < 3; ++c) {
+        low[c] = std::min({levels[0][c], levels[1][c], levels[2][c]});
+        high[c] = std::max({levels[0][c], levels[1][c], levels[2][c]});
+      }
+      for (int k = 0; k < 3; ++k) {
+        const double w = side[k] / perimeter;
+        centre[0] += w * t.x[k];
+        centre[1] += w * t.y[k];
+        for (int c = 0; c < 3; ++c) mean[c] += w * levels[k][c];
+      }
+      double x[3], y[3], far[3][3];
+      for (int k = 0; k < 3; ++k) {
+        x[k] = centre[0] + scale * (t.x[k] - centre[0]);
+        y[k] = centre[1] + scale * (t.y[k] - centre[1]);
+        for (int c = 0; c < 3; ++c)
+          far[k][c] = std::clamp(mean[c] + scale * (levels[k][c] - mean[c]), low[c], high[c]);
+      }
+      grown = cairo_pattern_create_mesh();
+      AddPatch(grown, x, y, far);
+      cairo_set_source(cr, grown);
+    } else {
+      cairo_set_source_rgb(cr, t.red / 255.0, t.green / 255.0, t.blue / 255.0);
+    }
+    cairo_stroke(cr);
+    if (grown) cairo_pattern_destroy(grown);
+  }
+  cairo_pattern_t* own = cairo_pattern_create_mesh();
+  AddPatch(own, t.x, t.y, levels);
+  cairo_set_source(cr, own);
+  cairo_paint(cr);
+  cairo_pattern_destroy(own);
+}
+
+// Draws the scene; pixel is the size of one pixel of the result in the
+// scene's units, or 0 for a vector document.
+void DrawScene(cairo_t* cr, const QvScene& scene, double pixel) {
   cairo_set_source_rgb(cr, scene.red / 255.0, scene.green / 255.0, scene.blue / 255.0);
   cairo_rectangle(cr, 0, 0, scene.width, scene.height);
   cairo_fill(cr);
@@ -66,16 +209,21 @@ void DrawScene(cairo_t* cr, const QvScene& scene) {
   // Round joins: a mitre on a thin sliver would reach far beyond it.
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  // The stroke reaches half its width beyond the triangle; a pixel of the
+  // result takes its colour at its centre, up to half a pixel further.
+  const double reach = EdgeWidth / 2.0 + pixel / 2.0;
+  const std::vector<uint8_t> outline = pixel > 0.0 ? OutlineEdges(scene) : std::vector<uint8_t>();
   for (size_t i = 0; i < scene.count; ++i) {
-    if (scene.triangles[i].smooth) {
+    const QvTriangle& t = scene.triangles[i];
+    if (t.smooth && pixel == 0.0) {
       i = DrawSmoothRun(cr, scene, i) - 1;
       continue;
     }
-    const QvTriangle& t = scene.triangles[i];
-    cairo_move_to(cr, t.x[0], t.y[0]);
-    cairo_line_to(cr, t.x[1], t.y[1]);
-    cairo_line_to(cr, t.x[2], t.y[2]);
-    cairo_close_path(cr);
+    if (t.smooth) {
+      DrawSmoothTriangle(cr, t, outline[i], reach);
+      continue;
+    }
+    TrianglePath(cr, t);
     cairo_set_source_rgb(cr, t.red / 255.0, t.green / 255.0, t.blue / 255.0);
     cairo_fill_preserve(cr);
     cairo_stroke(cr);
@@ -133,7 +281,7 @@ int WriteVector(const QvScene* scene, int kind, QvWriteBytes write, void* contex
     return 0;
   }
   cairo_t* cr = cairo_create(surface);
-  DrawScene(cr, *scene);
+  DrawScene(cr, *scene, 0.0);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   // Finishing writes the rest of the document through the stream.
@@ -154,8 +302,9 @@ int DrawScaled(const QvScene* scene, int32_t out_width, int32_t out_height, uint
   cairo_status_t status = cairo_surface_status(surface);
   if (status == CAIRO_STATUS_SUCCESS) {
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, double(out_width) / scene->width, double(out_height) / scene->height);
-    DrawScene(cr, *scene);
+    const double sx = double(out_width) / scene->width, sy = double(out_height) / scene->height;
+    cairo_scale(cr, sx, sy);
+    DrawScene(cr, *scene, 1.0 / std::min(sx, sy));
     status = cairo_status(cr);
     cairo_destroy(cr);
   }

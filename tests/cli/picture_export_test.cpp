@@ -11,6 +11,7 @@
 #include <webp/demux.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -248,6 +249,56 @@ TEST_F(PictureExportTest, TheSmoothLookInVectorAndScaledPictures) {
   ASSERT_EQ(RunTool(Render, {"-o", Path("flat.pdf"), "--grid", "160,40", "--colour", "z"}).status,
             0);
   EXPECT_EQ(FileBytes(Path("flat.pdf")).find("/ShadingType"), std::string::npos);
+}
+
+// The part of a picture's outline pixels (a pixel of the surface beside
+// the background, with two more of the surface behind it) whose lightness
+// lies partway between the background's and the surface's behind: what
+// anti-aliasing gives an edge, and a hard edge does not.
+double BlendedOutlineShare(const TPicture& p) {
+  const auto luma = [](TRgb c) { return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue; };
+  const TRgb background = p.Pixel(0, 0);
+  int64_t outline = 0, blended = 0;
+  for (int32_t y = 2; y + 2 < p.Height(); ++y)
+    for (int32_t x = 2; x + 2 < p.Width(); ++x) {
+      if (p.Pixel(x, y) == background) continue;
+      for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        if (p.Pixel(x + dx, y + dy) != background || p.Pixel(x - dx, y - dy) == background ||
+            p.Pixel(x - 2 * dx, y - 2 * dy) == background)
+          continue;
+        const double outside = luma(background), inside = luma(p.Pixel(x - 2 * dx, y - 2 * dy)),
+                     here = luma(p.Pixel(x, y)), step = std::fabs(outside - inside);
+        if (step < 40) continue;
+        ++outline;
+        blended += std::fabs(here - inside) >= step / 10 && std::fabs(here - outside) >= step / 10;
+        break;
+      }
+    }
+  return outline > 0 ? double(blended) / double(outline) : 0.0;
+}
+
+// Scaled, a smooth picture's outline is as anti-aliased as a flat one's
+// (a mesh's patches alone are drawn with hard edges: 8 % of the outline
+// blended, against 71 % for the flat picture), and the blend shows no line
+// along the facets' edges (the agreement's seam count).
+TEST_F(PictureExportTest, TheSmoothOutlineIsAntiAliasedAtAScale) {
+  const ToolRun exact = RunTool(Render, {"-o", Path("exact.png"), "--shading", "smooth"});
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  double flat = 0.0;
+  for (const char* shading : {"flat", "smooth"}) {
+    SCOPED_TRACE(shading);
+    const std::string out = Path(std::string(shading) + ".png");
+    const ToolRun run = RunTool(Render, {"-o", out, "--scale", "3", "--shading", shading});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const double share = BlendedOutlineShare(ReadBack(out));
+    if (std::string(shading) == "flat") {
+      flat = share;
+      EXPECT_GT(flat, 0.5);
+    } else {
+      EXPECT_GT(share, 0.9 * flat);
+      EXPECT_TRUE(Agrees(ReadBack(Path("exact.png")), Drawn(out)));
+    }
+  }
 }
 
 // The SVG is written compactly (one style, a colour group per run of
