@@ -3,6 +3,7 @@
 // whether a triangle takes a pixel.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -33,22 +34,27 @@ class TDepthBuffer {
   bool Take(int32_t x, int32_t y, double nearness, double slope, bool front) {
     const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                           static_cast<std::size_t>(x);
-    const double held = near_[i];
-    const double held_slope = slope_[i];
+    TCell& cell = cells_[i];
+    const double held = cell.Near;
+    const double held_slope = std::fabs(cell.Slope);
     const double slack = DepthTieTolerance * (held > nearness ? held : nearness) +
                          (held_slope > slope ? held_slope : slope);
     if (nearness < held - slack) return false;
-    if (nearness <= held + slack && !front && front_[i] != 0) return false;
-    near_[i] = static_cast<float>(nearness);
-    slope_[i] = static_cast<float>(slope);
-    front_[i] = front ? 1 : 0;
+    if (nearness <= held + slack && !front && std::signbit(cell.Slope)) return false;
+    cell.Near = static_cast<float>(nearness);
+    const auto s = static_cast<float>(slope);
+    cell.Slope = front ? -s : s;
     return true;
   }
 
  private:
+  // A pixel's nearness and slope (never below 0), the slope's sign telling
+  // the side: set for the front. One cell holds what a pixel's test reads.
+  struct TCell {
+    float Near = 0.0F, Slope = 0.0F;
+  };
   int32_t width_ = 0, height_ = 0;
-  std::vector<float> near_, slope_;
-  std::vector<uint8_t> front_;
+  std::vector<TCell> cells_;
 };
 
 }  // namespace quorvane

@@ -176,6 +176,20 @@ class TRowFiller {
     if (lo > hi) return;
     const int32_t min_x = std::min({t.P1.x, t.P2.x, t.P3.x});
     const int32_t max_x = std::max({t.P1.x, t.P2.x, t.P3.x});
+    if (max_x - min_x <= 1 && t.MaxY - t.MinY <= 1) {
+      // Within two columns and two rows, each line of the outline is its two
+      // ends alone, so a row's pixels run between the corners on it.
+      for (int32_t y = lo; y <= hi; ++y) {
+        int32_t x0 = max_x + 1, x1 = min_x - 1;
+        for (const TPixelPoint& p : {t.P1, t.P2, t.P3})
+          if (p.y == y) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+          }
+        span(y, x0, x1);
+      }
+      return;
+    }
     const std::size_t count = static_cast<std::size_t>(hi - lo) + 1;
     if (left_.size() < count) {
       left_.resize(count);

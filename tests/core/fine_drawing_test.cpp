@@ -169,13 +169,18 @@ TEST(GeneralRoad, TheGalleryAsTheDesignedRoadOnAnyThreads) {
 
 // The fill takes the picture's rows a block at a time on each thread: a
 // surface whose triangles are tall, crossing many blocks, among small ones,
-// sorted as the designed road draws it, and with a depth per pixel as one
-// thread, which fills every triangle whole in turn, draws it.
-TEST(GeneralRoad, TallAndSmallTrianglesAsOnOneThread) {
-  TPanelTexts panel;
-  panel.EditRovX = "sin(r*60)*9*s/6.28";
-  panel.EditRovY = "cos(r)*(1+s)";
-  for (const auto& [r, s] : {std::pair{300, 40}, std::pair{97, 181}}) {
+// and the default surface at a grid whose triangles cover a pixel or four,
+// sorted as the designed road draws them, and with a depth per pixel as one
+// thread, which fills every triangle whole in turn, draws them.
+TEST(GeneralRoad, TallSmallAndTinyTrianglesAsOnOneThread) {
+  TPanelTexts zigzag;
+  zigzag.EditRovX = "sin(r*60)*9*s/6.28";
+  zigzag.EditRovY = "cos(r)*(1+s)";
+  const struct {
+    TPanelTexts panel;
+    int32_t r, s;
+  } cases[] = {{zigzag, 300, 40}, {zigzag, 97, 181}, {TPanelTexts{}, 640, 150}};
+  for (const auto& [panel, r, s] : cases) {
     const std::string grid = std::to_string(r) + "," + std::to_string(s);
     const TOutcome designed = Draw(panel, Options(r, s, TRoadChoice::Designed, 1));
     EXPECT_EQ(designed.Fault, std::nullopt) << grid;
@@ -183,9 +188,10 @@ TEST(GeneralRoad, TallAndSmallTrianglesAsOnOneThread) {
     pixel.Depth = TDepthMode::Pixel;
     const TOutcome one = Draw(panel, pixel);
     EXPECT_FALSE(one.Picture == designed.Picture) << grid << ": the depth per pixel changes it";
-    for (const int32_t threads : {2, 3, 7}) {
+    for (const int32_t threads : {1, 2, 3, 7}) {
       const std::string on = grid + " on " + std::to_string(threads) + " threads";
       ExpectSame(Draw(panel, Options(r, s, TRoadChoice::General, threads)), designed, on);
+      if (threads == 1) continue;
       pixel.Threads = threads;
       ExpectSame(Draw(panel, pixel), one, on + ", depth per pixel");
     }
