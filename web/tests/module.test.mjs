@@ -48,20 +48,26 @@ test("every gallery scene draws the desktop's picture", async () => {
 
 test("a build-up keeps every frame, holds the first 3 s and ends on the picture", async () => {
   const core = await freshCore();
-  core.setTexts({ EditR1: "-3", EditR2: "3", EditRovZ: "r+sin(s)" });
-  const results = core.draw(true);
-  const reference = renderReference(
-    renderArgs({ EditR1: "-3", EditR2: "3", EditRovZ: "r+sin(s)" }).concat("--build-up"),
-    { frames: true });
-  assert.equal(results.repaints, reference.frames.length);
-  assert.equal(core.frameCount(), reference.frames.length);
-  reference.frames.forEach((frame, i) => {
-    assert.equal(firstDifference(core.frame(i), frame.rgba, 500), null, `frame ${i + 1}`);
-    assert.equal(core.framePause(i), i === 0 ? 3000 : 0, `pause after frame ${i + 1}`);
-  });
-  assertSamePicture(core, reference.picture.rgba, "after the build-up");
-  core.releaseFrames();
-  assert.equal(core.frameCount(), 0);
+  const texts = { EditR1: "-3", EditR2: "3", EditRovZ: "r+sin(s)" };
+  core.setTexts(texts);
+  // The designed build-up, and one in a look of its own (a coarse grid, so
+  // that it has fewer frames).
+  for (const look of [{}, { grid: "40,12", depth: "pixel", shading: "smooth", colour: "z", palette: "magma" }]) {
+    assert.equal(core.setLook(look), null);
+    const results = core.draw(true);
+    const reference = renderReference(
+      [...renderArgs(texts), ...lookArgs(look), "--build-up"], { frames: true });
+    const what = JSON.stringify(look);
+    assert.equal(results.repaints, reference.frames.length, what);
+    assert.equal(core.frameCount(), reference.frames.length, what);
+    reference.frames.forEach((frame, i) => {
+      assert.equal(firstDifference(core.frame(i), frame.rgba, 500), null, `${what} frame ${i + 1}`);
+      assert.equal(core.framePause(i), i === 0 ? 3000 : 0, `${what} pause after frame ${i + 1}`);
+    });
+    assertSamePicture(core, reference.picture.rgba, `${what} after the build-up`);
+    core.releaseFrames();
+    assert.equal(core.frameCount(), 0);
+  }
 });
 
 test("a fault ends the drawing with its message and the picture as far as it got", async () => {
@@ -234,7 +240,7 @@ test("a look's text the core refuses says why and leaves the look", async () => 
   }
 });
 
-test("a link carries the whole look, and a designed look's link is the fields' alone", async () => {
+test("a link and a saved scene carry the whole look; the links of a designed look are as before", async () => {
   const core = await freshCore(), reader = await freshCore();
   const designed = core.lookTexts();
   const keys = core.look().map((t) => t.key);
@@ -247,6 +253,9 @@ test("a link carries the whole look, and a designed look's link is the fields' a
     assert.deepEqual(reader.look(), core.look(), fragment);
     assert.deepEqual(reader.texts(), texts, fragment);
     assert.equal(reader.sceneTitle(), "A title");
+    // Save Scene As keeps it too.
+    assert.equal(reader.readScene(core.writeScene("A title"), "saved.quorvane"), null, fragment);
+    assert.deepEqual(reader.look(), core.look(), `saved: ${fragment}`);
   }
   // The links of today read as they did and are written as they were.
   for (const [fragment, look] of [

@@ -88,7 +88,9 @@ export function readPng(bytes) {
   }
   const rgba = new Uint8ClampedArray(width * height * 4);
   for (let i = 0; i < width * height; ++i) {
-    rgba.set(rows.subarray(i * channels, i * channels + 3), 4 * i);
+    rgba[4 * i] = rows[i * channels];
+    rgba[4 * i + 1] = rows[i * channels + 1];
+    rgba[4 * i + 2] = rows[i * channels + 2];
     rgba[4 * i + 3] = 255;
   }
   return { width, height, rgba };
@@ -153,6 +155,8 @@ export function renderReference(args, { frames = false } = {}) {
 // The first pixel where two RGBA pictures differ, as text, or null.
 export function firstDifference(a, b, width) {
   if (a.length !== b.length) return `sizes differ: ${a.length} and ${b.length} bytes`;
+  const bytes = (p) => Buffer.from(p.buffer, p.byteOffset, p.length);
+  if (bytes(a).equals(bytes(b))) return null;
   for (let i = 0; i < a.length; ++i)
     if (a[i] !== b[i]) {
       const p = i >> 2;
