@@ -464,12 +464,20 @@ void TControl_Panel::ShowFieldMarks(const QString& fault_feedback) {
 }
 
 void TControl_Panel::Rotate(int horizontal_steps, int vertical_steps) {
-  // Through the spin edits' own steps, so that each step redraws as a click on
-  // their buttons would; downward raises the vertical angle.
-  for (; horizontal_steps > 0; --horizontal_steps) SpinEditAlfa->UpClick();
-  for (; horizontal_steps < 0; ++horizontal_steps) SpinEditAlfa->DownClick();
-  for (; vertical_steps > 0; --vertical_steps) SpinEditBeta->UpClick();
-  for (; vertical_steps < 0; ++vertical_steps) SpinEditBeta->DownClick();
+  // Through the spin edits' own steps (each within its range, as a click on
+  // their buttons), all of them before one redraw at the angles they reach;
+  // downward raises the vertical angle. Steps that change neither text draw
+  // nothing.
+  bool changed = false;
+  for (auto [spin, steps] :
+       {std::pair{SpinEditAlfa, horizontal_steps}, std::pair{SpinEditBeta, vertical_steps}}) {
+    const QString before = spin->Text();
+    const QSignalBlocker quiet(spin);
+    for (; steps > 0; --steps) spin->UpClick();
+    for (; steps < 0; ++steps) spin->DownClick();
+    changed = changed || spin->Text() != before;
+  }
+  if (changed) Plocha();
 }
 
 void TControl_Panel::Zoom(int notches) {

@@ -65,9 +65,10 @@ void TPictureWidget::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
     return;
   }
+  SendDrag();
   dragging_ = true;
   drag_origin_ = event->position().toPoint();
-  steps_x_ = steps_y_ = 0;
+  steps_x_ = steps_y_ = sent_x_ = sent_y_ = 0;
 }
 
 void TPictureWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -78,15 +79,28 @@ void TPictureWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint moved = event->position().toPoint() - drag_origin_;
   // Whole steps from the press, truncated toward zero; only the new ones go
   // out, so a drag back and forth ends where the mouse ends.
-  const int x = moved.x() / DragStep, y = moved.y() / DragStep;
-  const int dx = x - steps_x_, dy = y - steps_y_;
-  steps_x_ = x;
-  steps_y_ = y;
+  steps_x_ = moved.x() / DragStep;
+  steps_y_ = moved.y() / DragStep;
+  if (send_queued_ || (steps_x_ == sent_x_ && steps_y_ == sent_y_)) return;
+  // Behind the events already posted: the moves among them only move the
+  // target.
+  send_queued_ = true;
+  QMetaObject::invokeMethod(this, &TPictureWidget::SendDrag, Qt::QueuedConnection);
+}
+
+void TPictureWidget::SendDrag() {
+  send_queued_ = false;
+  const int dx = steps_x_ - sent_x_, dy = steps_y_ - sent_y_;
+  sent_x_ = steps_x_;
+  sent_y_ = steps_y_;
   if (dx != 0 || dy != 0) emit Dragged(dx, dy);
 }
 
 void TPictureWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) dragging_ = false;
+  if (event->button() == Qt::LeftButton) {
+    dragging_ = false;
+    SendDrag();
+  }
   QWidget::mouseReleaseEvent(event);
 }
 

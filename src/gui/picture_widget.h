@@ -25,7 +25,10 @@ class TPictureWidget : public QWidget {
 
  signals:
   // A left-button drag crossed DragStep pixels: horizontal steps to the
-  // right, vertical steps downward (negative for the other way).
+  // right, vertical steps downward (negative for the other way). Sent once
+  // the moves already waiting have been taken in (and at the release), so
+  // that moves which come faster than the redraws they cause are drawn
+  // once, at the angle of the latest, rather than one after another.
   void Dragged(int horizontal_steps, int vertical_steps);
   // The wheel turned by whole notches: positive away from the user; with
   // eye when Ctrl was held.
@@ -51,9 +54,15 @@ class TPictureWidget : public QWidget {
   // The picture in the screen's pixel format, as far as it was last painted.
   QImage screen_;
 
+  // Sends the steps not yet sent, if any.
+  void SendDrag();
+
   const quorvane::TPicture& picture_;
   bool dragging_ = false;
   QPoint drag_origin_;
+  // The whole steps from the press, and those of them sent.
   int steps_x_ = 0, steps_y_ = 0;
+  int sent_x_ = 0, sent_y_ = 0;
+  bool send_queued_ = false;
   int wheel_rest_ = 0;
 };

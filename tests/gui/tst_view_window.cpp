@@ -255,13 +255,15 @@ class TestViewWindow : public QObject {
     QWidget* image = p_->view->Image;
     const QPoint from(250, 250);
     QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, from);
-    // In steps of a pixel, as a mouse moves.
+    // In steps of a pixel, as a mouse moves, each move handled before the
+    // next comes.
     const int steps = std::max(std::abs(move.x()), std::abs(move.y()));
     for (int i = 1; i <= steps; ++i) {
       QMouseEvent event(QEvent::MouseMove, QPointF(from + move * i / steps),
                         image->mapToGlobal(QPointF(from + move * i / steps)), Qt::NoButton,
                         Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(image, &event);
+      QCoreApplication::processEvents();
     }
     QTest::mouseRelease(image, Qt::LeftButton, Qt::NoModifier, from + move);
     QCOMPARE(p_->panel->SpinEditAlfa->Text(), alfa);
@@ -271,6 +273,55 @@ class TestViewWindow : public QObject {
       const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
       QVERIFY(FirstDifference(core.drawing.Picture(), p_->view->View.Picture).isEmpty());
     }
+  }
+
+  // Moves that come faster than the redraws (all of them waiting when the
+  // first is handled) are drawn once, at the latest angle, and the release
+  // sends what is left; a press, moves and the release all waiting draw once.
+  void dragOutrunsRedraws() {
+    TPictureWidget* image = p_->view->Image;
+    const QPoint from(250, 250);
+    const auto post_moves = [&](QPoint start, QPoint end) {
+      const QPoint way = end - start;
+      const int pixels = std::max(std::abs(way.x()), std::abs(way.y()));
+      for (int i = 1; i <= pixels; ++i) {
+        const QPointF at(start + way * i / pixels);
+        QCoreApplication::postEvent(
+            image, new QMouseEvent(QEvent::MouseMove, at, image->mapToGlobal(at), Qt::NoButton,
+                                   Qt::LeftButton, Qt::NoModifier));
+      }
+    };
+    // One pass takes the waiting events in, the next what they posted.
+    const auto handle_waiting = [] {
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+    };
+    const auto shows_core = [&] {
+      const CoreRun core(p_->panel->PanelTexts(), CoreRun::Redraw);
+      return FirstDifference(core.drawing.Picture(), p_->view->View.Picture).isEmpty();
+    };
+    QTest::mousePress(image, Qt::LeftButton, Qt::NoModifier, from);
+    post_moves(from, from + QPoint(60, 30));
+    handle_waiting();
+    QCOMPARE(p_->repaints, 1);
+    QCOMPARE(p_->panel->SpinEditAlfa->Text(), QStringLiteral("60"));
+    QCOMPARE(p_->panel->SpinEditBeta->Text(), QStringLiteral("40"));
+    QVERIFY(shows_core());
+    // Back and beyond: the steps back are drawn as one.
+    post_moves(from + QPoint(60, 30), from + QPoint(-25, 30));
+    QCoreApplication::postEvent(
+        image, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(from + QPoint(-25, 30)),
+                               image->mapToGlobal(QPointF(from + QPoint(-25, 30))), Qt::LeftButton,
+                               Qt::NoButton, Qt::NoModifier));
+    handle_waiting();
+    QCOMPARE(p_->repaints, 2);
+    QCOMPARE(p_->panel->SpinEditAlfa->Text(), QStringLiteral("20"));
+    QCOMPARE(p_->panel->SpinEditBeta->Text(), QStringLiteral("40"));
+    QVERIFY(shows_core());
+    // After the release nothing more is sent.
+    handle_waiting();
+    QCOMPARE(p_->repaints, 2);
+    QVERIFY(p_->platform.messages.isEmpty());
   }
 
   // Only the left button drags.
