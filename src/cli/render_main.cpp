@@ -525,9 +525,9 @@ DrawOutcome DrawAsAsked(const Options& o, quorvane::TPanelTexts& panel, quorvane
     RunRoad(o, panel, drawing, window);
   } catch (const quorvane::FloatFault& f) {
     report(f);
-    // Beyond the designed drawing, where the fault arose, as the program's
+    // Beyond the designed picture, where the fault arose, as the program's
     // error box says it; a field is named by the lines below.
-    if (!quorvane::IsDesignedDrawing(o.fine) &&
+    if (!quorvane::IsDesignedPicture(o.fine) &&
         f.Place().Where != quorvane::TFaultPlace::TWhere::Field)
       if (const std::string place = quorvane::FaultPlaceWords(f.Place(), panel); !place.empty())
         quorvane::cli::PrintError(Tool, quorvane::Windows1250ToUtf8(place));

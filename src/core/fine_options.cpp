@@ -14,6 +14,10 @@ bool IsDesignedDrawing(const TFineOptions& options) {
          !options.Background;
 }
 
+bool IsDesignedPicture(const TFineOptions& options) {
+  return IsDesignedDrawing(options) && options.Axis;
+}
+
 bool TakesDesignedRoad(const TFineOptions& options) {
   return options.Road == TRoadChoice::Designed ||
          (options.Road == TRoadChoice::ByOptions && IsDesignedDrawing(options));

@@ -91,6 +91,10 @@ struct TFineOptions {
 // the designed shading and colours), which runs on one thread, every step as
 // designed.
 bool IsDesignedDrawing(const TFineOptions& options);
+// Whether the options draw the designed picture: the designed drawing with
+// its ribbon. Without the ribbon the designed road still draws, but what it
+// draws, and a fault's report, go beyond the designed program.
+bool IsDesignedPicture(const TFineOptions& options);
 // Whether the designed road draws.
 bool TakesDesignedRoad(const TFineOptions& options);
 // The facets the grid makes when each strip and each facet takes one step:

@@ -154,6 +154,9 @@ TEST_F(FineRenderTest, AFaultSaysWhereItArose) {
       {{"--x1", "1e39", "--depth", "pixel"},
        overflow,
        "--x1 \"1e39\": the number is beyond the range of the field"},
+      // Without the ribbon the designed road draws, but not the designed
+      // picture.
+      {{"--x2", "-9.9999999", "--no-axis"}, invalid, "It arose projecting the surface."},
       {{"--x2", "-9.9999999"}, invalid, ""},
       {{"--x2", "-9.9999999", "--grid", "80,20", "--depth", "sort"}, invalid, ""},
   };

@@ -145,6 +145,12 @@ TEST(FineOptions, TheDefaultsAreTheDesignedDrawing) {
   EXPECT_TRUE(o.Axis);
   EXPECT_EQ(o.Depth, TDepthMode::Sort);
   EXPECT_TRUE(IsDesignedDrawing(TDrawing().FineOptions()));
+  EXPECT_TRUE(IsDesignedPicture(o));
+  // Without the ribbon the designed road draws, not the designed picture.
+  TFineOptions no_axis;
+  no_axis.Axis = false;
+  EXPECT_TRUE(TakesDesignedRoad(no_axis));
+  EXPECT_FALSE(IsDesignedPicture(no_axis));
   // A drawing with the defaults and one told to take the designed road are
   // one and the same, the ribbon and the designed store's count included.
   ExpectSame(Draw({}, TFineOptions{}), Draw({}, Options(80, 20, TRoadChoice::Designed, 1)),
