@@ -307,30 +307,36 @@ void PlaceSorted(TFacet* f, TFacetSortKeys& keys) {
   }
 }
 
-// PlaceSorted on several workers. The cycles are written out one after the
-// other as a walk, each place once (a cycle's first as ~place): the facet at
-// walk step k takes the one at step k + 1, the last of a cycle its first's.
-// The walk is cut into equal parts, one a worker, each stepped as one
-// worker steps a cycle; the facets a part takes from beyond its end (the
-// next part's first) or from a cycle that began in an earlier part are
-// copied aside before any moves.
+// PlaceSorted for many facets, on the workers given. The cycles are written
+// out one after the other as a walk, each place once (a cycle's first as
+// ~place): the facet at walk step k takes the one at step k + 1, the last
+// of a cycle its first's. The walk is cut into equal parts, one a worker,
+// each stepped as one worker steps a cycle; the facets a part takes from
+// beyond its end (the next part's first) or from a cycle that began in an
+// earlier part are copied aside before any moves. The walk is known before
+// the moves, so each step asks for the facets of a step a few ahead: the
+// moves wait on memory together rather than one after the other, as
+// PlaceSorted's must (on one worker too, where this is the faster for a
+// store that does not fit in the processor's caches).
 void PlaceSortedOnWorkers(TFacet* f, TFacetSortKeys& keys,
                           std::vector<int32_t, THugePageAllocator<int32_t>>& walk,
                           int32_t workers) {
   const int32_t n = static_cast<int32_t>(keys.size());
   walk.clear();
+  // Following a cycle reads one place after another at random: from a
+  // quarter of the keys' bytes, more of them in the processor's caches.
+  std::vector<int32_t> next(static_cast<std::size_t>(n));
+  for (int32_t k = 0; k < n; ++k) next[static_cast<std::size_t>(k)] = keys[k].From;
   std::vector<int32_t> cycle_firsts;  // the walk's steps where cycles begin
   for (int32_t start = 0; start < n; ++start) {
-    if (keys[start].From == start) continue;
+    if (next[static_cast<std::size_t>(start)] == start) continue;
     cycle_firsts.push_back(static_cast<int32_t>(walk.size()));
     walk.push_back(~start);
-    for (int32_t to = keys[start].From; to != start;) {
+    for (int32_t to = next[static_cast<std::size_t>(start)]; to != start;) {
       walk.push_back(to);
-      const int32_t from = keys[to].From;
-      keys[to].From = to;
-      to = from;
+      to = std::exchange(next[static_cast<std::size_t>(to)], to);
     }
-    keys[start].From = start;
+    next[static_cast<std::size_t>(start)] = start;
   }
   const int64_t steps = static_cast<int64_t>(walk.size());
   const auto place = [&](int64_t k) { return walk[k] < 0 ? ~walk[k] : walk[k]; };
@@ -348,7 +354,13 @@ void PlaceSortedOnWorkers(TFacet* f, TFacetSortKeys& keys,
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(steps, w, workers);
     TFacet held = cycle_first[static_cast<std::size_t>(w)];
+    constexpr int64_t kAhead = 8;
     for (int64_t k = part.Begin; k < part.End; ++k) {
+      if (k + kAhead < part.End) {
+        const char* ahead = reinterpret_cast<const char*>(&f[place(k + kAhead)]);
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + sizeof(TFacet) - 1, 1);
+      }
       TFacet& to = f[place(k)];
       if (walk[k] < 0) held = to;
       const bool goes_on = k + 1 < steps && walk[k + 1] >= 0;
@@ -361,6 +373,10 @@ void PlaceSortedOnWorkers(TFacet* f, TFacetSortKeys& keys,
     }
   });
 }
+
+// Sorts of this many facets and more run on the threads, and move the
+// facets along a walk written out first.
+constexpr int32_t kWalkFrom = 16384;
 
 }  // namespace
 
@@ -378,7 +394,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
   const int32_t n = hi - lo + 1;
   // Threads for a sort of many facets; the designed store's sorts run on
   // the calling one.
-  const int32_t workers = WorkersFor(n, 16384, threads);
+  const int32_t workers = WorkersFor(n, kWalkFrom, threads);
   auto& keys = facets.sort_keys_;
   // Key m is the facet made m-th: with a made order, the one at place_of[m].
   std::vector<int32_t> place_of;
@@ -425,7 +441,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
     }
   }
   TFacet* const f = facets.facets_ + lo;
-  if (workers > 1)
+  if (n >= kWalkFrom)
     PlaceSortedOnWorkers(f, keys, facets.sort_walk_, workers);
   else
     PlaceSorted(f, keys);

@@ -419,6 +419,13 @@ TEST(SortFacets, OnAnyThreadsAsOnOne) {
       TFacetStore one;
       fill(one, depths);
       SortFacets(one, lo, hi, 1);
+      // One thread as the plain quicksort orders the facets.
+      const std::vector<int> expected =
+          ReferencePositions(std::vector<double>(depths.begin() + lo, depths.begin() + hi + 1));
+      std::vector<int> positions;
+      for (int32_t k = lo; k <= hi; ++k)
+        positions.push_back(static_cast<int>(one[k].Corners[0].x) - lo);
+      ASSERT_EQ(positions, expected) << name << " " << lo << ".." << hi << " on one thread";
       for (const int32_t threads : {2, 3, 8}) {
         TFacetStore many;
         fill(many, depths);
