@@ -365,6 +365,7 @@ function offerLook() {
   const grids = $("grid-preset");
   for (const grid of core.offers.grids) grids.append(new Option(grid.replace(",", " x "), grid));
   grids.append(new Option("Other…", ""));
+  $("grid").title = `Steps of r and of s, as NR,NS (at most ${core.offers.maxFacets} facets, (NR + 1) x (NS + 1)); Enter takes it`;
   for (const name of core.offers.palettes) $("palette").append(new Option(name, name));
 }
 

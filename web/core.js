@@ -1,8 +1,9 @@
 // The page's view of the WebAssembly module (src/web/quorvane_web.cpp): the
 // sixteen field texts and the look in, a drawing by either road, and the
 // picture, the frames of a build-up, the counts, the formula reports and the
-// fault out. offers holds what the look's controls offer: {grids, palettes,
-// colours: {front, back, background}} (the designed colours).
+// fault out. offers holds what the look's controls offer: {grids (the
+// designed one first), maxFacets, palettes, colours: {front, back,
+// background}} (the designed colours).
 // The page and the module's own tests use it alike.
 
 export class Core {

@@ -218,8 +218,9 @@ EMSCRIPTEN_KEEPALIVE const char* qv_set_look(const char* json) {
 }
 
 // What the page offers besides what a person types, as JSON: the grids of
-// the desktop's menu ("NR,NS"), the palettes' names and the designed colours
-// ("#rrggbb") that a colour not chosen stands for.
+// the desktop's menu ("NR,NS", the designed one first), the most facets a
+// grid may make, the palettes' names and the designed colours ("#rrggbb")
+// that a colour not chosen stands for.
 EMSCRIPTEN_KEEPALIVE const char* qv_look_offers() {
   nlohmann::json grids = nlohmann::json::array(), palettes = nlohmann::json::array();
   for (const quorvane::TGridPreset& g : quorvane::GridPresets)
@@ -227,6 +228,7 @@ EMSCRIPTEN_KEEPALIVE const char* qv_look_offers() {
   for (const quorvane::TPalette p : quorvane::Palettes)
     palettes.push_back(quorvane::PaletteName(p));
   const nlohmann::json offers = {{"grids", grids},
+                                 {"maxFacets", quorvane::MaxGridFacets},
                                  {"palettes", palettes},
                                  {"colours",
                                   {{"front", quorvane::ColourText(quorvane::FrontFaceColor)},
