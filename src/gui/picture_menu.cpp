@@ -2,10 +2,14 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QIcon>
 #include <QInputDialog>
+#include <QPainter>
+#include <QPixmap>
 #include <string>
 #include <utility>
 
+#include "core/painting.h"
 #include "gui/platform.h"
 
 namespace {
@@ -36,6 +40,7 @@ TPictureMenu::TPictureMenu(quorvane::TDrawing& drawing, IPlatform& platform, QWi
   SmoothShadingAction =
       AddValue(ShadingMenu, group, QStringLiteral("Smooth"), shading, TShading::Smooth);
   BuildColour();
+  BuildColours();
 
   AxisMenu = Part(QStringLiteral("Axis Ribbon"), group);
   const auto axis = [](auto& look) -> auto& { return look.Fine.Axis; };
@@ -139,9 +144,72 @@ void TPictureMenu::BuildColour() {
   }
 }
 
+void TPictureMenu::BuildColours() {
+  QActionGroup* group = nullptr;
+  ColoursMenu = Part(QStringLiteral("Colours"), group);
+  using quorvane::TFineOptions;
+  const TColourPart parts[] = {
+      {nullptr, "Front", &TFineOptions::Front, quorvane::FrontFaceColor},
+      {nullptr, "Back", &TFineOptions::Back, quorvane::BackFaceColor},
+      {nullptr, "Background", &TFineOptions::Background, quorvane::Background}};
+  for (TColourPart part : parts) {
+    part.Action = ColoursMenu->addAction(QString());
+    colour_parts_.push_back(part);
+  }
+  FrontColourAction = colour_parts_[0].Action;
+  BackColourAction = colour_parts_[1].Action;
+  BackgroundColourAction = colour_parts_[2].Action;
+  for (std::size_t i = 0; i < colour_parts_.size(); ++i)
+    connect(colour_parts_[i].Action, &QAction::triggered, this,
+            [this, i] { AskColour(colour_parts_[i]); });
+  ColoursMenu->addSeparator();
+  DesignedColoursAction = AddChoice(
+      ColoursMenu, group, QStringLiteral("Designed Colours"),
+      [](TPictureLook& look) { look.Fine.Front = look.Fine.Back = look.Fine.Background = {}; },
+      [](const TPictureLook& look) {
+        return !look.Fine.Front && !look.Fine.Back && !look.Fine.Background;
+      });
+}
+
+namespace {
+
+// A small square of the colour with a dark edge, for the menu.
+QIcon Swatch(quorvane::TRgb colour) {
+  QPixmap swatch(16, 16);
+  swatch.fill(QColor(colour.red, colour.green, colour.blue));
+  QPainter edge(&swatch);
+  edge.setPen(QColor(64, 64, 64));
+  edge.drawRect(0, 0, 15, 15);
+  return QIcon(swatch);
+}
+
+}  // namespace
+
+void TPictureMenu::ShowColours(const TPictureLook& look) {
+  for (const TColourPart& part : colour_parts_) {
+    const quorvane::TRgb colour = (look.Fine.*part.Member).value_or(part.Designed);
+    part.Action->setText(QStringLiteral("%1 (%2)...")
+                             .arg(QString::fromLatin1(part.Name),
+                                  QString::fromStdString(quorvane::ColourText(colour))));
+    part.Action->setIcon(Swatch(colour));
+  }
+}
+
+void TPictureMenu::AskColour(const TColourPart& part) {
+  TPictureLook look{drawing_.FineOptions(), drawing_.Aspect()};
+  const quorvane::TRgb now = (look.Fine.*part.Member).value_or(part.Designed);
+  const std::optional<quorvane::TRgb> chosen = platform_.ChooseColour(
+      parentWidget(), QStringLiteral("%1 Colour").arg(QString::fromLatin1(part.Name)), now);
+  if (!chosen || *chosen == now) return;
+  look.Fine.*part.Member = *chosen;
+  if (*chosen == part.Designed) look.Fine.*part.Member = std::nullopt;
+  Take(look);
+}
+
 void TPictureMenu::ShowLook() {
   const TPictureLook look{drawing_.FineOptions(), drawing_.Aspect()};
   for (const TChoice& choice : choices_) choice.Action->setChecked(choice.Holds(look));
+  ShowColours(look);
   OtherGridAction->setText(
       OtherGridAction->isChecked()
           ? QStringLiteral("Other (%1)...").arg(GridText(look.Fine.GridR, look.Fine.GridS))

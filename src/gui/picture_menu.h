@@ -8,6 +8,7 @@
 
 #include <QMenu>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/drawing.h"
@@ -48,6 +49,15 @@ class TPictureMenu : public QMenu {
   std::vector<QAction*> ColourByActions;
   // quorvane::Palettes in their order; none checked under the two sides.
   std::vector<QAction*> PaletteActions;
+  // "Colours": the front, back and background colours, each asked of the
+  // colour dialog and shown by its swatch and #rrggbb text, and "Designed
+  // Colours", checked while all three are the designed ones, which it brings
+  // back. A colour chosen equal to its designed one is the designed one.
+  QMenu* ColoursMenu;
+  QAction* FrontColourAction;
+  QAction* BackColourAction;
+  QAction* BackgroundColourAction;
+  QAction* DesignedColoursAction;
   QMenu* AxisMenu;
   QAction* AxisShownAction;  // as designed
   QAction* AxisHiddenAction;
@@ -82,6 +92,18 @@ class TPictureMenu : public QMenu {
                     Value value);
   void BuildGrid();
   void BuildColour();
+  void BuildColours();
+  // The colour of the look that member (Front, Back or Background) holds,
+  // its designed one when unset.
+  struct TColourPart {
+    QAction* Action;
+    const char* Name;
+    std::optional<quorvane::TRgb> quorvane::TFineOptions::*Member;
+    quorvane::TRgb Designed;
+  };
+  std::vector<TColourPart> colour_parts_;
+  void AskColour(const TColourPart& part);
+  void ShowColours(const TPictureLook& look);
   // Takes the look that a choice gives: into the drawing, shown, signalled.
   void Take(const TPictureLook& look);
   void Choose(QAction* action);

@@ -1,5 +1,6 @@
 #include "gui/platform.h"
 
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -52,6 +53,16 @@ QString TDesktopPlatform::ChooseFile(QWidget* parent, const TFileRequest& reques
   if (request.ChosenFilter) *request.ChosenFilter = dialog.selectedNameFilter();
   last_folder_ = QFileInfo(path).absolutePath();
   return path;
+}
+
+std::optional<quorvane::TRgb> TDesktopPlatform::ChooseColour(QWidget* parent, const QString& title,
+                                                             quorvane::TRgb initial) {
+  // Qt's own dialog, as for files: the same on every desktop.
+  const QColor chosen = QColorDialog::getColor(QColor(initial.red, initial.green, initial.blue),
+                                               parent, title, QColorDialog::DontUseNativeDialog);
+  if (!chosen.isValid()) return std::nullopt;
+  return quorvane::TRgb{static_cast<uint8_t>(chosen.red()), static_cast<uint8_t>(chosen.green()),
+                        static_cast<uint8_t>(chosen.blue())};
 }
 
 void TDesktopPlatform::ShowErrorBox(const QString& message) { ShowModalErrorBox(message); }

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
+
+#include "core/picture.h"
 
 class QWidget;
 
@@ -32,6 +35,10 @@ class IPlatform {
   virtual void Terminate(int exit_code) = 0;
   // The file the user chose, or an empty name when they cancelled.
   virtual QString ChooseFile(QWidget* parent, const TFileRequest& request) = 0;
+  // The colour the user chose in a colour dialog with the title that starts
+  // at initial, or none when they cancelled.
+  virtual std::optional<quorvane::TRgb> ChooseColour(QWidget* parent, const QString& title,
+                                                     quorvane::TRgb initial) = 0;
   // Shows the message in the error box and returns when it is dismissed.
   virtual void ShowErrorBox(const QString& message) = 0;
   // Shows a floating-point fault's message in the error box, as ShowErrorBox
@@ -47,13 +54,15 @@ QString FilterSuffix(const QString& filter);
 // The real thing: the thread sleeps, the process ends, Qt's own file dialog
 // asks (the chosen type's extension is added to a name typed without one,
 // and the question before replacing a file is asked for the name so made;
-// every dialog opens in the folder the last one chose) and the modal error
-// box (ShowModalErrorBox) shows.
+// every dialog opens in the folder the last one chose), Qt's own colour
+// dialog asks, and the modal error box (ShowModalErrorBox) shows.
 class TDesktopPlatform final : public IPlatform {
  public:
   void Sleep(int32_t milliseconds) override;
   void Terminate(int exit_code) override;
   QString ChooseFile(QWidget* parent, const TFileRequest& request) override;
+  std::optional<quorvane::TRgb> ChooseColour(QWidget* parent, const QString& title,
+                                             quorvane::TRgb initial) override;
   void ShowErrorBox(const QString& message) override;
   void ShowFaultBox(const QString& message, const QString& place) override;
 

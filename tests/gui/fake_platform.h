@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "gui/platform.h"
@@ -28,6 +29,11 @@ class FakePlatform : public IPlatform {
     requests.push_back(request);
     return OnChooseFile ? OnChooseFile(request) : QString();
   }
+  std::optional<quorvane::TRgb> ChooseColour(QWidget*, const QString& title,
+                                             quorvane::TRgb initial) override {
+    colour_requests.push_back({title, initial});
+    return OnChooseColour ? OnChooseColour(title, initial) : std::nullopt;
+  }
   void ShowErrorBox(const QString& message) override { messages << message; }
   // Recorded as ShowErrorBox records the message, the place beside it.
   void ShowFaultBox(const QString& message, const QString& place) override {
@@ -39,6 +45,12 @@ class FakePlatform : public IPlatform {
   std::vector<int32_t> pauses;
   QList<int> exits;
   std::vector<TFileRequest> requests;
+  // Each colour dialog's title and starting colour, in order.
+  struct TColourRequest {
+    QString Title;
+    quorvane::TRgb Initial;
+  };
+  std::vector<TColourRequest> colour_requests;
   // The error boxes' messages, in order.
   QStringList messages;
   // The places that the fault boxes gave under their messages, in order.
@@ -50,6 +62,8 @@ class FakePlatform : public IPlatform {
   std::function<void(const QString&, const QString&)> OnFaultBox;
   // The user's answer to a file dialog; none (cancel) when unset.
   std::function<QString(const TFileRequest&)> OnChooseFile;
+  // The user's answer to a colour dialog; none (cancel) when unset.
+  std::function<std::optional<quorvane::TRgb>(const QString&, quorvane::TRgb)> OnChooseColour;
 };
 
 }  // namespace guitest

@@ -2,8 +2,9 @@
 // chosen type's extension added to a typed name, the question before a file
 // is replaced asked for that name, the folder used last; Save Scene As's
 // proposed name and the title it keeps; the commands' shortcuts from the
-// control panel.
+// control panel; and the desktop's colour dialog.
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -111,6 +112,33 @@ class TestFileDialogs : public QObject {
                                            "Quorvane scene (*.quorvane)"}),
              QString());
     QCOMPARE(folder, QFileInfo(dir.path()).absoluteFilePath());
+  }
+
+  // The colour dialog of the Picture menu's colours: Qt's own, with the
+  // title given, starting at the colour given; a colour typed into its HTML
+  // field and Enter give that colour, Escape none.
+  void colourDialog() {
+    TDesktopPlatform platform;
+    QString title, started_at;
+    WhenShown<QColorDialog>([&](QColorDialog& d) {
+      title = d.windowTitle();
+      started_at = d.currentColor().name();
+      QLineEdit* html = nullptr;
+      for (QLineEdit* edit : d.findChildren<QLineEdit*>())
+        if (edit->text() == started_at) html = edit;
+      if (!html) return d.reject();
+      html->selectAll();
+      QTest::keyClicks(html, "#129a56");
+      QTest::keyClick(html, Qt::Key_Return);
+    });
+    const std::optional<quorvane::TRgb> chosen =
+        platform.ChooseColour(nullptr, "Front Colour", quorvane::TRgb{0x8f, 0xeb, 0xff});
+    QCOMPARE(title, QStringLiteral("Front Colour"));
+    QCOMPARE(started_at, QStringLiteral("#8febff"));
+    QVERIFY(chosen);
+    QCOMPARE(*chosen, (quorvane::TRgb{0x12, 0x9a, 0x56}));
+    WhenShown<QColorDialog>([](QColorDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    QVERIFY(!platform.ChooseColour(nullptr, "Back Colour", quorvane::TRgb{1, 2, 3}));
   }
 
   // The view window's Save Picture As with the SVG type and a name the

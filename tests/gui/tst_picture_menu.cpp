@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -169,7 +170,7 @@ class TestPictureMenu : public QObject {
   void parts() {
     QVERIFY(ChooseFromContextMenu(p_->view, {"Picture"}).contains("Picture"));
     QCOMPARE(MenuTexts(*p_->view->PictureMenu),
-             (QStringList{Grid, Depth, Shading, Colour, Axis, "Aspect"}));
+             (QStringList{Grid, Depth, Shading, Colour, "Colours", Axis, "Aspect"}));
     TPictureMenu* menu = p_->view->PictureMenu;
     QCOMPARE(MenuTexts(*menu->GridMenu), (QStringList{DesignedGrid, "160 x 40", "200 x 50",
                                                       "400 x 100", "1000 x 250", "Other..."}));
@@ -178,6 +179,10 @@ class TestPictureMenu : public QObject {
     QCOMPARE(MenuTexts(*menu->ColourMenu),
              (QStringList{TwoSides, "By z", "By r", "By s", "[Palette]", "Viridis", "Cividis",
                           "Plasma", "Inferno", "Magma", "Grey"}));
+    QCOMPARE(MenuTexts(*menu->ColoursMenu),
+             (QStringList{"Front (#8febff)...", "Back (#ffbc70)...", "Background (#ffffe6)...", "-",
+                          "Designed Colours"}));
+    QCOMPARE(Checked(*menu->ColoursMenu), QStringList{"Designed Colours"});
     QCOMPARE(MenuTexts(*menu->AxisMenu), (QStringList{"Shown (as designed)", "Hidden"}));
     QCOMPARE(Checked(*menu->ShadingMenu), QStringList{"Flat (as designed)"});
     // Under the two sides no palette is in force.
@@ -232,6 +237,95 @@ class TestPictureMenu : public QObject {
     QCOMPARE(p_->view->Look(), back);
     for (QMenu* menu : p_->view->PictureMenu->findChildren<QMenu*>())
       if (menu->title() == r.Path[1]) QCOMPARE(Checked(*menu), QStringList{r.DesignedPath[2]});
+    QVERIFY(p_->platform.messages.isEmpty());
+  }
+
+  // "Colours": each colour is asked of the colour dialog (titled for it,
+  // starting at the colour in force), shown in the menu by its text and
+  // swatch, and drawn at once as quorvane-render draws its option; Cancel
+  // and the colour in force draw nothing, nor does a designed colour chosen
+  // under the designed ones. Each choice is an Undo step, Save Scene writes
+  // it, and "Designed Colours" brings back the designed picture.
+  void colours_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("designed");
+    QTest::newRow("front") << "Front"
+                           << "--front"
+                           << "#8febff";
+    QTest::newRow("back") << "Back"
+                          << "--back"
+                          << "#ffbc70";
+    QTest::newRow("background") << "Background"
+                                << "--background"
+                                << "#ffffe6";
+  }
+  void colours() {
+    QFETCH(QString, name);
+    QFETCH(QString, option);
+    QFETCH(QString, designed);
+    using quorvane::TRgb;
+    const auto member = name == "Front"  ? &TFineOptions::Front
+                        : name == "Back" ? &TFineOptions::Back
+                                         : &TFineOptions::Background;
+    std::optional<TRgb> parsed;
+    QVERIFY(!quorvane::ParseColour(designed.toStdString(), parsed));
+    const TRgb designed_rgb = *parsed;
+    TPictureMenu* menu = p_->view->PictureMenu;
+    QAction* action = name == "Front"  ? menu->FrontColourAction
+                      : name == "Back" ? menu->BackColourAction
+                                       : menu->BackgroundColourAction;
+    QTest::keyClick(p_->panel->SpinEditAlfa->Edit(), Qt::Key_Up);
+    const quorvane::TPicture designed_picture = p_->view->View.Picture;
+    std::optional<TRgb> answer;
+    p_->platform.OnChooseColour = [&](const QString&, TRgb) { return answer; };
+    const auto choose = [&] {
+      ChooseFromContextMenu(p_->view, {"Picture", "Colours", action->text()});
+    };
+
+    // Cancel, then the designed colour itself: nothing changes.
+    choose();
+    answer = designed_rgb;
+    choose();
+    QCOMPARE(p_->repaints, 1);
+    QCOMPARE(p_->view->Look(), TFineOptions());
+    QCOMPARE(p_->platform.colour_requests.size(), std::size_t{2});
+    QCOMPARE(p_->platform.colour_requests[0].Title, name + " Colour");
+    QCOMPARE(p_->platform.colour_requests[0].Initial, designed_rgb);
+
+    answer = TRgb{0x12, 0x9a, 0x56};
+    choose();
+    QCOMPARE(p_->repaints, 2);
+    QCOMPARE(p_->view->Look().*member, answer);
+    QCOMPARE(action->text(), name + " (#129a56)...");
+    QCOMPARE(action->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(0x12, 0x9a, 0x56));
+    QCOMPARE(Checked(*menu->ColoursMenu), QStringList());
+    QVERIFY(!FirstDifference(designed_picture, p_->view->View.Picture).isEmpty());
+    QTemporaryDir dir;
+    const QString rendered = dir.filePath("rendered.png");
+    QCOMPARE(
+        QProcess::execute(QV_RENDER_TOOL, {"--alpha", "35", option, "#129A56", "-o", rendered}), 0);
+    const QString diff = FirstDifference(QImage(rendered), p_->view->View.Picture, 600);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    // The dialog starts at the colour in force; the same again draws nothing.
+    choose();
+    QCOMPARE(p_->platform.colour_requests.back().Initial, *answer);
+    QCOMPARE(p_->repaints, 2);
+
+    QVERIFY(p_->program->Scenes->SaveScene(dir.filePath("coloured.quorvane")));
+    QCOMPARE(ReadScene(dir.filePath("coloured.quorvane")).Look.*member, answer);
+    p_->panel->UndoAction->trigger();
+    QCOMPARE(p_->view->Look(), TFineOptions());
+    QVERIFY(FirstDifference(designed_picture, p_->view->View.Picture).isEmpty());
+    QCOMPARE(action->text(), name + " (" + designed + ")...");
+    p_->panel->RedoAction->trigger();
+    QCOMPARE(p_->view->Look().*member, answer);
+
+    ChooseFromContextMenu(p_->view, {"Picture", "Colours", "Designed Colours"});
+    QCOMPARE(p_->repaints, 5);
+    QCOMPARE(p_->view->Look(), TFineOptions());
+    QCOMPARE(Checked(*menu->ColoursMenu), QStringList{"Designed Colours"});
+    QVERIFY(FirstDifference(designed_picture, p_->view->View.Picture).isEmpty());
     QVERIFY(p_->platform.messages.isEmpty());
   }
 
