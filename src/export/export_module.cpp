@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -248,6 +249,211 @@ bool CheckScene(const QvScene* scene, char* error, size_t error_size) {
   return true;
 }
 
+// The smooth triangles' runs, first and end, in the order they are drawn:
+// each is one mesh pattern, and one shading of the PDF.
+std::vector<std::pair<size_t, size_t>> SmoothRuns(const QvScene& scene) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t i = 0; i < scene.count; ++i) {
+    if (!scene.triangles[i].smooth) continue;
+    size_t end = i;
+    while (end < scene.count && scene.triangles[end].smooth) ++end;
+    runs.emplace_back(i, end);
+    i = end - 1;
+  }
+  return runs;
+}
+
+// A run of smooth triangles as a free-form triangle mesh (ShadingType 4):
+// each vertex a flag byte, x and y in 24 bits over the box [x0, x1] x
+// [y0, y1], and its colour in three bytes, as the corners give it. A
+// triangle that shares an edge with the one before (the second triangle of
+// a facet shares the first's diagonal) adds one vertex, flagged 1 or 2 for
+// which edge; any other starts anew with three.
+std::string TriangleMesh(const QvScene& scene, size_t first, size_t end, double x0, double x1,
+                         double y0, double y1) {
+  struct Vertex {
+    double x, y;
+    uint8_t rgb[3];
+    bool operator==(const Vertex& o) const {
+      return x == o.x && y == o.y && std::memcmp(rgb, o.rgb, 3) == 0;
+    }
+  };
+  std::string out;
+  out.reserve((end - first) * 24);
+  const auto put = [&](uint8_t flag, const Vertex& v) {
+    const auto coordinate = [](double value, double low, double high) {
+      const double q = std::round((value - low) / (high - low) * 16777215.0);
+      return uint32_t(std::clamp(q, 0.0, 16777215.0));
+    };
+    const uint32_t x = coordinate(v.x, x0, x1), y = coordinate(v.y, y0, y1);
+    const char bytes[10] = {char(flag),     char(x >> 16), char(x >> 8), char(x),
+                            char(y >> 16),  char(y >> 8),  char(y),      char(v.rgb[0]),
+                            char(v.rgb[1]), char(v.rgb[2])};
+    out.append(bytes, sizeof bytes);
+  };
+  Vertex last[3];  // the mesh's previous triangle, va, vb, vc
+  bool any = false;
+  for (size_t i = first; i < end; ++i) {
+    const QvTriangle& t = scene.triangles[i];
+    Vertex v[3];
+    for (int k = 0; k < 3; ++k) {
+      v[k].x = t.x[k];
+      v[k].y = t.y[k];
+      std::memcpy(v[k].rgb, t.corners[k], 3);
+    }
+    // The corner of v beyond the edge {a, b}, if v has that edge.
+    const auto beyond = [&](const Vertex& a, const Vertex& b) -> const Vertex* {
+      for (int k = 0; k < 3; ++k)
+        if ((v[(k + 1) % 3] == a && v[(k + 2) % 3] == b) ||
+            (v[(k + 1) % 3] == b && v[(k + 2) % 3] == a))
+          return &v[k];
+      return nullptr;
+    };
+    const Vertex* d = nullptr;
+    if (any && (d = beyond(last[1], last[2]))) {
+      put(1, *d);
+      const Vertex next[3] = {last[1], last[2], *d};
+      std::copy(next, next + 3, last);
+    } else if (any && (d = beyond(last[0], last[2]))) {
+      put(2, *d);
+      const Vertex next[3] = {last[0], last[2], *d};
+      std::copy(next, next + 3, last);
+    } else {
+      for (int k = 0; k < 3; ++k) put(0, v[k]);
+      std::copy(v, v + 3, last);
+    }
+    any = true;
+  }
+  return out;
+}
+
+// The number after key in text's [begin, end), or nan.
+double NumberAfter(const std::string& text, size_t begin, size_t end, const char* key) {
+  const size_t at = text.find(key, begin);
+  if (at == std::string::npos || at >= end) return std::nan("");
+  return std::strtod(text.c_str() + at + std::strlen(key), nullptr);
+}
+
+// cairo writes each mesh pattern as a tensor-product patch mesh
+// (ShadingType 7), a triangle a patch of 16 points in 32-bit coordinates and
+// four 16-bit colours, uncompressed: 153 bytes a triangle. Each such shading
+// is written again as the same triangles in a free-form triangle mesh,
+// compressed: the same blend, as exact (8-bit colours are what the corners
+// have; a coordinate to a 16-millionth of the run's box), at a tenth of the
+// size or less. The objects after it move, so the cross-reference table is
+// written anew. Anything not as expected (another cairo, another layout)
+// leaves the document as cairo wrote it.
+void CompactShadings(std::string& pdf, const QvScene& scene) {
+  const std::vector<std::pair<size_t, size_t>> runs = SmoothRuns(scene);
+  if (runs.empty()) return;
+  const size_t startxref = pdf.rfind("startxref\n");
+  if (startxref == std::string::npos) return;
+  const size_t xref = size_t(std::strtoull(pdf.c_str() + startxref + 10, nullptr, 10));
+  if (xref >= startxref || pdf.compare(xref, 7, "xref\n0 ") != 0) return;
+  char* after = nullptr;
+  const size_t objects = size_t(std::strtoull(pdf.c_str() + xref + 7, &after, 10));
+  const size_t table = size_t(after - pdf.c_str()) + 1;  // past the line's end
+  constexpr size_t Entry = 20;
+  if (*after != '\n' || objects < 2 || table + objects * Entry > startxref) return;
+  // The shadings cairo wrote, in the file's order.
+  struct Shading {
+    size_t begin, end;  // the object, "N 0 obj" to past "endobj\n"
+  };
+  std::vector<std::pair<size_t, size_t>> in_order;  // offset, object number
+  for (size_t n = 1; n < objects; ++n) {
+    const size_t line = table + n * Entry;
+    if (pdf[line + 17] != 'n') continue;
+    in_order.emplace_back(size_t(std::strtoull(pdf.c_str() + line, nullptr, 10)), n);
+  }
+  std::sort(in_order.begin(), in_order.end());
+  std::vector<Shading> shadings;
+  for (const auto& [offset, n] : in_order) {
+    const std::string head = std::to_string(n) + " 0 obj\n";
+    if (offset >= xref || pdf.compare(offset, head.size(), head) != 0) return;
+    const size_t stream = pdf.find("stream\n", offset);
+    const size_t endobj = pdf.find("endobj\n", offset);
+    if (endobj == std::string::npos) return;
+    if (stream == std::string::npos || stream > endobj) continue;
+    if (pdf.find("/ShadingType 7", offset) > stream) continue;
+    const double length = NumberAfter(pdf, offset, stream, "/Length ");
+    if (!(length >= 0 && length < double(xref))) return;
+    const size_t close = pdf.find("endobj\n", stream + 7 + size_t(length));
+    if (close == std::string::npos || close >= xref) return;
+    shadings.push_back({offset, close + 7});
+  }
+  if (shadings.size() != runs.size()) return;
+  // The new objects, each checked against its run: cairo's patch count.
+  std::vector<std::string> written;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const auto [first, end] = runs[k];
+    const Shading& s = shadings[k];
+    if (NumberAfter(pdf, s.begin, s.end, "/Length ") != 153.0 * double(end - first)) return;
+    double x0 = scene.triangles[first].x[0], x1 = x0, y0 = scene.triangles[first].y[0], y1 = y0;
+    for (size_t i = first; i < end; ++i)
+      for (int c = 0; c < 3; ++c) {
+        x0 = std::min(x0, scene.triangles[i].x[c]);
+        x1 = std::max(x1, scene.triangles[i].x[c]);
+        y0 = std::min(y0, scene.triangles[i].y[c]);
+        y1 = std::max(y1, scene.triangles[i].y[c]);
+      }
+    // Whole numbers, which the reader takes exactly as they are meant.
+    x0 = std::floor(x0), y0 = std::floor(y0), x1 = std::ceil(x1) + 1.0, y1 = std::ceil(y1) + 1.0;
+    if (!(std::fabs(x0) < 1e9 && std::fabs(x1) < 1e9 && std::fabs(y0) < 1e9 && std::fabs(y1) < 1e9))
+      return;
+    const std::string mesh = TriangleMesh(scene, first, end, x0, x1, y0, y1);
+    uLongf size = compressBound(uLong(mesh.size()));
+    std::string packed(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
+                  reinterpret_cast<const Bytef*>(mesh.data()), uLong(mesh.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
+      return;
+    packed.resize(size);
+    const size_t number_end = pdf.find(' ', s.begin);
+    char dict[400];
+    std::snprintf(dict, sizeof dict,
+                  "%s 0 obj\n<< /ShadingType 4\n   /ColorSpace /DeviceRGB\n"
+                  "   /BitsPerCoordinate 24\n   /BitsPerComponent 8\n   /BitsPerFlag 8\n"
+                  "   /Decode [%.0f %.0f %.0f %.0f 0 1 0 1 0 1]\n   /Filter /FlateDecode\n"
+                  "   /Length %zu\n>>\nstream\n",
+                  pdf.substr(s.begin, number_end - s.begin).c_str(), x0, x1, y0, y1, packed.size());
+    written.push_back(dict + packed + "\nendstream\nendobj\n");
+  }
+  // The document with the new objects, every offset after one moved on.
+  std::string out;
+  out.reserve(pdf.size());
+  size_t from = 0;
+  std::vector<std::pair<size_t, long long>> moved;  // from this old offset on, by this much
+  long long shift = 0;
+  for (size_t k = 0; k < shadings.size(); ++k) {
+    out.append(pdf, from, shadings[k].begin - from);
+    out += written[k];
+    from = shadings[k].end;
+    shift += (long long)written[k].size() - (long long)(shadings[k].end - shadings[k].begin);
+    moved.emplace_back(from, shift);
+  }
+  out.append(pdf, from, xref - from);
+  const auto new_offset = [&](size_t old) {
+    long long by = 0;
+    for (const auto& [at, s] : moved)
+      if (old >= at) by = s;
+    return size_t((long long)old + by);
+  };
+  out.append(pdf, xref, table - xref);
+  for (size_t n = 0; n < objects; ++n) {
+    std::string line = pdf.substr(table + n * Entry, Entry);
+    if (line[17] == 'n') {
+      char digits[11];
+      std::snprintf(digits, sizeof digits, "%010zu",
+                    new_offset(size_t(std::strtoull(line.c_str(), nullptr, 10))));
+      line.replace(0, 10, digits);
+    }
+    out += line;
+  }
+  out.append(pdf, table + objects * Entry, startxref - (table + objects * Entry));
+  out += "startxref\n" + std::to_string(new_offset(xref)) + "\n%%EOF\n";
+  pdf.swap(out);
+}
+
 // A build that sets SOURCE_DATE_EPOCH (seconds since 1970, UTC) asks for
 // files that depend on their content only: the PDF's creation date
 // is then that time instead of the clock's.
@@ -269,7 +475,13 @@ void SetReproducibleDate(cairo_surface_t* surface) {
 int WriteVector(const QvScene* scene, int kind, QvWriteBytes write, void* context, char* error,
                 size_t error_size) {
   if (!CheckScene(scene, error, error_size)) return 0;
-  Stream stream{write, context};
+  std::string bytes;
+  Stream stream{[](void* into, const unsigned char* data, size_t size) {
+                  static_cast<std::string*>(into)->append(reinterpret_cast<const char*>(data),
+                                                          size);
+                  return 1;
+                },
+                &bytes};
   cairo_surface_t* surface = nullptr;
   // The SVG is written by the program itself (export/svg_document.h).
   if (kind == QV_VECTOR_PDF) {
@@ -290,6 +502,11 @@ int WriteVector(const QvScene* scene, int kind, QvWriteBytes write, void* contex
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
     SetError(error, error_size, cairo_status_to_string(status));
+    return 0;
+  }
+  CompactShadings(bytes, *scene);
+  if (!write(context, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    SetError(error, error_size, "write failed");
     return 0;
   }
   return 1;

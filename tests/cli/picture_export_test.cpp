@@ -68,14 +68,17 @@ TPicture RasteriseSvg(const std::string& svg, const std::string& png) {
 }
 
 // The PDF's one page at 72 dpi, a point a pixel, after pdfinfo has read
-// its page count and size.
+// its page count and size; neither finds anything to say of the file (a
+// damaged cross-reference table is mended with a word on standard error).
 TPicture RasterisePdf(const std::string& pdf, const std::string& png_base) {
   const ToolRun info = RunTool(Tool("pdfinfo"), {pdf});
   EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_EQ(info.err, "");
   EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages: +1\n"))) << info.out;
   EXPECT_TRUE(std::regex_search(info.out, std::regex("Page size: +500 x 600 pts"))) << info.out;
   const ToolRun run = RunTool(Tool("pdftoppm"), {"-r", "72", "-png", "-singlefile", pdf, png_base});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   return ReadPng(png_base + ".png");
 }
 
@@ -227,15 +230,18 @@ TEST_F(PictureExportTest, VectorAndScaledPicturesShowTheExactPicture) {
   }
 }
 
-// A smooth look: the PDF keeps the blend as one mesh shading, the SVG falls
+// A smooth look: the PDF keeps the blend as one triangle-mesh shading, of
+// a few bytes a triangle (cairo's own patch mesh took 153), the SVG falls
 // back to a colour a triangle, the scaled picture blends as cairo does; each
 // shows the exact picture the tool draws with the same look. Without the
 // smooth shading the PDF has no shading.
 TEST_F(PictureExportTest, TheSmoothLookInVectorAndScaledPictures) {
   const std::vector<std::string> look = {"--grid",   "160,40", "--shading", "smooth",
                                          "--colour", "z",      "--palette", "plasma"};
-  const ToolRun exact = RunTool(Render, Join({"-o", Path("exact.png")}, look));
+  const ToolRun exact = RunTool(Render, Join({"-o", Path("exact.png"), "--stats"}, look));
   ASSERT_EQ(exact.status, 0) << exact.err;
+  std::smatch filled;
+  ASSERT_TRUE(std::regex_search(exact.out, filled, std::regex("\"filled\": (\\d+)")));
   const TPicture picture = ReadBack(Path("exact.png"));
   for (const auto& [file, args] : {std::pair<std::string, std::vector<std::string>>{"s.pdf", {}},
                                    {"s.svg", {}},
@@ -245,7 +251,9 @@ TEST_F(PictureExportTest, TheSmoothLookInVectorAndScaledPictures) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Agrees(picture, Drawn(Path(file))));
   }
-  EXPECT_NE(FileBytes(Path("s.pdf")).find("/ShadingType"), std::string::npos);
+  const std::string pdf = FileBytes(Path("s.pdf"));
+  EXPECT_NE(pdf.find("/ShadingType 4"), std::string::npos);
+  EXPECT_LT(double(pdf.size()) / std::stod(filled[1]), 20.0);
   ASSERT_EQ(RunTool(Render, {"-o", Path("flat.pdf"), "--grid", "160,40", "--colour", "z"}).status,
             0);
   EXPECT_EQ(FileBytes(Path("flat.pdf")).find("/ShadingType"), std::string::npos);
