@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "core/drawing.h"
+#include "core/facets.h"
 #include "core/fine_options.h"
+#include "core/grid_mesh.h"
 #include "core/panel_fields.h"
 #include "core/parallel.h"
 #include "support/recording_window.h"
@@ -88,6 +90,44 @@ void BM_FineAngleChange(benchmark::State& state) {
   }
   Count(state, drawing);
 }
+
+// The mesh alone, as a process makes it: a fresh store with the grid's room
+// and every corner evaluated on the threads, for the drawing's own steps and
+// eye; the third argument, the threads (0: every processor).
+void BM_FineMesh(benchmark::State& state) {
+  const quorvane::TPanelTexts panel = Torus();
+  quorvane::test::RecordingWindow window;
+  quorvane::TDrawing drawing;
+  quorvane::TFineOptions fine;
+  fine.GridR = static_cast<int32_t>(state.range(0));
+  fine.GridS = static_cast<int32_t>(state.range(1));
+  fine.Threads = static_cast<int32_t>(state.range(2));
+  drawing.SetFineOptions(fine);
+  drawing.Plocha(panel, window);
+  const int32_t room = drawing.Facets().Room();
+  quorvane::TSurfaceFormulas formulas;
+  formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
+  quorvane::TCalculForm form;
+  int32_t facets = 0;
+  for (auto _ : state) {
+    quorvane::TFacetStore store;
+    store.SetRoom(room);
+    quorvane::TDrawStats stats;
+    quorvane::BuildGridMesh(store, drawing.Draw3D(), form, formulas, stats,
+                            quorvane::DrawingThreads(fine));
+    facets = store.Size();
+  }
+  state.counters["facets"] = facets;
+  state.counters["ns_per_facet"] = benchmark::Counter(
+      facets * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FineMesh)
+    ->Args({1000, 250, 1})
+    ->Args({1000, 250, 2})
+    ->Args({1000, 250, 4})
+    ->Args({1000, 250, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void Grids(benchmark::internal::Benchmark* b) {
   const int64_t grids[][2] = {{80, 20},    {200, 50},   {400, 100},

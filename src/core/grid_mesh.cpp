@@ -61,10 +61,9 @@ struct TMeshPlan {
   double EndR = 0.0, EndS = 0.0;  // R and S when the mesh is done, or at its fault
   bool Filled = false;            // whether the store's room cut a strip short
 
-  // Where the plan's facet k begins: facet i of strip j, whose r is the
-  // strip's i-th or, once they repeat, its last.
-  TFacetStart Start(int64_t k) const {
-    const int64_t j = k / StripLength, i = k - j * StripLength;
+  // Where facet i of strip j begins: at the strip's i-th r or, once they
+  // repeat, its last.
+  TFacetStart Start(int64_t j, int64_t i) const {
     const int64_t first = RFirsts[static_cast<std::size_t>(j)];
     const int64_t count = RFirsts[static_cast<std::size_t>(j) + 1] - first;
     return {R[static_cast<std::size_t>(first + std::min(i, count - 1))],
@@ -94,30 +93,61 @@ TMeshPlan PlanMesh(const TDraw3D& v, int32_t first, int32_t room, const TStripRa
       const double r_before = r;
       plan.StripFirsts.push_back(n);
       plan.RFirsts.push_back(static_cast<int32_t>(plan.R.size()));
-      const bool first_strip = plan.StripFirsts.size() == 1;
-      bool r_repeats = false;
-      s = form_s = v.S1;
-      while (n < room) {
-        const double s_before = s;
-        if (first_strip) plan.S.push_back(s);
-        if (!r_repeats) {
-          r_repeats = plan.R.size() > static_cast<std::size_t>(plan.RFirsts.back()) &&
-                      same(plan.R.back(), r);
-          if (!r_repeats) plan.R.push_back(r);
+      if (plan.StripFirsts.size() == 1) {
+        // The first strip: every step, the s's kept.
+        bool r_repeats = false;
+        s = form_s = v.S1;
+        while (n < room) {
+          const double s_before = s;
+          plan.S.push_back(s);
+          if (!r_repeats) {
+            r_repeats = plan.R.size() > static_cast<std::size_t>(plan.RFirsts.back()) &&
+                        same(plan.R.back(), r);
+            if (!r_repeats) plan.R.push_back(r);
+          }
+          const int64_t base = n * kSteps;
+          at = base + kS1;
+          const double s1 = form_s = FAdd(s, ds);
+          at = base + kR1;
+          const double r1 = form_r = FAdd(r, dr);
+          at = base + kS2;
+          const double s2 = form_s = FSub(s1, ds);
+          at = base + kRBack;
+          r = form_r = FSub(r1, dr);
+          at = base + kSNext;
+          s = form_s = FAdd(s2, ds);
+          ++n;
+          if (s > v.S2 || !(s > s_before)) break;
         }
-        const int64_t base = n * kSteps;
-        at = base + kS1;
-        const double s1 = form_s = FAdd(s, ds);
-        at = base + kR1;
-        const double r1 = form_r = FAdd(r, dr);
-        at = base + kS2;
-        const double s2 = form_s = FSub(s1, ds);
-        at = base + kRBack;
-        r = form_r = FSub(r1, dr);
-        at = base + kSNext;
-        s = form_s = FAdd(s2, ds);
-        ++n;
-        if (s > v.S2 || !(s > s_before)) break;
+        plan.S.push_back(s);  // where the strip leaves s
+        plan.StripLength = n - first;
+      } else {
+        // A later strip steps s as the first did, from the same s's: those
+        // steps give what they gave there, without a fault, and the strip
+        // ends where the first ended. Only r's steps are new, until r
+        // repeats; from then on they too give what they gave.
+        const int64_t length = plan.StripLength;
+        int64_t i = 0;
+        while (n < room && i < length) {
+          if (i > 0 && same(plan.R.back(), r)) {
+            const int64_t rest = std::min<int64_t>(length - i, room - n);
+            n += static_cast<int32_t>(rest);
+            i += rest;
+            break;
+          }
+          plan.R.push_back(r);
+          const int64_t base = n * kSteps;
+          const double s1 = plan.S[static_cast<std::size_t>(i)] + ds;
+          form_s = s1;
+          at = base + kR1;
+          const double r1 = form_r = FAdd(r, dr);
+          form_s = s1 - ds;
+          at = base + kRBack;
+          r = form_r = FSub(r1, dr);
+          ++n;
+          ++i;
+        }
+        s = form_s = plan.S[static_cast<std::size_t>(i)];
       }
       plan.Filled = plan.Filled || n >= room;
       at = n * kSteps - 1;
@@ -132,8 +162,7 @@ TMeshPlan PlanMesh(const TDraw3D& v, int32_t first, int32_t room, const TStripRa
   // A fault within a facet's steps leaves that facet planned: its steps
   // before the fault are made.
   plan.Facets = n - first + (plan.Fault && at >= n * kSteps ? 1 : 0);
-  plan.StripLength = plan.StripFirsts.size() > 1 ? plan.StripFirsts[1] - plan.StripFirsts[0]
-                                                 : std::max<int64_t>(plan.Facets, 1);
+  if (plan.StripFirsts.size() == 1) plan.StripLength = std::max<int64_t>(plan.Facets, 1);
   plan.EndR = form_r;
   plan.EndS = form_s;
   return plan;
@@ -161,7 +190,12 @@ class TMeshWorker {
     // makes as many, for each runs s through the same steps.
     strip_ = plan.StripFirsts.size() > 1 ? static_cast<int32_t>(plan.StripLength) : 0;
     try {
-      for (int64_t k = begin; k < end; ++k) MakeFacet(plan, first, k);
+      // Facet k is facet i of strip j.
+      int64_t j = begin / plan.StripLength, i = begin - j * plan.StripLength;
+      for (int64_t k = begin; k < end; ++k) {
+        MakeFacet(plan, first, k, j, i);
+        if (++i == plan.StripLength) i = 0, ++j;
+      }
     } catch (const FloatFault&) {
       fault_ = std::current_exception();
     }
@@ -211,14 +245,17 @@ class TMeshWorker {
   // comes first. Facet n's corner 0 is usually the facet before's corner 1,
   // its corner 3 that facet's corner 2, its corners 0 and 1 the corners 3
   // and 2 of the facet one strip before, so most facets evaluate one corner.
-  void MakeFacet(const TMeshPlan& plan, int32_t first, int64_t k) {
+  // Facet k of the plan, facet i of strip j.
+  void MakeFacet(const TMeshPlan& plan, int32_t first, int64_t k, int64_t j, int64_t i) {
     const int32_t n = first + static_cast<int32_t>(k);
     const int64_t base = n * kSteps;
     TFacet& f = store_[n];
-    const TCornerKeys keys = CornerKeys(plan.Start(k));
     const bool has_before = k > begin_, has_up = strip_ > 0 && k - strip_ >= begin_;
-    const TCornerKeys before = has_before ? CornerKeys(plan.Start(k - 1)) : TCornerKeys{};
-    const TCornerKeys up = has_up ? CornerKeys(plan.Start(k - strip_)) : TCornerKeys{};
+    // The facet before's keys are those of the last facet made.
+    const TCornerKeys before = has_before ? keys_ : TCornerKeys{};
+    keys_ = CornerKeys(plan.Start(j, i));
+    const TCornerKeys& keys = keys_;
+    const TCornerKeys up = has_up ? CornerKeys(plan.Start(j - 1, i)) : TCornerKeys{};
     const TFacet* before_facet = has_before ? &store_[n - 1] : nullptr;
     const TFacet* up_facet = has_up ? &store_[n - strip_] : nullptr;
     // Corner c of this facet from corner c_before of the facet before or
@@ -276,6 +313,7 @@ class TMeshWorker {
   TFacetStore& store_;
   int64_t at_ = 0;
   int64_t begin_ = 0;  // the first facet of the plan this worker makes
+  TCornerKeys keys_;   // the last facet's
   int32_t strip_ = 0;
   std::exception_ptr fault_;
   std::array<TPlacedReport, 3> reports_;

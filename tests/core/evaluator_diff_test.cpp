@@ -354,6 +354,43 @@ TEST(EvaluatorDiff, ThreeFormulasInTurnAgreeWithTheReference) {
   ExpectCovered(drawing_tally, 4000LL * 3 * static_cast<long long>(std::size(kParameters)));
 }
 
+// Many parameter pairs at one R in a row, as a mesh evaluates the corners of
+// a strip: a replay at the R of the one before does not work out again what
+// depends on R alone. The S's make the parts with S give messages and
+// faults between evaluations without them, and an R's parts fail at some
+// R's, so that a replay that stops early, or faults, comes before one that
+// takes what the R before left; the texts mix parts of R alone, of S alone
+// and of both.
+TEST(EvaluatorDiff, RunsAtOneRAgreeWithTheReference) {
+  const double rs[] = {0.7, 0.7, -1.25, 0.0, 0.0, 1e200, 3.0, 3.0, -0.0};
+  const double ss[] = {0.3, 0.0, -1.0, 2.5, 1e300, 1e-13, -0.0, 4.0};
+  std::vector<Parameters> runs;
+  for (const double r : rs)
+    for (const double s : ss) runs.push_back({r, s});
+  const std::string cases[] = {
+      "SIN(R)*(1+S)", "LN(R)+1/S",      "SQRT(S)*EXP(R)",          "1/S+LN(R)*COS(R)",
+      "EXP(R*R)+S",   "(R+S)*SIN(R)/S", "ARCSIN(R)+SQRT(S)+F!(R)", "SQR(R)*EXP(S)+TAN(R)",
+      "LN(R)",        "LN(S-R)*SIN(R)",
+  };
+  FormulaGenerator generator(0x0e5a'1a57'0002'4a11ULL);
+  TCalculForm form;
+  FormulaOfADrawing drawing;
+  ReferenceEvaluator reference;
+  Tally tally, drawing_tally;
+  long long evaluations = 0;
+  for (int i = 0; i < 3000 && tally.differences + drawing_tally.differences < 20; ++i) {
+    const std::string formula =
+        i < static_cast<int>(std::size(cases)) ? cases[i] : generator.Next();
+    for (const Parameters& p : runs) {
+      Compare(form, reference, formula, p, tally);
+      Compare(drawing, reference, formula, p, drawing_tally);
+      ++evaluations;
+    }
+  }
+  ExpectCovered(tally, evaluations);
+  ExpectCovered(drawing_tally, evaluations);
+}
+
 // Texts with parts that name neither R nor S, which the recording works out
 // once: parts that succeed, and parts that fail (a message or a fault) before,
 // after or among parts with R and S, so that the failure must come at its

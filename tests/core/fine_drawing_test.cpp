@@ -6,12 +6,16 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/drawing.h"
+#include "core/facets.h"
 #include "core/fine_options.h"
+#include "core/grid_mesh.h"
 #include "core/panel_fields.h"
 #include "core/portable.h"
 #include "io/scene_file.h"
@@ -244,6 +248,84 @@ TEST(GeneralRoad, RandomSettingsAndFaultsAsTheDesignedRoad) {
   // The table reaches both kinds of ending.
   EXPECT_GT(faults, 5);
   EXPECT_GT(messages, 2);
+}
+
+// Steps of r or of s that overflow, which no panel reaches (its limits end
+// far inside the Double range), made on the mesh's own view: of s in the
+// first strip, of r in the first or a later strip (whose steps of s the grid
+// mesh takes from the first), at a few strips of many facets each, which
+// several workers share; and strips of tiny steps of r until the store is
+// full, its last strip cut short. The grid mesh meets the designed mesh's
+// fault, with its facets, strips, messages and R and S.
+TEST(GridMesh, OverflowingStepsOfROrSAsTheDesignedMesh) {
+  struct TCase {
+    double r1, r2, dr, s1, s2, ds;
+    bool faults;
+    int32_t facets;  // at least
+  };
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const TCase cases[] = {
+      {1.6e308, kMax, 0.99e307, 0.0, 1.0, 1.0 / 1500, true, 1500},  // r's, in the second strip
+      {1.5e308, kMax, 0.99e307, 0.0, 1.0, 1.0 / 1000, true, 3000},  // r's, in a later strip
+      {0.0, 1.0, 0.5, 1.6e308, kMax, 5e303, true, 3000},            // s's, in the first strip
+      {1.75e308, kMax, 0.5e307, -1.0, 1.0, 1.0 / 2000, true, 0},    // r's, in the first facet
+      {1.6e308, kMax, 1e292, 0.0, 1.0, 1.0 / 1500, false, 7000},    // the store full
+  };
+  for (const TCase& c : cases) {
+    TDraw3D v;
+    v.R1 = c.r1, v.R2 = c.r2, v.RStep = c.dr;
+    v.S1 = c.s1, v.S2 = c.s2, v.SStep = c.ds;
+    v.Eye = {30.0, 20.0, 10.0};
+    const std::string why = "r from " + ShortestDigits(c.r1) + " by " + ShortestDigits(c.dr) +
+                            ", s from " + ShortestDigits(c.s1) + " by " + ShortestDigits(c.ds);
+    const auto make = [&](TFacetStore& store, TCalculForm& form, TSurfaceFormulas& formulas,
+                          TDrawStats& stats, int32_t threads) -> std::optional<FloatFault> {
+      store.SetRoom(8000);
+      formulas.SetTexts("sin(r)", "cos(s)", "sin(s)*cos(r)");
+      formulas.Record();
+      try {
+        InFaultStep(TFaultStep::MakingMesh, [&] {
+          if (threads == 0)
+            BuildMesh(store, v, form, formulas, stats);
+          else
+            BuildGridMesh(store, v, form, formulas, stats, threads);
+        });
+      } catch (const FloatFault& fault) {
+        return fault;
+      }
+      return std::nullopt;
+    };
+    TFacetStore designed_store;
+    TCalculForm designed_form;
+    TSurfaceFormulas designed_formulas;
+    TDrawStats designed_stats;
+    const std::optional<FloatFault> designed =
+        make(designed_store, designed_form, designed_formulas, designed_stats, 0);
+    EXPECT_EQ(designed.has_value(), c.faults) << why;
+    EXPECT_GE(designed_store.Size(), c.facets) << why;
+    for (const int32_t threads : {1, 2, 3, 7}) {
+      TFacetStore store;
+      TCalculForm form;
+      TSurfaceFormulas formulas;
+      TDrawStats stats;
+      const std::optional<FloatFault> fault = make(store, form, formulas, stats, threads);
+      const std::string on = why + " on " + std::to_string(threads) + " threads";
+      ASSERT_EQ(fault.has_value(), designed.has_value()) << on;
+      if (fault) {
+        EXPECT_EQ(fault->Kind(), designed->Kind()) << on;
+        EXPECT_EQ(fault->Place().Where, designed->Place().Where) << on;
+        EXPECT_EQ(fault->Place().Step, designed->Place().Step) << on;
+      }
+      EXPECT_EQ(stats.Strips, designed_stats.Strips) << on;
+      EXPECT_EQ(BitCast<uint64_t>(form.R), BitCast<uint64_t>(designed_form.R)) << on;
+      EXPECT_EQ(BitCast<uint64_t>(form.S), BitCast<uint64_t>(designed_form.S)) << on;
+      ASSERT_EQ(store.Size(), designed_store.Size()) << on;
+      EXPECT_EQ(std::memcmp(store.begin(), designed_store.begin(),
+                            static_cast<std::size_t>(store.Size()) * sizeof(TFacet)),
+                0)
+          << on << ": the facets differ";
+    }
+  }
 }
 
 // A full redraw that changes only the view (the angles, the distance, the

@@ -60,6 +60,11 @@ enum OpKind : uint8_t {
 constexpr uint8_t FunctionOp(unsigned char code) {
   return static_cast<uint8_t>(kOpFunction + (code - kSine));
 }
+// A recorded kind's top bit marks an operation whose operands depend on R
+// and not on S: at the R of the replay before, it gives what it gave there.
+inline constexpr uint8_t kOnlyR = 0x80;
+inline constexpr uint8_t kKindBits = 0x7F;
+static_assert(kOpFail < kOnlyR);
 
 // The operands of an operation: result = kind(reg[a], reg[b]); an operation
 // of one operand ignores b. The result goes to the register after the
@@ -119,6 +124,11 @@ class TFormulaProgram {
   uint32_t result_ = kRegInitial;
   End end_ = End::kValue;
   FaultKind fault_ = FaultKind::Overflow;
+  // Whether the registers of the operations marked kOnlyR hold what they
+  // give at R = kept_r_: a replay at that R ran each of them without a
+  // message or a fault. A mesh evaluates many corners at one R in a row.
+  bool r_kept_ = false;
+  double kept_r_ = 0.0;
 };
 
 // The function pass on a text already wrapped and upper-cased, in place.

@@ -198,6 +198,8 @@ class TRecorder {
   double ConstantValue(uint32_t ref) const;
   // Turns the references to results into the results' registers.
   void Finish();
+  // Marks the operations that depend on R alone (kOnlyR).
+  void MarkOnlyR();
 
   void Reduce();
   int32_t FirstClose();
@@ -537,6 +539,29 @@ void TRecorder::Finish() {
     place(p_.ops_[i].b, kNumberB);
     kind &= static_cast<uint8_t>(~(kNumberA | kNumberB));
   }
+  MarkOnlyR();
+}
+
+void TRecorder::MarkOnlyR() {
+  // Each kind's top bits say, while this runs, whether its operation depends
+  // on R (kDependsR) and on S (kDependsS); then only those on R alone keep
+  // their mark. An operation of one operand does not read its b.
+  constexpr uint8_t kDependsR = kOnlyR, kDependsS = 0x40;
+  static_assert(kOpFail < kDependsS);
+  const auto depends = [&](uint32_t ref) -> uint8_t {
+    if (ref == kRegR) return kDependsR;
+    if (ref == kRegS) return kDependsS;
+    if (ref < p_.first_result_) return 0;
+    return p_.kinds_[ref - p_.first_result_] & static_cast<uint8_t>(kDependsR | kDependsS);
+  };
+  for (uint32_t i = 0; i < op_count_; ++i) {
+    uint8_t& kind = p_.kinds_[i];
+    if (kind == kOpFail) continue;  // its operands are no registers
+    const bool one_operand = kind == kOpNegate || kind >= kOpFunction;
+    kind |= static_cast<uint8_t>(depends(p_.ops_[i].a) | (one_operand ? 0 : depends(p_.ops_[i].b)));
+  }
+  for (uint8_t& kind : p_.kinds_)
+    if ((kind & kDependsS) != 0) kind &= static_cast<uint8_t>(~(kDependsR | kDependsS));
 }
 
 void TRecorder::Run(std::string&& coded) {
@@ -714,6 +739,7 @@ void TFormulaProgram::Record(std::string_view formula) {
   first_result_ = kFixedRegisters;
   result_ = kRegInitial;
   end_ = End::kValue;
+  r_kept_ = false;
   std::string coded;
   coded.reserve(formula.size() + 2);
   coded.push_back('(');

@@ -16,6 +16,7 @@
 #include "core/evaluator/calcul.h"
 #include "core/evaluator/evaluator_program.h"
 #include "core/messages.h"
+#include "core/portable.h"
 
 namespace quorvane::evaluator {
 
@@ -82,7 +83,8 @@ const TMessageMeaning* CheckedFunction(unsigned char code, double x, double& v) 
 // One operation; a failed check returns its message. The operators and the
 // functions without a check are cases of one switch, so an operation costs
 // one dispatch; the checked functions share the last case.
-inline const TMessageMeaning* Run(uint8_t kind, Op op, const double* reg, double& v) {
+[[gnu::always_inline]] inline const TMessageMeaning* Run(uint8_t kind, Op op, const double* reg,
+                                                         double& v) {
   const double x = reg[op.a];
   switch (kind) {
     case kOpPower:
@@ -144,8 +146,23 @@ const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v) {
   reg[kRegR] = form.R, reg[kRegS] = form.S;
   double* out = reg + first_result_;
   const uint8_t* kind = kinds_.data();
-  for (const Op *op = ops_.data(), *end = op + ops_.size(); op != end; ++op, ++kind, ++out)
-    if (const TMessageMeaning* error = Run(*kind, *op, reg, *out)) return {FailureValue, error};
+  const Op *op = ops_.data(), *const end = op + ops_.size();
+  if (r_kept_ && BitCast<uint64_t>(form.R) == BitCast<uint64_t>(kept_r_)) {
+    // At the R of the replay before, the operations on R alone would give
+    // their registers' values again without a message or a fault: the others
+    // run, in their order, so the first message or fault is the same.
+    for (; op != end; ++op, ++kind, ++out)
+      if ((*kind & kOnlyR) == 0)
+        if (const TMessageMeaning* error = Run(*kind, *op, reg, *out)) return {FailureValue, error};
+  } else {
+    // Until every operation has run, the registers hold no R's values.
+    r_kept_ = false;
+    for (; op != end; ++op, ++kind, ++out)
+      if (const TMessageMeaning* error = Run(*kind & kKindBits, *op, reg, *out))
+        return {FailureValue, error};
+    r_kept_ = true;
+    kept_r_ = form.R;
+  }
   // A text whose parentheses do not balance, or that the passes cannot bring
   // down to one marker.
   if (end_ == End::kMalformed) return {FailureValue, MessageOf(TMessageId::MalformedFormula)};
