@@ -53,21 +53,23 @@ void ApplyLook(const TSurfaceLook* look, int32_t index, const TFacet& f, TWorked
 // A colour's channel blended across a triangle: a * x + b * y + c, held
 // between the corners' levels.
 struct TLevelPlane {
-  float A = 0.0F, B = 0.0F, C = 0.0F, Low = 0.0F, High = 0.0F;
+  float A, B, C, Low, High;
 };
 
 // One triangle to fill: its pixels, its colour and side, and its nearness
 // as a plane over the picture, a * x + b * y + c, held between the corners',
 // and how much it changes across a pixel.
-// With smooth shading, each channel's plane: red, green, blue.
+// With smooth shading, each channel's plane: red, green, blue. MakeTriangle
+// sets every member it reads, so nothing is cleared first (the channels are
+// left unset for a flat triangle): a fine grid makes millions of these.
 struct TFillTriangle {
   TPixelPoint P1, P2, P3;
-  int32_t MinY = 0, MaxY = 0;  // its rows
+  int32_t MinY, MaxY;  // its rows
   TRgb Colour;
-  bool Front = false;
-  bool Smooth = false;
-  double A = 0.0, B = 0.0, C = 0.0, Low = 0.0, High = 0.0, Slope = 0.0;
-  std::array<TLevelPlane, 3> Channels{};
+  bool Front;
+  bool Smooth;
+  double A, B, C, Low, High, Slope;
+  std::array<TLevelPlane, 3> Channels;
 };
 
 // The plane through the levels l0, l1, l2 at the corners p0, p1, p2, whose
@@ -75,7 +77,7 @@ struct TFillTriangle {
 // area to speak of.
 TLevelPlane MakeLevelPlane(const TPicturePoint& p0, const TPicturePoint& p1,
                            const TPicturePoint& p2, double area, float l0, float l1, float l2) {
-  TLevelPlane plane;
+  TLevelPlane plane{};
   // A level beyond a byte (a palette's back side scaled by front and back
   // colours of one's own, the back the brighter) saturates, as the flat
   // shading's does, and is never cast to a byte out of its range.
@@ -124,6 +126,7 @@ TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
   t.MaxY = std::max({t.P1.y, t.P2.y, t.P3.y});
   t.Colour = f.Colour;
   t.Front = f.Front;
+  t.Smooth = f.Smooth;
   const TPicturePoint p0 = f.Corners[i].At, p1 = f.Corners[j].At, p2 = f.Corners[k].At;
   const double n0 = f.Near[i], n1 = f.Near[j], n2 = f.Near[k];
   t.Low = std::min({n0, n1, n2});
@@ -131,7 +134,6 @@ TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
   const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
   if (f.Smooth) {
     const TLevels &l0 = f.Levels[i], &l1 = f.Levels[j], &l2 = f.Levels[k];
-    t.Smooth = true;
     t.Channels = {MakeLevelPlane(p0, p1, p2, area, l0.Red, l1.Red, l2.Red),
                   MakeLevelPlane(p0, p1, p2, area, l0.Green, l1.Green, l2.Green),
                   MakeLevelPlane(p0, p1, p2, area, l0.Blue, l1.Blue, l2.Blue)};

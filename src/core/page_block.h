@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace quorvane {
 
@@ -76,6 +78,18 @@ struct THugePageAllocator {
     return static_cast<T*>(AllocatePages(n * sizeof(T)));
   }
   void deallocate(T* p, std::size_t n) noexcept { FreePages(p, n * sizeof(T)); }
+  // An item made without a value is left as it is (a trivial one unwritten),
+  // so that growing a vector touches none of its pages: the workers that
+  // fill it then take their own page faults, at once, rather than the one
+  // thread that grew it.
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
   template <class U>
   bool operator==(const THugePageAllocator<U>&) const noexcept {
     return true;
