@@ -152,8 +152,13 @@ function setSpinText(input, text) {
   plocha();
 }
 
+// A spin edit's text one step on, within its range.
+function steppedText(input, delta) {
+  return String(clamp(core.spinValue(input.value) + delta));
+}
+
 function spinStep(input, delta) {
-  setSpinText(input, String(clamp(core.spinValue(input.value) + delta)));
+  setSpinText(input, steppedText(input, delta));
 }
 
 // Whole notches of a wheel event, the rest kept in holder.rest: positive
@@ -213,26 +218,39 @@ function wireSpin(input) {
 
 function wirePicture() {
   let drag = null;
+  // Through the spin edits' own steps, all of them before one redraw at the
+  // angles they reach; downward raises the vertical angle. Moves that come
+  // faster than the redraws only move the target: it is drawn once an
+  // animation frame, and at the release.
+  const sendDrag = () => {
+    cancelAnimationFrame(drag.frame);
+    drag.frame = 0;
+    let changed = false;
+    for (const [name, axis] of [["SpinEditAlfa", "x"], ["SpinEditBeta", "y"]]) {
+      const input = control(name);
+      const before = input.value;
+      for (let d = drag.target[axis] - drag.sent[axis]; d !== 0; d -= Math.sign(d))
+        input.value = steppedText(input, Math.sign(d) * SpinStep);
+      drag.sent[axis] = drag.target[axis];
+      changed = changed || input.value !== before;
+    }
+    if (changed) plocha();
+  };
   canvas.addEventListener("pointerdown", (e) => {
     if (e.button !== 0) return;
-    drag = { x: e.clientX, y: e.clientY, sx: 0, sy: 0 };
+    drag = { x: e.clientX, y: e.clientY, target: { x: 0, y: 0 }, sent: { x: 0, y: 0 }, frame: 0 };
     canvas.setPointerCapture(e.pointerId);
     canvas.classList.add("dragging");
   });
   canvas.addEventListener("pointermove", (e) => {
     if (!drag || !(e.buttons & 1)) return;
-    // Whole steps from the press, toward zero; only the new ones turn.
-    const sx = Math.trunc((e.clientX - drag.x) / DragStep);
-    const sy = Math.trunc((e.clientY - drag.y) / DragStep);
-    let dx = sx - drag.sx, dy = sy - drag.sy;
-    drag.sx = sx;
-    drag.sy = sy;
-    // Through the spin edits' own steps, each a redraw; downward raises the
-    // vertical angle.
-    for (; dx !== 0; dx -= Math.sign(dx)) spinStep(control("SpinEditAlfa"), Math.sign(dx) * SpinStep);
-    for (; dy !== 0; dy -= Math.sign(dy)) spinStep(control("SpinEditBeta"), Math.sign(dy) * SpinStep);
+    // Whole steps from the press, toward zero.
+    drag.target = { x: Math.trunc((e.clientX - drag.x) / DragStep), y: Math.trunc((e.clientY - drag.y) / DragStep) };
+    if (!drag.frame) drag.frame = requestAnimationFrame(sendDrag);
   });
   const end = () => {
+    if (!drag) return;
+    sendDrag();
     drag = null;
     canvas.classList.remove("dragging");
   };

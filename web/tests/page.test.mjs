@@ -247,6 +247,17 @@ test("a drag turns the view and the wheel moves the eye, as on the desktop", asy
   assert.equal(values.SpinEditAlfa, "40");
   assert.equal(values.SpinEditBeta, "30");
   await assertCanvas(page, ["--alpha", "40", "--beta", "30"], "after the drag");
+  // A move across three steps draws once, at the angle it reaches, as the
+  // desktop does.
+  const count = await drawings(page);
+  await page.mouse.move(box.x + 200, box.y + 200);
+  await page.mouse.down();
+  await page.mouse.move(box.x + 235, box.y + 198);
+  await page.mouse.up();
+  assert.equal((await fieldValues(page)).SpinEditAlfa, "55");
+  assert.equal(await drawings(page), count + 1, "one drawing for the move");
+  await assertCanvas(page, ["--alpha", "55", "--beta", "30"], "after three steps at once");
+  await typeInto(page, "SpinEditAlfa", "40");
   await page.mouse.move(box.x + 250, box.y + 250);
   await page.mouse.wheel(0, -100);
   await page.waitForFunction(() => document.getElementById("EditD").value === "32");
