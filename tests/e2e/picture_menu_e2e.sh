@@ -5,7 +5,10 @@
 # Magma), leaves the blank view blank until the first drawing; the Right key
 # over the picture then draws it, equal to quorvane-render's picture of a
 # scene that asks for that look; Far to Near chosen afterwards redraws at
-# once, again equal to quorvane-render's; Exit ends the program with 0.
+# once, again equal to quorvane-render's; a background colour typed into the
+# colour dialog of Colours > Background redraws as quorvane-render's
+# --background draws, and Designed Colours brings the picture before it
+# back; Exit ends the program with 0.
 # With QV_E2E_SHOTS=DIR the screenshots are kept there.
 #
 # Usage: picture_menu_e2e.sh QUORVANE QUORVANE_RENDER
@@ -26,6 +29,7 @@ EOF
 reference fine --scene "$work/fine.quorvane"
 reference sorted --scene "$work/fine.quorvane" --depth sort
 cmp -s "$work/ref-fine.ppm" "$work/ref-sorted.ppm" && fail "the two depths draw the same picture"
+reference coloured --scene "$work/fine.quorvane" --depth sort --background "#203040"
 
 start_program
 view="$(find_window Quorvane)"
@@ -69,5 +73,20 @@ picture_menu 2 1 menu-sort
 wait_for_view sorted "after Far to Near chosen"
 echo "Far to Near chosen: redrawn at once, equal to quorvane-render's picture"
 shot sorted
+
+# Colours: Front, Back, Background, then Designed Colours.
+picture_menu 5 3 menu-colours
+find_window "Background Colour" >/dev/null
+# Alt+H: the dialog's HTML field.
+xdotool key alt+h ctrl+a
+xdotool type "#203040"
+shot colour-dialog
+xdotool key Return
+wait_for_view coloured "after a background colour chosen"
+echo "Background #203040 chosen in the colour dialog: redrawn, equal to quorvane-render --background"
+shot coloured
+picture_menu 5 4 menu-designed-colours
+wait_for_view sorted "after Designed Colours"
+echo "Designed Colours: the picture before the colour again"
 
 exit_with_button
