@@ -102,9 +102,10 @@ Look (the designed look unless given):
   --shading flat|smooth flat: one colour a facet [flat]; smooth: a normal at
                         each grid corner from the cells around it, the colour
                         worked out there and blended across each triangle
-                        (.pdf keeps the blend as cairo's mesh shading; .svg
-                        falls back to one colour a triangle, the mean of its
-                        corners')
+                        (.pdf keeps the blend as a vector shading, a
+                        triangle mesh; .svg falls back to one colour a
+                        triangle, the mean of its corners'; --scale keeps
+                        the blend, anti-aliased)
   --colour sides|z|r|s  sides: the front and back colours [sides]; z, r or s:
                         the palette's colour at the value's place between its
                         least and greatest on the surface, lit by the same
