@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "core/checked.h"
@@ -280,7 +284,8 @@ int32_t WorkOut(const TDraw3D& v, const TFacetStore& facets, const TSurfaceLook*
     for (; b < end; ++b) {
       const TFacet& f = facets[top - b];
       const auto& k = f.Corners;
-      TWorkedFacet& w = out[b];
+      // Made here, by the worker that fills it in.
+      TWorkedFacet& w = *::new (static_cast<void*>(out + b)) TWorkedFacet;
       w.Colour = shader.Shade(f, &w.Front);
       ApplyLook(look, top - b, f, w);
       const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
@@ -301,8 +306,10 @@ class TFinePainter {
         v_(p.View),
         facets_(facets),
         threads_(std::max(1, p.Threads)),
-        worked_(static_cast<std::size_t>(std::min(kChunk, last + 1))),
-        in_picture_(worked_.size()),
+        worked_count_(static_cast<std::size_t>(std::min(kChunk, last + 1))),
+        worked_storage_(new std::byte[worked_count_ * sizeof(TWorkedFacet)]),
+        worked_(reinterpret_cast<TWorkedFacet*>(worked_storage_.get())),
+        in_picture_(worked_count_),
         made_(static_cast<std::size_t>(threads_)),
         fillers_(static_cast<std::size_t>(threads_)),
         stopped_(static_cast<std::size_t>(threads_)) {}
@@ -352,7 +359,7 @@ class TFinePainter {
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(count, w, workers);
       const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
-      const int32_t stop = WorkOut(v_, facets_, p_.Look, top, begin, end, worked_.data());
+      const int32_t stop = WorkOut(v_, facets_, p_.Look, top, begin, end, worked_);
       stopped_[static_cast<std::size_t>(w)] = stop;
       MakeTriangles(begin, stop, binned, made_[static_cast<std::size_t>(w)]);
     });
@@ -521,7 +528,13 @@ class TFinePainter {
   TDraw3D& v_;
   const TFacetStore& facets_;
   const int32_t threads_;
-  std::vector<TWorkedFacet> worked_;
+  // The worked facets of a chunk: room that is not cleared first, each
+  // facet made by the worker that works it out, so that the room's pages
+  // are first touched by the workers at once (a few MB a painting).
+  static_assert(std::is_trivially_destructible_v<TWorkedFacet>);
+  std::size_t worked_count_;
+  std::unique_ptr<std::byte[]> worked_storage_;
+  TWorkedFacet* worked_;
   // For each worked facet, bit 0 and 1: whether its first and second
   // triangle lie in the picture.
   std::vector<uint8_t> in_picture_;
