@@ -116,7 +116,7 @@ void TDrawing::PlaceSortedFacets(const std::vector<int32_t>& order) {
   places_.swap(sorted);
 }
 
-void TDrawing::SortAndPaintFine() {
+void TDrawing::SortAndPaintFine(bool build_up) {
   const int32_t last = facets_.Size() - 1;
   const bool grid = LookNeedsGrid(fine_);
   std::vector<int32_t>* order = kept_.Valid ? &kept_.Made : nullptr;
@@ -125,6 +125,7 @@ void TDrawing::SortAndPaintFine() {
     order = &sort_order_;
   }
   SortFacets(facets_, 0, last, DrawingThreads(fine_), order);
+  if (!build_up) facets_.ReleaseSortBuffers();
   ++stats_.Sorts;
   if (grid) PlaceSortedFacets(*order);
   TFinePainting painting{draw3d_, stats_, sink_,
@@ -231,7 +232,7 @@ void TDrawing::FullRedraw(IViewWindow& window) {
     SortAndPaint(draw3d_, facets_, stats_, sink_);
   } else {
     MakeFineFacets();
-    SortAndPaintFine();
+    SortAndPaintFine(false);
   }
   Repaint(window, stats_);
 }
@@ -358,7 +359,7 @@ void TDrawing::BuildUp(IViewWindow& window) {
           else
             AddStrips(from, last, first, [&](int32_t strip) { NotePlaces(strip * strip_length_); });
         },
-        [&] { SortAndPaintFine(); });
+        [&] { SortAndPaintFine(true); });
     return;
   }
   TBuildUpPainter painter(draw3d_, facets_, stats_, sink_, window.LooksAtEveryFrame());

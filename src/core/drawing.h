@@ -113,8 +113,10 @@ class TDrawing {
   void Prepare(IViewWindow& window, bool build_up);
   // The ribbon beside the z axis, unless the options leave it out.
   void StartFacets();
-  // The sort and the painting of a drawing beyond the designed one.
-  void SortAndPaintFine();
+  // The sort and the painting of a drawing beyond the designed one; a full
+  // redraw's (not a build-up's) gives back the sort's large buffers before
+  // it paints.
+  void SortAndPaintFine(bool build_up);
   // The ribbon and the mesh of a full redraw beyond the designed one: the
   // kept ones when only the view changed, else made anew and kept.
   void MakeFineFacets();

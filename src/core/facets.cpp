@@ -56,6 +56,14 @@ void TFacetStore::SetRoom(int32_t facets) {
   facets_ = reinterpret_cast<TFacet*>(block_.Data());
 }
 
+void TFacetStore::ReleaseSortBuffers() {
+  constexpr std::size_t kLarge = (std::size_t{2} << 20) / sizeof(TFacetSortKey);
+  if (sort_keys_.capacity() < kLarge) return;
+  TFacetSortKeys().swap(sort_keys_);
+  TFacetSortKeys().swap(sort_scratch_);
+  decltype(sort_walk_)().swap(sort_walk_);
+}
+
 double FacetDepth(const TPoint3D& eye, const TPoint3D& k) {
   const double dx = FSub(eye.x, k.x);
   const double dy = FSub(eye.y, k.y);

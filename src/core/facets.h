@@ -57,6 +57,11 @@ class TFacetStore {
   TFacetStore(const TFacetStore&) = delete;
   TFacetStore& operator=(const TFacetStore&) = delete;
 
+  // Gives back the sort's buffers when they are large (from a huge page
+  // each): a full redraw of a fine grid sorts once, and its painting then
+  // has their memory; a build-up's sorts keep them.
+  void ReleaseSortBuffers();
+
   // The number of facets held: where the next one goes.
   int32_t Size() const { return size_; }
   bool Full() const { return size_ >= room_; }

@@ -21,9 +21,9 @@ constexpr std::size_t LargeBlock = std::size_t{256} << 10;
 std::size_t RoundUp(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
 #endif
 
-// Whether a block of size bytes is mapped from the kernel in huge pages.
-bool Maps(std::size_t size) {
-  return TPageBlock::MapsLargeBlocks && size >= LargeBlock && size <= SIZE_MAX - 2 * HugePage;
+// Whether a block of size bytes, at least least, is mapped from the kernel.
+bool Maps(std::size_t size, std::size_t least = LargeBlock) {
+  return TPageBlock::MapsLargeBlocks && size >= least && size <= SIZE_MAX - 2 * HugePage;
 }
 
 #if !defined(__EMSCRIPTEN__)
@@ -40,8 +40,13 @@ uint8_t* MapHuge(std::size_t size) {
       RoundUp(reinterpret_cast<uintptr_t>(start), HugePage) - reinterpret_cast<uintptr_t>(start);
   if (head > 0) munmap(start, head);
   munmap(start + head + length, HugePage - head);
-  // Only advice: without transparent huge pages the block stays in small pages.
-  madvise(start + head, length, MADV_HUGEPAGE);
+  // Huge pages for the whole block when it is smaller than one; a larger
+  // one's last huge page only when it fills half of it, else that part of the
+  // block is small pages that count only where written. Only advice: without
+  // transparent huge pages the block stays in small pages.
+  const std::size_t tail = size % HugePage;
+  const std::size_t huge = size < HugePage || tail >= HugePage / 2 ? length : size - tail;
+  madvise(start + head, huge, MADV_HUGEPAGE);
   return start + head;
 }
 #endif
@@ -63,14 +68,14 @@ TPageBlock::TPageBlock(std::size_t size, TPages pages) : size_(size) {
 
 void* AllocatePages(std::size_t size) {
 #if !defined(__EMSCRIPTEN__)
-  if (Maps(size)) return MapHuge(size);
+  if (Maps(size, HugePage)) return MapHuge(size);
 #endif
   return ::operator new(size);
 }
 
 void FreePages(void* p, std::size_t size) noexcept {
 #if !defined(__EMSCRIPTEN__)
-  if (Maps(size)) {
+  if (Maps(size, HugePage)) {
     munmap(p, RoundUp(size, HugePage));
     return;
   }

@@ -59,8 +59,9 @@ class TPageBlock {
 };
 
 // Memory for size bytes that a large buffer of the fine drawing fills whole:
-// from a size of TPageBlock's large blocks on, zeroed huge pages straight
-// from the kernel, below it operator new's. Throws std::bad_alloc.
+// from a huge page's size on, zeroed huge pages straight from the kernel (as
+// a TPageBlock's), below it operator new's, so that a vector of a few
+// hundred kilobytes does not hold a whole huge page. Throws std::bad_alloc.
 void* AllocatePages(std::size_t size);
 // Gives back what AllocatePages(size) gave.
 void FreePages(void* p, std::size_t size) noexcept;

@@ -387,6 +387,28 @@ TEST(KeptMesh, AViewChangeDrawsAsADrawingMadeAnew) {
   EXPECT_GT(kept, 20);
 }
 
+// A grid whose sort gives its large buffers back before the painting (a full
+// redraw of 160,000 facets): the angle changes after it sort the kept mesh
+// again, on one thread and on several, as a drawing made anew sorts it.
+TEST(KeptMesh, ALargeGridSortsAgainAfterGivingItsBuffersBack) {
+  TPanelTexts panel;
+  TFineOptions o = Options(400, 400, TRoadChoice::ByOptions, 1);
+  o.Depth = TDepthMode::Pixel;
+  for (const int32_t threads : {1, 3}) {
+    o.Threads = threads;
+    Fixture f;
+    f.drawing.SetFineOptions(o);
+    DrawIn(f, panel);
+    for (const char* alfa : {"20", "70"}) {
+      panel.SpinEditAlfa = alfa;
+      DrawIn(f, panel);
+      const std::string why = std::string("alfa ") + alfa + " on " + std::to_string(threads);
+      EXPECT_TRUE(f.drawing.MeshWasKept()) << why;
+      ExpectSame(Outcome(f), Draw(panel, o), why);
+    }
+  }
+}
+
 // The mesh is made anew when anything it is made from changes, after a
 // build-up, and after a drawing whose mesh faulted; an eye whose depths
 // overflow makes it anew too, which meets that fault where a drawing does.

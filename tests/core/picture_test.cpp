@@ -110,16 +110,17 @@ TEST(PageBlock, EverySizeIsZeroWritableToItsEndAndMovable) {
 }
 
 // A vector of huge pages grows through the sizes below and above the mapped
-// blocks' least, keeping its items; a mapped block is zero and starts at a
-// huge page, and every block is writable to its end.
+// blocks' least, keeping its items; a mapped block (from 2 MiB on) is zero
+// and starts at a huge page, and every block is writable to its end.
 TEST(PageBlock, AVectorOfHugePagesGrowsAndKeepsItsItems) {
   constexpr std::size_t MiB = 1024 * 1024;
   std::vector<uint32_t, THugePageAllocator<uint32_t>> items;
   for (uint32_t i = 0; i < 3 * MiB; ++i) items.push_back(i * 2654435761u);
   for (uint32_t i = 0; i < 3 * MiB; ++i) ASSERT_EQ(items[i], i * 2654435761u) << i;
-  for (const std::size_t size : {std::size_t{100}, 300 * std::size_t{1024}, 9 * MiB}) {
+  for (const std::size_t size :
+       {std::size_t{100}, 300 * std::size_t{1024}, 2 * MiB, 9 * MiB, 9 * MiB + MiB / 2}) {
     auto* const p = static_cast<uint8_t*>(AllocatePages(size));
-    if (TPageBlock::MapsLargeBlocks && size >= 256 * 1024) {
+    if (TPageBlock::MapsLargeBlocks && size >= 2 * MiB) {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (2 * MiB), 0u) << size;
       for (std::size_t i = 0; i < size; i += 511) ASSERT_EQ(p[i], 0) << size << " at " << i;
     }
