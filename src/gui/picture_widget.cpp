@@ -113,13 +113,13 @@ void TPictureWidget::wheelEvent(QWheelEvent* event) {
 void TPictureWidget::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
-      return emit KeyTurned(-1, 0);
+      return KeyStep(-1, 0, event->isAutoRepeat());
     case Qt::Key_Right:
-      return emit KeyTurned(1, 0);
+      return KeyStep(1, 0, event->isAutoRepeat());
     case Qt::Key_Up:
-      return emit KeyTurned(0, -1);
+      return KeyStep(0, -1, event->isAutoRepeat());
     case Qt::Key_Down:
-      return emit KeyTurned(0, 1);
+      return KeyStep(0, 1, event->isAutoRepeat());
     case Qt::Key_Plus:
     case Qt::Key_Equal:
       return emit KeyZoomed(1);
@@ -130,4 +130,20 @@ void TPictureWidget::keyPressEvent(QKeyEvent* event) {
     default:
       QWidget::keyPressEvent(event);
   }
+}
+
+void TPictureWidget::KeyStep(int horizontal, int vertical, bool repeat) {
+  key_x_ += horizontal;
+  key_y_ += vertical;
+  if (!repeat) return SendKeySteps();
+  if (keys_queued_) return;
+  keys_queued_ = true;
+  QMetaObject::invokeMethod(this, &TPictureWidget::SendKeySteps, Qt::QueuedConnection);
+}
+
+void TPictureWidget::SendKeySteps() {
+  keys_queued_ = false;
+  const int dx = key_x_, dy = key_y_;
+  key_x_ = key_y_ = 0;
+  if (dx != 0 || dy != 0) emit KeyTurned(dx, dy);
 }

@@ -35,7 +35,9 @@ class TPictureWidget : public QWidget {
   void Wheeled(int notches, bool eye);
   // Over the picture: an arrow key turned the view by steps as a drag does
   // (horizontal to the right, vertical downward), + or - zoomed by notches
-  // as the wheel does, Home asked for the starting view.
+  // as the wheel does, Home asked for the starting view. The steps of a held
+  // key's repeats are sent as a drag's are, once the events waiting have
+  // been taken in.
   void KeyTurned(int horizontal_steps, int vertical_steps);
   void KeyZoomed(int notches);
   void HomeRequested();
@@ -56,6 +58,12 @@ class TPictureWidget : public QWidget {
 
   // Sends the steps not yet sent, if any.
   void SendDrag();
+  // An arrow key's step: sent at once, or with a repeat's after the events
+  // waiting (the steps not yet sent in key_x_, key_y_).
+  void KeyStep(int horizontal, int vertical, bool repeat);
+  void SendKeySteps();
+  int key_x_ = 0, key_y_ = 0;
+  bool keys_queued_ = false;
 
   const quorvane::TPicture& picture_;
   bool dragging_ = false;

@@ -325,6 +325,38 @@ class TestComforts : public QObject {
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
   }
 
+  // A held arrow key's repeats that come faster than the redraws (all of
+  // them waiting) are drawn once, at the angle they reach; a press that is
+  // no repeat is drawn at once, with the steps of the repeats taken in so far.
+  void heldKeyDrawsTheLatestAngle() {
+    TControl_Panel* c = p_->panel;
+    const auto post_repeats = [&](Qt::Key key, int times) {
+      for (int i = 0; i < times; ++i)
+        QCoreApplication::postEvent(
+            p_->view->Image, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, QString(), true));
+    };
+    post_repeats(Qt::Key_Right, 5);
+    post_repeats(Qt::Key_Up, 2);
+    // One pass takes the waiting events in, the next what they posted.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(c->SpinEditAlfa->Text(), QStringLiteral("55"));
+    QCOMPARE(c->SpinEditBeta->Text(), QStringLiteral("15"));
+    QCOMPARE(p_->repaints, 1);
+    QString diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    post_repeats(Qt::Key_Left, 3);
+    QTest::keyClick(p_->view->Image, Qt::Key_Left);
+    QCOMPARE(c->SpinEditAlfa->Text(), QStringLiteral("50"));
+    QCOMPARE(p_->repaints, 2);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(c->SpinEditAlfa->Text(), QStringLiteral("35"));
+    QCOMPARE(p_->repaints, 3);
+    diff = DiffersFromRedraw();
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+  }
+
   // The busy cursor shows while a drawing runs (a redraw's repaint, the
   // build-up's pause) and is gone after it, a fault's box included.
   void busyCursorWhileDrawing() {
