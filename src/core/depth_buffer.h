@@ -42,8 +42,9 @@ class TDepthBuffer {
     if (nearness < held - slack) return false;
     if (nearness <= held + slack && !front && std::signbit(cell.Slope)) return false;
     cell.Near = static_cast<float>(nearness);
-    const auto s = static_cast<float>(slope);
-    cell.Slope = front ? -s : s;
+    // The side is the sign bit alone, whatever the slope's own sign: a
+    // back's slope of -0 or of a NaN with its sign set is not a front's.
+    cell.Slope = std::copysign(static_cast<float>(slope), front ? -1.0F : 1.0F);
     return true;
   }
 

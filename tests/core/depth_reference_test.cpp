@@ -14,10 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <random>
 #include <vector>
 
+#include "core/depth_buffer.h"
 #include "core/drawing.h"
 #include "core/fine_painting.h"
 #include "core/painting.h"
@@ -296,6 +298,24 @@ TEST(DepthReference, TiesGoToTheSideFacingTheEyeThenToTheLaterFacet) {
                              FinePicture(panel, 400, 100, TDepthMode::Sort)),
               0.003)
         << name;
+  }
+}
+
+// A pixel keeps its side apart from its slope, whatever slope a triangle
+// brings: a back painted with a slope of -0 or a NaN whose sign is set (as
+// inf - inf gives) still yields a tie to a later back, and a front with any
+// of them still keeps it from one.
+TEST(DepthBuffer, ThePixelsSideHoldsForEverySlope) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double slope : {0.0, -0.0, nan, -nan, inf, 0.25}) {
+    TDepthBuffer depth;
+    depth.Reset(2, 1);
+    ASSERT_TRUE(depth.Take(0, 0, 0.5, slope, false)) << slope;
+    EXPECT_TRUE(depth.Take(0, 0, 0.5, 0.0, false)) << "a back's tie with a back, slope " << slope;
+    ASSERT_TRUE(depth.Take(1, 0, 0.5, slope, true)) << slope;
+    EXPECT_FALSE(depth.Take(1, 0, 0.5, 0.0, false)) << "a back's tie with a front, slope " << slope;
+    EXPECT_TRUE(depth.Take(1, 0, 0.5, 0.0, true)) << "a front's tie with a front, slope " << slope;
   }
 }
 
