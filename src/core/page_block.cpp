@@ -73,7 +73,8 @@ void* AllocatePages(std::size_t size) {
   return ::operator new(size);
 }
 
-void FreePages(void* p, std::size_t size) noexcept {
+// size names the mapping a huge block gives back; operator delete needs none.
+void FreePages(void* p, [[maybe_unused]] std::size_t size) noexcept {
 #if !defined(__EMSCRIPTEN__)
   if (Maps(size, HugePage)) {
     munmap(p, RoundUp(size, HugePage));
