@@ -39,28 +39,18 @@ constexpr double PixelCentre = 0.5;
 // anti-aliased hairline of background between them.
 constexpr double EdgeWidth = 1.0;
 
-// Smooth triangles from first on, as long as they run, as the patches of
-// one mesh pattern, painted in order: cairo keeps the blend in a PDF as a
-// vector shading. A patch is not stroked; a mesh's patches meet without a
-// seam. Returns the triangle after the run.
-size_t DrawSmoothRun(cairo_t* cr, const QvScene& scene, size_t first) {
-  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
-  size_t i = first;
-  for (; i < scene.count && scene.triangles[i].smooth; ++i) {
-    const QvTriangle& t = scene.triangles[i];
-    cairo_mesh_pattern_begin_patch(mesh);
-    cairo_mesh_pattern_move_to(mesh, t.x[0], t.y[0]);
-    cairo_mesh_pattern_line_to(mesh, t.x[1], t.y[1]);
-    cairo_mesh_pattern_line_to(mesh, t.x[2], t.y[2]);
-    for (unsigned k = 0; k < 3; ++k)
-      cairo_mesh_pattern_set_corner_color_rgb(mesh, k, t.corners[k][0] / 255.0,
-                                              t.corners[k][1] / 255.0, t.corners[k][2] / 255.0);
-    cairo_mesh_pattern_end_patch(mesh);
-  }
-  cairo_set_source(cr, mesh);
-  cairo_paint(cr);
-  cairo_pattern_destroy(mesh);
-  return i;
+// The most patches one mesh pattern holds: cairo fails a mesh of many
+// millions with "out of memory" whatever memory there is, so a longer run
+// of smooth triangles is painted as several meshes, one after the other.
+constexpr size_t RunPatches = size_t{1} << 20;
+
+// The end of the run of smooth triangles from first: where they stop, or
+// RunPatches on.
+size_t SmoothRunEnd(const QvScene& scene, size_t first) {
+  const size_t most = std::min(scene.count, first + RunPatches);
+  size_t end = first;
+  while (end < most && scene.triangles[end].smooth) ++end;
+  return end;
 }
 
 void TrianglePath(cairo_t* cr, const QvTriangle& t) {
@@ -81,6 +71,26 @@ void AddPatch(cairo_pattern_t* mesh, const double (&x)[3], const double (&y)[3],
     cairo_mesh_pattern_set_corner_color_rgb(mesh, k, levels[k][0] / 255.0, levels[k][1] / 255.0,
                                             levels[k][2] / 255.0);
   cairo_mesh_pattern_end_patch(mesh);
+}
+
+// Smooth triangles from first on, as long as they run, as the patches of
+// one mesh pattern, painted in order: cairo keeps the blend in a PDF as a
+// vector shading. A patch is not stroked; a mesh's patches meet without a
+// seam. Returns the triangle after the run.
+size_t DrawSmoothRun(cairo_t* cr, const QvScene& scene, size_t first) {
+  cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+  const size_t end = SmoothRunEnd(scene, first);
+  for (size_t i = first; i < end; ++i) {
+    const QvTriangle& t = scene.triangles[i];
+    double levels[3][3];
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 3; ++c) levels[k][c] = t.corners[k][c];
+    AddPatch(mesh, t.x, t.y, levels);
+  }
+  cairo_set_source(cr, mesh);
+  cairo_paint(cr);
+  cairo_pattern_destroy(mesh);
+  return end;
 }
 
 // The edges of the smooth triangles that lie on an outline: for each
@@ -255,8 +265,7 @@ std::vector<std::pair<size_t, size_t>> SmoothRuns(const QvScene& scene) {
   std::vector<std::pair<size_t, size_t>> runs;
   for (size_t i = 0; i < scene.count; ++i) {
     if (!scene.triangles[i].smooth) continue;
-    size_t end = i;
-    while (end < scene.count && scene.triangles[end].smooth) ++end;
+    const size_t end = SmoothRunEnd(scene, i);
     runs.emplace_back(i, end);
     i = end - 1;
   }
