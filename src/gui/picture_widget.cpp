@@ -2,8 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 
 #include "core/picture.h"
@@ -27,6 +29,52 @@ QImage TPictureWidget::View() const {
 
 QImage TPictureWidget::ToImage() const { return View().copy(); }
 
+namespace {
+
+// The picture's part (in its own pixels) as 32-bit pixels into rows of to,
+// the part's top left at to_origin. A 32-bit pixel in memory order is blue,
+// green, red, then 0xff: each but a row's last is four bytes of the row read
+// at once (the fourth, the next pixel's blue, overwritten), the last byte by
+// byte so that nothing past the row is read.
+void ConvertPart(const quorvane::TPicture& picture, const QRect& part, QImage& to,
+                 QPoint to_origin) {
+  const int last = part.width() - 1;
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    const uint8_t* from = picture.ScanLine(y) + 3 * static_cast<std::size_t>(part.left());
+    auto* row =
+        reinterpret_cast<uint32_t*>(to.scanLine(y - part.top() + to_origin.y())) + to_origin.x();
+    for (int x = 0; x < last; ++x, from += 3) {
+      uint32_t bytes;
+      std::memcpy(&bytes, from, sizeof bytes);
+      row[x] = qFromLittleEndian(bytes) | 0xff000000u;
+    }
+    row[last] = 0xff000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+  }
+}
+
+// The image the painter paints into when it can take the picture's pixels
+// as they are converted: a 32-bit opaque image at one device pixel a pixel,
+// reached by a whole-pixel move (the window's backing store, as a rule);
+// otherwise null. offset receives the move.
+QImage* DirectTarget(QPainter& painter, QPoint& offset) {
+  QPaintEngine* engine = painter.paintEngine();
+  if (!engine || !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image)
+    return nullptr;
+  auto* target = static_cast<QImage*>(engine->paintDevice());
+  const QTransform move = painter.deviceTransform();
+  if (move.type() != QTransform::TxNone && move.type() != QTransform::TxTranslate) return nullptr;
+  if (target->devicePixelRatio() != 1.0 || move.dx() != std::round(move.dx()) ||
+      move.dy() != std::round(move.dy()))
+    return nullptr;
+  if (target->format() != QImage::Format_RGB32 &&
+      target->format() != QImage::Format_ARGB32_Premultiplied)
+    return nullptr;
+  offset = QPoint(static_cast<int>(move.dx()), static_cast<int>(move.dy()));
+  return target;
+}
+
+}  // namespace
+
 void TPictureWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -35,24 +83,21 @@ void TPictureWidget::paintEvent(QPaintEvent* event) {
   // of the picture's 600 rows). The conversion from blue, green, red bytes to
   // 32-bit pixels is a plain loop here: the screen's format takes it without
   // a further conversion, and Qt's own would wake a pool of threads for it.
+  // Where the painter paints into such an image (the backing store), the
+  // rows go straight there, within the region to be painted; otherwise
+  // through an image of the widget's own.
   const QRect part = event->rect() & image;
-  if (!part.isEmpty()) {
-    if (screen_.size() != image.size()) screen_ = QImage(image.size(), QImage::Format_RGB32);
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-      const uint8_t* from = picture_.ScanLine(y) + 3 * static_cast<std::size_t>(part.left());
-      auto* to = reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.left();
-      // A 32-bit pixel in memory order is blue, green, red, then 0xff: each
-      // but the row's last is four bytes of the row read at once (the
-      // fourth, the next pixel's blue, overwritten), the last byte by byte
-      // so that nothing past the row is read.
-      const int last = part.width() - 1;
-      for (int x = 0; x < last; ++x, from += 3) {
-        uint32_t bytes;
-        std::memcpy(&bytes, from, sizeof bytes);
-        to[x] = qFromLittleEndian(bytes) | 0xff000000u;
-      }
-      to[last] = 0xff000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+  QPoint offset;
+  if (part.isEmpty()) {
+  } else if (QImage* target = DirectTarget(painter, offset)) {
+    for (const QRect& r : event->region() & part) {
+      const QRect on_target = r.translated(offset) & target->rect();
+      if (!on_target.isEmpty())
+        ConvertPart(picture_, on_target.translated(-offset), *target, on_target.topLeft());
     }
+  } else {
+    if (screen_.size() != image.size()) screen_ = QImage(image.size(), QImage::Format_RGB32);
+    ConvertPart(picture_, part, screen_, part.topLeft());
     painter.drawImage(part.topLeft(), screen_, part);
   }
   // Anything the picture does not cover stays white, like the window.

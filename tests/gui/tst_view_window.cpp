@@ -2,10 +2,12 @@
 // picture saved and copied from its context menu or with Ctrl+S and Ctrl+C,
 // a failed save reported and harmless, and a drag on the picture turning the
 // view through the spin edits.
+#include <QBackingStore>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPaintDevice>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -43,6 +45,7 @@ class TestViewWindow : public QObject {
   // The window shows the top 500 rows of the picture in its client area,
   // and the image control all 600, without scaling or smoothing.
   void showsPicture() {
+    QVERIFY(QTest::qWaitForWindowExposed(p_->view));
     Draw();
     const QString in_window =
         FirstDifference(p_->view->grab().toImage(), p_->view->View.Picture, 500);
@@ -50,6 +53,13 @@ class TestViewWindow : public QObject {
     const QString in_image =
         FirstDifference(p_->view->Image->grab().toImage(), p_->view->View.Picture, 600);
     QVERIFY2(in_image.isEmpty(), qPrintable(in_image));
+    // What the window's repaint put in its backing store (which the picture
+    // widget paints into directly), not a grab's own painting.
+    QPaintDevice* store = p_->view->backingStore()->paintDevice();
+    QVERIFY(store && store->devType() == QInternal::Image);
+    const QImage on_screen = static_cast<QImage*>(store)->copy(0, 0, 500, 500);
+    const QString shown = FirstDifference(on_screen, p_->view->View.Picture, 500);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     // Enlarged, the window shows the lower rows too and is white beyond the
     // picture.
     p_->view->resize(600, 700);
