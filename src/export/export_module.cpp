@@ -107,8 +107,11 @@ std::vector<uint8_t> OutlineEdges(const QvScene& scene) {
     size_t operator()(const EdgeKey& e) const {
       size_t h = 0;
       for (const double v : {e.x0, e.y0, e.x1, e.y1}) {
+        // -0 and 0 are the same end (== says so), so they hash alike: + 0.0
+        // makes a -0 a 0.
+        const double same = v + 0.0;
         uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
+        std::memcpy(&bits, &same, sizeof bits);
         h = (h ^ bits) * 0x100000001b3ULL + (h >> 29);
       }
       return h;
