@@ -1,7 +1,10 @@
 #include "core/parallel.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <vector>
 
 #ifdef _OPENMP
@@ -37,11 +40,42 @@ int32_t AvailableProcessors() {
 #endif
 }
 
+#ifdef _OPENMP
+namespace {
+
+// The most workers started so far: libgomp keeps its threads, and their
+// stacks, for the teams after.
+std::atomic<int32_t> started_workers{1};
+// The address space a thread's stack takes (the usual 8 MiB stack limit).
+constexpr std::size_t ThreadRoom = std::size_t{8} << 20;
+// Where a probe's block is held, so that the compiler cannot leave out the
+// allocation it never reads.
+void* volatile probe_held = nullptr;
+
+// libgomp ends the program when it cannot start a thread, as under an
+// address-space limit that the drawing's own memory has nearly filled. So
+// before a team larger than any before, room for the new threads' stacks
+// is asked for (not touched) and given back: no room is a std::bad_alloc,
+// which the drawing reports as memory that is not there.
+void ProbeRoomForWorkers(int32_t workers) {
+  const int32_t started = started_workers.load(std::memory_order_relaxed);
+  if (workers <= started) return;
+  probe_held = ::operator new(static_cast<std::size_t>(workers - started) * ThreadRoom);
+  ::operator delete(probe_held);
+  probe_held = nullptr;
+}
+
+}  // namespace
+#endif
+
 void RunWorkers(int32_t workers, const std::function<void(int32_t worker)>& work) {
   if (workers <= 1) {
     work(0);
     return;
   }
+#ifdef _OPENMP
+  ProbeRoomForWorkers(workers);
+#endif
   std::vector<std::exception_ptr> failed(static_cast<std::size_t>(workers));
   const auto run = [&](int32_t w) {
     try {
@@ -53,6 +87,9 @@ void RunWorkers(int32_t workers, const std::function<void(int32_t worker)>& work
 #ifdef _OPENMP
 #pragma omp parallel for num_threads(workers) schedule(static, 1)
   for (int32_t w = 0; w < workers; ++w) run(w);
+  int32_t started = started_workers.load(std::memory_order_relaxed);
+  while (started < workers && !started_workers.compare_exchange_weak(started, workers)) {
+  }
 #else
   for (int32_t w = 0; w < workers; ++w) run(w);
 #endif

@@ -294,6 +294,25 @@ TEST_F(RenderTest, BeyondTheMemoryIsStatus4) {
   }
 }
 
+// Under an address-space limit that the largest grid's own memory nearly
+// fills, the threads a drawing starts find no room for their stacks: that
+// too is the drawing's memory, never the threads' library ending the
+// program. The limits step through the room a few threads' stacks take.
+TEST_F(RenderTest, ThreadsWithoutRoomForTheirStacksAreMemoryNotThere) {
+  if (!MemoryLimitsWork) GTEST_SKIP() << "a sanitizer build needs all the address space";
+  for (rlim_t limit = rlim_t{400} << 20; limit <= rlim_t{520} << 20; limit += rlim_t{4} << 20) {
+    SCOPED_TRACE(limit >> 20);
+    ToolSetup setup;
+    setup.memory_limit = limit;
+    const ToolRun run = RunTool(
+        Render, {"--grid", "2047,2047", "--depth", "pixel", "--threads", "6", "-o", Path("g.png")},
+        setup);
+    if (run.status == 0) continue;
+    EXPECT_EQ(run.status, 4);
+    EXPECT_EQ(run.err, "quorvane-render: the drawing needs more memory than is available\n");
+  }
+}
+
 TEST_F(RenderTest, HelpVersionAndAFailedWrite) {
   const ToolRun help = RunTool(Render, {"--help"});
   EXPECT_EQ(help.status, 0);
