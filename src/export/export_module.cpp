@@ -5,9 +5,9 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <libdeflate.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -346,6 +346,20 @@ double NumberAfter(const std::string& text, size_t begin, size_t end, const char
   return std::strtod(text.c_str() + at + std::strlen(key), nullptr);
 }
 
+// The bytes in the zlib format that FlateDecode reads, compressed by
+// libdeflate as the PNG writer compresses, at a slower, smaller level; empty
+// when that fails.
+constexpr int ShadingLevel = 9;
+std::string ZlibStream(const std::string& bytes) {
+  libdeflate_compressor* const compressor = libdeflate_alloc_compressor(ShadingLevel);
+  if (compressor == nullptr) return {};
+  std::string packed(libdeflate_zlib_compress_bound(compressor, bytes.size()), '\0');
+  packed.resize(libdeflate_zlib_compress(compressor, bytes.data(), bytes.size(), packed.data(),
+                                         packed.size()));
+  libdeflate_free_compressor(compressor);
+  return packed;
+}
+
 // cairo writes each mesh pattern as a tensor-product patch mesh
 // (ShadingType 7), a triangle a patch of 16 points in 32-bit coordinates and
 // four 16-bit colours, uncompressed: 153 bytes a triangle. Each such shading
@@ -413,13 +427,8 @@ void CompactShadings(std::string& pdf, const QvScene& scene) {
     if (!(std::fabs(x0) < 1e9 && std::fabs(x1) < 1e9 && std::fabs(y0) < 1e9 && std::fabs(y1) < 1e9))
       return;
     const std::string mesh = TriangleMesh(scene, first, end, x0, x1, y0, y1);
-    uLongf size = compressBound(uLong(mesh.size()));
-    std::string packed(size, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size,
-                  reinterpret_cast<const Bytef*>(mesh.data()), uLong(mesh.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
-      return;
-    packed.resize(size);
+    std::string packed = ZlibStream(mesh);
+    if (packed.empty()) return;
     const size_t number_end = pdf.find(' ', s.begin);
     char dict[400];
     std::snprintf(dict, sizeof dict,
