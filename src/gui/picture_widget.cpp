@@ -86,19 +86,21 @@ void TPictureWidget::paintEvent(QPaintEvent* event) {
   // Where the painter paints into such an image (the backing store), the
   // rows go straight there, within the region to be painted; otherwise
   // through an image of the widget's own.
+  // A region wholly outside the picture has only the white around it.
   const QRect part = event->rect() & image;
   QPoint offset;
-  if (part.isEmpty()) {
-  } else if (QImage* target = DirectTarget(painter, offset)) {
-    for (const QRect& r : event->region() & part) {
-      const QRect on_target = r.translated(offset) & target->rect();
-      if (!on_target.isEmpty())
-        ConvertPart(picture_, on_target.translated(-offset), *target, on_target.topLeft());
+  if (!part.isEmpty()) {
+    if (QImage* target = DirectTarget(painter, offset)) {
+      for (const QRect& r : event->region() & part) {
+        const QRect on_target = r.translated(offset) & target->rect();
+        if (!on_target.isEmpty())
+          ConvertPart(picture_, on_target.translated(-offset), *target, on_target.topLeft());
+      }
+    } else {
+      if (screen_.size() != image.size()) screen_ = QImage(image.size(), QImage::Format_RGB32);
+      ConvertPart(picture_, part, screen_, part.topLeft());
+      painter.drawImage(part.topLeft(), screen_, part);
     }
-  } else {
-    if (screen_.size() != image.size()) screen_ = QImage(image.size(), QImage::Format_RGB32);
-    ConvertPart(picture_, part, screen_, part.topLeft());
-    painter.drawImage(part.topLeft(), screen_, part);
   }
   // Anything the picture does not cover stays white, like the window.
   const QRegion outside = QRegion(event->rect()) - QRegion(image);
