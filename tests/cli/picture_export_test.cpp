@@ -423,27 +423,64 @@ TEST_F(PictureExportTest, TheBuildUpAnimationShowsEveryRepaint) {
   EXPECT_EQ(frames.durations.back(), 2000);
 }
 
+// A look beyond the designed one, as the core's options and as the tool's.
+struct FineLook {
+  TFineOptions core;
+  std::vector<std::string> options;
+};
+
+FineLook FineDepthLook() {
+  FineLook look;
+  look.core.GridR = 240;
+  look.core.GridS = 30;
+  look.core.Depth = TDepthMode::Pixel;
+  look.core.Axis = false;
+  look.core.Threads = 2;
+  look.options = {"--grid", "240,30", "--depth", "pixel", "--no-axis", "--threads", "2"};
+  return look;
+}
+
+// The turntable's pictures are the redraws at its angles, each drawn after
+// the one before (the mesh kept), in the animation and in the frames'
+// files, each shown for its share of four seconds.
 TEST_F(PictureExportTest, TheTurntableTurnsTheViewingAngleOnce) {
-  const std::string out = Path("turn.webp"), dir = Path("turn");
-  const ToolRun run =
-      RunTool(Render, {"--turntable", "12", "--alpha", "45", "-o", out, "--frames", dir});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  const WebpFrames frames = ReadWebp(out);
-  ASSERT_EQ(frames.pictures.size(), 12u);
-  for (int k = 0; k < 12; ++k) {
-    TPanelTexts panel;
-    panel.SpinEditAlfa = std::to_string((45 + 30 * k) % 360);
-    SCOPED_TRACE(panel.SpinEditAlfa);
-    const auto core = DrawWithCore(panel);
-    ASSERT_FALSE(core->error);
-    EXPECT_TRUE(SamePicture(core->drawing.Picture(), frames.pictures[k]));
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%03d.png", k + 1);
-    EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(dir + name)));
-    EXPECT_EQ(frames.durations[k], 333);
+  struct TurntableCase {
+    const char* what;
+    int pictures;
+    int duration;  // of each picture, in milliseconds
+    FineLook look;
+  };
+  const TurntableCase cases[] = {
+      {"the designed drawing", 12, 333, {}},
+      {"a fine look", 6, 666, FineDepthLook()},
+  };
+  for (const TurntableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = Path("turn.webp"), dir = Path("turn");
+    std::filesystem::remove_all(dir);
+    const ToolRun run = RunTool(Render, Join({"--turntable", std::to_string(c.pictures), "--alpha",
+                                              "45", "-o", out, "--frames", dir},
+                                             c.look.options));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const WebpFrames frames = ReadWebp(out);
+    ASSERT_EQ(frames.pictures.size(), std::size_t(c.pictures));
+    for (int k = 0; k < c.pictures; ++k) {
+      TPanelTexts panel;
+      panel.SpinEditAlfa = std::to_string((45 + 360 / c.pictures * k) % 360);
+      SCOPED_TRACE(panel.SpinEditAlfa);
+      const auto core = DrawWithCore(panel, false, {}, c.look.core);
+      ASSERT_FALSE(core->error);
+      EXPECT_TRUE(SamePicture(core->drawing.Picture(), frames.pictures[k]));
+      char name[32];
+      std::snprintf(name, sizeof name, "/frame-%03d.png", k + 1);
+      EXPECT_TRUE(SamePicture(core->drawing.Picture(), ReadBack(dir + name)));
+      EXPECT_EQ(frames.durations[k], c.duration);
+    }
+    char past[32];
+    std::snprintf(past, sizeof past, "/frame-%03d.png", c.pictures + 1);
+    EXPECT_FALSE(std::filesystem::exists(dir + past));
   }
-  EXPECT_FALSE(std::filesystem::exists(dir + "/frame-013.png"));
 }
 
 // The fine picture's options reach every output: each file read back and
@@ -452,17 +489,12 @@ TEST_F(PictureExportTest, TheTurntableTurnsTheViewingAngleOnce) {
 // animation) are its pixels, byte for byte; --stats gives its counts; SVG
 // and PDF keep the sorted triangles' far-to-near order, so they show the
 // sorted drawing at the grid, one path a filled triangle; the build-up shows
-// its grouped frames, the first held; the turntable's pictures are the
-// redraws at its angles, each drawn after the one before (the mesh kept).
+// its grouped frames, the first held; the turntable's pictures are checked
+// with the designed turntable's.
 TEST_F(PictureExportTest, TheFineOptionsReachEveryOutput) {
-  TFineOptions fine;
-  fine.GridR = 240;
-  fine.GridS = 30;
-  fine.Depth = TDepthMode::Pixel;
-  fine.Axis = false;
-  fine.Threads = 2;
-  const std::vector<std::string> options = {"--grid",    "240,30",    "--depth", "pixel",
-                                            "--no-axis", "--threads", "2"};
+  const FineLook look = FineDepthLook();
+  const TFineOptions& fine = look.core;
+  const std::vector<std::string>& options = look.options;
   const auto core = DrawWithCore(TPanelTexts{}, false, {}, fine);
   ASSERT_FALSE(core->error);
   for (const std::string file : {"f.png", "f.bmp", "f.ppm"}) {
@@ -519,20 +551,6 @@ TEST_F(PictureExportTest, TheFineOptionsReachEveryOutput) {
     ASSERT_TRUE(SamePicture(built->repainted[k], ReadBack(dir + name))) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/frame-082.png"));
-
-  const std::string turn = Path("t.webp");
-  ASSERT_EQ(
-      RunTool(Render, Join({"--turntable", "6", "--alpha", "45", "-o", turn}, options)).status, 0);
-  const WebpFrames turned = ReadWebp(turn);
-  ASSERT_EQ(turned.pictures.size(), 6u);
-  for (int k = 0; k < 6; ++k) {
-    TPanelTexts panel;
-    panel.SpinEditAlfa = std::to_string((45 + 60 * k) % 360);
-    SCOPED_TRACE(panel.SpinEditAlfa);
-    const auto at_angle = DrawWithCore(panel, false, {}, fine);
-    ASSERT_FALSE(at_angle->error);
-    EXPECT_TRUE(SamePicture(at_angle->drawing.Picture(), turned.pictures[k]));
-  }
 }
 
 // A fault ends the drawing; every format still gets what was painted, and
