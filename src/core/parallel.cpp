@@ -1,14 +1,19 @@
 #include "core/parallel.h"
 
 #include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <new>
 #include <vector>
 
 #ifdef _OPENMP
 #include <omp.h>
+#include <pthread.h>
 #endif
 
 namespace quorvane {
@@ -46,22 +51,80 @@ namespace {
 // The most workers started so far: libgomp keeps its threads, and their
 // stacks, for the teams after.
 std::atomic<int32_t> started_workers{1};
-// The address space a thread's stack takes (the usual 8 MiB stack limit).
-constexpr std::size_t ThreadRoom = std::size_t{8} << 20;
-// Where a probe's block is held, so that the compiler cannot leave out the
-// allocation it never reads.
+
+// A stack size as libgomp reads OMP_STACKSIZE: a whole number, blanks
+// around it, then B, K, M or G (K if none); 0 when it would refuse it.
+std::size_t StackSizeOf(const char* text) {
+  if (text == nullptr) return 0;
+  while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+  if (!std::isdigit(static_cast<unsigned char>(*text))) return 0;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0) return 0;
+  while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+  int shift = 10;
+  if (*end != '\0') {
+    static constexpr char Units[] = "bkmg";
+    const char* unit = std::strchr(Units, std::tolower(static_cast<unsigned char>(*end)));
+    if (unit == nullptr) return 0;
+    shift = 10 * static_cast<int>(unit - Units);
+    ++end;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (*end != '\0') return 0;
+  }
+  if (value > (std::numeric_limits<std::size_t>::max() >> shift)) return 0;
+  return static_cast<std::size_t>(value) << shift;
+}
+
+// The C library's stack size for a new thread, which follows the stack
+// limit (ulimit -s; 2 MiB on x86-64 when that is unlimited).
+std::size_t DefaultThreadStack() {
+  std::size_t size = 0;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) == 0) {
+    if (pthread_attr_getstacksize(&attributes, &size) != 0) size = 0;
+    pthread_attr_destroy(&attributes);
+  }
+  return size > 0 ? size : std::size_t{8} << 20;
+}
+
+// The address space a new thread's stack takes: libgomp gives its threads
+// OMP_STACKSIZE, else GOMP_STACKSIZE, when one is set (the default when the
+// size is below the least a thread may have), and otherwise the default.
+std::size_t ThreadRoom() {
+  for (const char* name : {"OMP_STACKSIZE", "GOMP_STACKSIZE"})
+    if (const std::size_t chosen = StackSizeOf(std::getenv(name)))
+      return chosen >= std::size_t(PTHREAD_STACK_MIN) ? chosen : DefaultThreadStack();
+  return DefaultThreadStack();
+}
+
+// Where a probe's blocks are held, so that the compiler cannot leave out
+// the allocations it never reads.
 void* volatile probe_held = nullptr;
 
 // libgomp ends the program when it cannot start a thread, as under an
 // address-space limit that the drawing's own memory has nearly filled. So
 // before a team larger than any before, room for the new threads' stacks
-// is asked for (not touched) and given back: no room is a std::bad_alloc,
-// which the drawing reports as memory that is not there.
+// is asked for (not touched), a block a thread as the threads map them,
+// and given back: no room is a std::bad_alloc, which the drawing reports
+// as memory that is not there.
 void ProbeRoomForWorkers(int32_t workers) {
   const int32_t started = started_workers.load(std::memory_order_relaxed);
   if (workers <= started) return;
-  probe_held = ::operator new(static_cast<std::size_t>(workers - started) * ThreadRoom);
-  ::operator delete(probe_held);
+  const std::size_t room = ThreadRoom();
+  std::vector<void*> blocks;
+  blocks.reserve(static_cast<std::size_t>(workers - started));
+  try {
+    for (int32_t w = started; w < workers; ++w) {
+      blocks.push_back(::operator new(room));
+      probe_held = blocks.back();
+    }
+  } catch (const std::bad_alloc&) {
+    for (void* block : blocks) ::operator delete(block);
+    throw;
+  }
+  for (void* block : blocks) ::operator delete(block);
   probe_held = nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -310,6 +311,34 @@ TEST_F(RenderTest, ThreadsWithoutRoomForTheirStacksAreMemoryNotThere) {
     if (run.status == 0) continue;
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.err, "quorvane-render: the drawing needs more memory than is available\n");
+  }
+  // Stacks far larger than the usual 8 MiB, as the user may choose them:
+  // five new threads' stacks do not fit in 3 GB, and fit in 8 GB.
+  struct StackCase {
+    const char* what;
+    std::vector<std::string> env;
+    std::optional<rlim_t> stack_limit;
+  };
+  const StackCase stacks[] = {
+      {"OMP_STACKSIZE", {"OMP_STACKSIZE=1G"}, {}},
+      {"GOMP_STACKSIZE in KiB", {"GOMP_STACKSIZE=1048576"}, {}},
+      {"the stack limit", {}, rlim_t{1} << 30},
+  };
+  for (const StackCase& c : stacks) {
+    SCOPED_TRACE(c.what);
+    ToolSetup setup;
+    setup.env = c.env;
+    setup.stack_limit = c.stack_limit;
+    const std::vector<std::string> args = {"--grid",    "1000,250", "--depth", "pixel",
+                                           "--threads", "6",        "-o",      Path("s.png")};
+    setup.memory_limit = rlim_t{3} << 30;
+    const ToolRun short_of_room = RunTool(Render, args, setup);
+    EXPECT_EQ(short_of_room.status, 4);
+    EXPECT_EQ(short_of_room.err,
+              "quorvane-render: the drawing needs more memory than is available\n");
+    setup.memory_limit = rlim_t{8} << 30;
+    const ToolRun room = RunTool(Render, args, setup);
+    EXPECT_EQ(room.status, 0) << room.err;
   }
 }
 

@@ -72,6 +72,7 @@ ToolRun RunTool(const std::string& executable, const std::vector<std::string>& a
     };
     limit(RLIMIT_FSIZE, setup.file_size_limit);
     limit(RLIMIT_AS, setup.memory_limit);
+    limit(RLIMIT_STACK, setup.stack_limit);
     execve(executable.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -26,9 +26,10 @@ struct ToolSetup {
   std::vector<std::string> env;      // NAME=VALUE added to the environment
   bool unprivileged = false;         // run as Unprivileged() when the tests run as root
   // Limits of the process (setrlimit) in bytes: of a file it writes
-  // (RLIMIT_FSIZE) and of its address space (RLIMIT_AS). With either, the
-  // tool dumps no core.
-  std::optional<rlim_t> file_size_limit, memory_limit;
+  // (RLIMIT_FSIZE), of its address space (RLIMIT_AS) and of its stack
+  // (RLIMIT_STACK, which sets its threads' stacks too). With any, the tool
+  // dumps no core.
+  std::optional<rlim_t> file_size_limit, memory_limit, stack_limit;
 };
 
 // Whether the tools run within a memory_limit: not in a sanitizer build,
