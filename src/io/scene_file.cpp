@@ -404,7 +404,7 @@ class SceneReader : public nlohmann::json_sax<Json> {
     key_ = k;
     key_at_ = OpeningQuote(text_, ReadTo() - 1);
     if (std::find(seen_.begin(), seen_.end(), k) != seen_.end())
-      return Fail(key_at_, "the key " + ShownKey(k) + " appears twice");
+      return Fail(key_at_, RepeatedKeyReason(k));
     seen_.push_back(k);
     if (k == SceneFormatKey || k == "title" || k == "description" || FieldOfKey(k)) return true;
     if ((k == SceneAspectKey || LookKeyOf(k)) && version_ >= 2) return true;
@@ -576,6 +576,10 @@ std::optional<std::string> ReadLookText(std::string_view key, std::string_view t
   if (std::optional<std::string> wrong = look_key->Read(text, scene.Look))
     return LookReason(*look_key, *wrong, text);
   return std::nullopt;
+}
+
+std::string RepeatedKeyReason(std::string_view key) {
+  return "the key " + ShownKey(key) + " appears twice";
 }
 
 bool SceneToJson(const TScene& scene, std::string& json, std::string& error) {

@@ -78,6 +78,9 @@ std::vector<TLookText> LookTexts(const TScene& scene);
 // reader reads it. Returns the reason, naming the key, when the text is
 // refused or the key is not one of them; the scene then stays as it was.
 std::optional<std::string> ReadLookText(std::string_view key, std::string_view text, TScene& scene);
+// Why a key given a second time is refused, by the file's reader and by
+// whatever else reads keys of the look.
+std::string RepeatedKeyReason(std::string_view key);
 
 // Writes the scene to path as WriteBytesAtomically writes (an existing file
 // stays as it was when anything fails); error is "path: reason", and notice

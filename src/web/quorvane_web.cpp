@@ -4,6 +4,7 @@
 // call that returns one.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -203,10 +204,29 @@ EMSCRIPTEN_KEEPALIVE const char* qv_look() {
 // The page draws on one thread. Returns "" or why the look is refused, which
 // leaves it as it was.
 EMSCRIPTEN_KEEPALIVE const char* qv_set_look(const char* json) {
-  const nlohmann::json pairs = nlohmann::json::parse(json, nullptr, false);
-  if (!pairs.is_object()) return Return("the look is not an object of texts");
+  // The object's members in their order, a repeated key kept twice (the
+  // parsed object keeps only its last value), so that they are read as the
+  // scene file's reader reads a file's.
+  std::vector<std::pair<std::string, nlohmann::json>> pairs;
+  const auto member = [&pairs](int depth, nlohmann::json::parse_event_t event,
+                               nlohmann::json& parsed) {
+    using Event = nlohmann::json::parse_event_t;
+    if (depth != 1) return true;
+    if (event == Event::key)
+      pairs.emplace_back(parsed.get<std::string>(), nlohmann::json());
+    else if ((event == Event::value || event == Event::object_end || event == Event::array_end) &&
+             !pairs.empty())
+      pairs.back().second = parsed;
+    return true;
+  };
+  if (!nlohmann::json::parse(json, member, false).is_object())
+    return Return("the look is not an object of texts");
   quorvane::TScene scene;
-  for (const auto& [key, text] : pairs.items()) {
+  std::vector<std::string> seen;
+  for (const auto& [key, text] : pairs) {
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+      return Return(quorvane::RepeatedKeyReason(key));
+    seen.push_back(key);
     if (!text.is_string()) return Return("\"" + key + "\" is not a text");
     if (const auto error = quorvane::ReadLookText(key, text.get<std::string>(), scene))
       return Return(*error);

@@ -238,6 +238,17 @@ test("a look's text the core refuses says why and leaves the look", async () => 
     assert.match(core.setLook({ ...looks[1], ...texts }) ?? "", reason, JSON.stringify(texts));
     assert.deepEqual(core.look(), before, JSON.stringify(texts));
   }
+  // A key given twice, which an object of the page's cannot hold, is refused
+  // as the scene file's reader refuses it, whichever value comes last; a
+  // refused value before the repeat is the reason, as in a file.
+  for (const [json, reason] of [
+    ['{"grid": "40,12", "depth": "pixel", "grid": "80,20"}', /^the key "grid" appears twice$/],
+    ['{"depth": "pixel", "shading": "smooth", "depth": "sort"}', /^the key "depth" appears twice$/],
+    ['{"grid": "0,5", "grid": "40,12"}', /^"grid" wants NR,NS/],
+  ]) {
+    assert.match(core._setLook(json), reason, json);
+    assert.deepEqual(core.look(), before, json);
+  }
 });
 
 test("a link and a saved scene carry the whole look; the links of a designed look are as before", async () => {
