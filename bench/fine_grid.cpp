@@ -2,7 +2,7 @@
 // 80 x 20 up to the largest, sorted and with a depth per pixel, per facet,
 // on one thread, two (what CI's machine has) and every processor; and the
 // redraw after a change of the viewing angle alone, which takes the kept
-// mesh.
+// mesh and its look, and after a change of the palette alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -87,6 +87,29 @@ void BM_FineAngleChange(benchmark::State& state) {
     panel.SpinEditAlfa = turned ? "50" : "45";
     drawing.Plocha(panel, window);
     if (!drawing.MeshWasKept()) state.SkipWithError("the mesh was made anew");
+    if (state.range(4) >= 1 && !drawing.LookWasKept())
+      state.SkipWithError("the look's corners were worked out anew");
+  }
+  Count(state, drawing);
+}
+
+// A change of the palette alone on the kept mesh, as the Picture submenu
+// makes it: the look's corners worked out anew, the sort and the painting;
+// smooth shading coloured by z, with a depth per pixel.
+void BM_FineLookChange(benchmark::State& state) {
+  const quorvane::TPanelTexts panel = Torus();
+  quorvane::test::RecordingWindow window;
+  quorvane::TDrawing drawing;
+  quorvane::TFineOptions fine = Fine(state, 2);
+  drawing.SetFineOptions(fine);
+  drawing.Plocha(panel, window);
+  for (auto _ : state) {
+    fine.Palette = fine.Palette == quorvane::TPalette::Magma ? quorvane::TPalette::Viridis
+                                                             : quorvane::TPalette::Magma;
+    drawing.SetFineOptions(fine);
+    drawing.Plocha(panel, window);
+    if (!drawing.MeshWasKept() || drawing.LookWasKept())
+      state.SkipWithError("the mesh was made anew, or the look was kept");
   }
   Count(state, drawing);
 }
@@ -145,6 +168,13 @@ void AngleChanges(benchmark::internal::Benchmark* b) {
         b->Args({g[0], g[1], 1, threads, look});
 }
 BENCHMARK(BM_FineAngleChange)->Apply(AngleChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void LookChanges(benchmark::internal::Benchmark* b) {
+  for (const int64_t threads : {1, 2, 0})
+    for (const auto& g : {std::array<int64_t, 2>{400, 100}, std::array<int64_t, 2>{1000, 250}})
+      b->Args({g[0], g[1], 1, threads});
+}
+BENCHMARK(BM_FineLookChange)->Apply(LookChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -96,9 +96,11 @@ void KeyToRepaint(benchmark::State& state, const TPictureLook& look) {
       state.SkipWithError("a key did not repaint the picture exactly once");
       return;
     }
-    // Past the first key, a fine look's angle change takes the kept mesh.
-    if (!IsDesignedDrawing(drawing.FineOptions()) && !first && !drawing.MeshWasKept()) {
-      state.SkipWithError("an angle change in the fine look made its mesh anew");
+    // Past the first key, a fine look's angle change takes the kept mesh
+    // and its look's corners.
+    if (!IsDesignedDrawing(drawing.FineOptions()) && !first &&
+        !(drawing.MeshWasKept() && drawing.LookWasKept())) {
+      state.SkipWithError("an angle change in the fine look made its mesh or look anew");
       return;
     }
     up = !up;

@@ -31,6 +31,7 @@ void TDrawing::ClearPicture(TRgb colour) { draw3d_.ClearPicture(colour); }
 
 void TDrawing::ResetResults() {
   mesh_was_kept_ = false;
+  look_was_kept_ = false;
   facets_.Clear();
   stats_ = TDrawStats{};
   formulas_.ForgetReports();
@@ -132,7 +133,10 @@ void TDrawing::SortAndPaintFine(bool build_up) {
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
                          DrawingThreads(fine_)};
   if (LooksBeyondDesign(fine_)) {
-    look_.Prepare(fine_, draw3d_, facets_, places_, strip_length_, DrawingThreads(fine_));
+    // A build-up's store is its own, never the kept mesh.
+    const uint64_t mesh = !build_up && kept_.Valid ? kept_.Number : 0;
+    look_.Prepare(fine_, draw3d_, facets_, places_, strip_length_, DrawingThreads(fine_), mesh);
+    look_was_kept_ = look_.CornersWereKept();
     painting.Look = &look_;
   }
   PaintFacetsFine(painting, facets_, last);
@@ -256,6 +260,7 @@ void TDrawing::MakeFineFacets() {
   kept_.Strips = stats_.Strips;
   kept_.EndR = calcul_form_.R, kept_.EndS = calcul_form_.S;
   kept_.Made.clear();  // the store stands as made
+  ++kept_.Number;
   kept_.Valid = true;
 }
 

@@ -94,6 +94,10 @@ class TDrawing {
   // messages and fault are those of a drawing made anew; where the new eye
   // makes a depth fault, the mesh is made anew, and faults as it does.
   bool MeshWasKept() const { return mesh_was_kept_; }
+  // Whether the last full redraw also took its look's corner colours from
+  // the one before: the kept mesh in the same look and light, which a view
+  // change keeps as it keeps the mesh.
+  bool LookWasKept() const { return look_was_kept_; }
   // The message of the fault that ended the last road, if one did.
   const std::optional<std::string>& Fault() const { return fault_; }
   // Where that fault arose (FaultPlaceWords says it in words); unknown when
@@ -161,9 +165,12 @@ class TDrawing {
     int32_t Strips = 0;
     double EndR = 0.0, EndS = 0.0;
     std::vector<int32_t> Made;
+    // Names this mesh for the look (never 0): each mesh kept gets the next.
+    uint64_t Number = 0;
   };
   TKeptMesh kept_;
   bool mesh_was_kept_ = false;
+  bool look_was_kept_ = false;
   // For a look that needs the grid: the place of each facet of the store in
   // the store's order, each strip's length, and the order of a sort that
   // keeps no mesh.

@@ -1,6 +1,7 @@
 #include "core/look.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -8,6 +9,7 @@
 #include "core/facets.h"
 #include "core/painting.h"
 #include "core/parallel.h"
+#include "core/portable.h"
 
 namespace quorvane {
 
@@ -86,52 +88,113 @@ int32_t StripLength(const TDraw3D& v, int32_t room) {
   return std::max(n, 1);
 }
 
+bool TSurfaceLook::Keeps(const TFineOptions& options, const TPoint3D& light, int32_t strip_length,
+                         uint64_t mesh) const {
+  const auto same = [](double a, double b) { return BitCast<uint64_t>(a) == BitCast<uint64_t>(b); };
+  // Of the options, the depth, the threads, the road and the background
+  // change no corner's colour; every other one is compared, the grid's too.
+  TFineOptions read = options;
+  read.Depth = options_.Depth;
+  read.Threads = options_.Threads;
+  read.Road = options_.Road;
+  read.Background = options_.Background;
+  return mesh != 0 && mesh == mesh_ && read == options_ && same(light.x, light_.x) &&
+         same(light.y, light_.y) && same(light.z, light_.z) && strip_length == strip_length_;
+}
+
+namespace {
+
+// Sizes a buffer for n items, leaving them unwritten; one much larger than
+// needed (after a finer grid) is given back first.
+template <class Buffer>
+void Fit(Buffer& buffer, std::size_t n) {
+  if (n > buffer.capacity() || n < buffer.capacity() / 4) Buffer().swap(buffer);
+  buffer.resize(n);
+}
+
+}  // namespace
+
 void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const TFacetStore& facets,
-                           std::span<const int32_t> places, int32_t strip_length, int32_t threads) {
+                           std::span<const int32_t> places, int32_t strip_length, int32_t threads,
+                           uint64_t mesh) {
+  places_ = places;
+  strip_length = std::max(strip_length, 1);
+  corners_were_kept_ = Keeps(options, v.LightDir, strip_length, mesh);
+  if (corners_were_kept_) return;
+  mesh_ = 0;  // until the corners are whole
   options_ = options;
   smooth_ = options.Shading == TShading::Smooth;
-  places_ = places;
-  strip_length_ = std::max(strip_length, 1);
+  strip_length_ = strip_length;
   light_ = v.LightDir;
   front_ = Levels(options.Front.value_or(FrontFaceColor));
   back_ = Levels(options.Back.value_or(BackFaceColor));
   dark_ = Luma(front_) > 0.0F ? Luma(back_) / Luma(front_) : 1.0F;
-  corner_t_.clear();
-  corner_front_.clear();
-  corner_back_.clear();
-  if (!LookNeedsGrid(options)) return;
+  if (!LookNeedsGrid(options)) {
+    corner_t_.clear();
+    corner_front_.clear();
+    corner_back_.clear();
+    mesh_ = mesh;
+    return;
+  }
 
   const int32_t length = strip_length_;
-  int32_t strips = 0;
-  for (const int32_t p : places)
-    if (p >= 0) strips = std::max(strips, p / length + 1);
-  const int32_t columns = length + 1;
-  const std::size_t corners = static_cast<std::size_t>(strips + 1) * columns;
-  // Each cell of the grid from its facet, in the store's order (a strip made
-  // twice, as a build-up makes the strip at each frame's start, counts
-  // once): its area vector (K1 - K3) x (K2 - K0), the cross product of its
-  // diagonals, twice its area, turned as the facet's own normal
-  // (K2 - K1) x (K0 - K1), and still right where one edge of the cell has
-  // collapsed to a point, as at a pole; and its corners' z. With the least
-  // and greatest z of the cells' corners.
-  cells_.assign(static_cast<std::size_t>(strips) * length, TCell{});
-  double z_low = std::numeric_limits<double>::infinity(), z_high = -z_low;
   const int32_t held = std::min<int32_t>(facets.Size(), static_cast<int32_t>(places.size()));
-  for (int32_t i = 0; i < held; ++i) {
-    if (places[i] < 0) continue;
-    TCell& cell = cells_[static_cast<std::size_t>(places[i])];
-    const auto& k = facets[i].Corners;
-    const TPoint3D n = CrossOf(Minus(k[1], k[3]), Minus(k[2], k[0]));
-    cell.Normal = IsFinite(n) ? n : TPoint3D{};
-    for (int q = 0; q < 4; ++q) {
-      cell.Z[q] = k[q].z;
-      z_low = std::min(z_low, k[q].z);
-      z_high = std::max(z_high, k[q].z);
+  // The strips of the grid and the least and greatest z of its cells'
+  // corners, from each facet the grid has, on the workers; a strip made
+  // twice, as a build-up makes the strip at each frame's start, counts once.
+  struct TSpan {
+    int32_t Strips = 0;
+    double Low = std::numeric_limits<double>::infinity(), High = -Low;
+  };
+  const int32_t facet_workers = WorkersFor(held, 8192, threads);
+  std::vector<TSpan> spans(static_cast<std::size_t>(facet_workers));
+  RunWorkers(facet_workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(held, w, facet_workers);
+    TSpan span;
+    for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
+      const int32_t p = places[static_cast<std::size_t>(i)];
+      if (p < 0) continue;
+      span.Strips = std::max(span.Strips, p / length + 1);
+      for (const TPoint3D& k : facets[i].Corners) {
+        span.Low = std::min(span.Low, k.z);
+        span.High = std::max(span.High, k.z);
+      }
     }
-    cell.Made = true;
+    spans[static_cast<std::size_t>(w)] = span;
+  });
+  int32_t strips = 0;
+  double z_low = std::numeric_limits<double>::infinity(), z_high = -z_low;
+  for (const TSpan& span : spans) {
+    strips = std::max(strips, span.Strips);
+    z_low = std::min(z_low, span.Low);
+    z_high = std::max(z_high, span.High);
   }
   const double z_range = z_high - z_low;
 
+  // Each cell of the grid, strip by strip: the last of the store's facets
+  // that made it (of a strip made twice, the later), each worker marking the
+  // cells of its facets after all have cleared their part.
+  const std::size_t cells = static_cast<std::size_t>(strips) * length;
+  Fit(cell_facet_, cells);
+  const int32_t cell_workers = WorkersFor(static_cast<int64_t>(cells), 16384, threads);
+  RunWorkers(cell_workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(static_cast<int64_t>(cells), w, cell_workers);
+    std::fill(cell_facet_.begin() + part.Begin, cell_facet_.begin() + part.End, -1);
+  });
+  RunWorkers(facet_workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(held, w, facet_workers);
+    for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
+      const int32_t p = places[static_cast<std::size_t>(i)];
+      if (p < 0) continue;
+      std::atomic_ref<int32_t> cell(cell_facet_[static_cast<std::size_t>(p)]);
+      int32_t marked = cell.load(std::memory_order_relaxed);
+      while (marked < i && !cell.compare_exchange_weak(marked, i, std::memory_order_relaxed)) {
+      }
+    }
+  });
+
+  const int32_t columns = length + 1;
+  const std::size_t corners = static_cast<std::size_t>(strips + 1) * columns;
   // The corners are shared among the workers by their number, with the
   // same result on any number of them.
   const int32_t workers =
@@ -141,10 +204,15 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   // or one collapsed entirely adds nothing: the normal comes from the cells
   // that remain); its place between the least and the greatest value; and
   // by the designed light rule its colour on either side, the side the eye
-  // sees lit when the light falls on it, black otherwise.
-  corner_t_.resize(corners);
-  corner_front_.resize(smooth_ ? corners : 0);
-  corner_back_.resize(smooth_ ? corners : 0);
+  // sees lit when the light falls on it, black otherwise. A cell's area
+  // vector is (K1 - K3) x (K2 - K0), the cross product of its diagonals,
+  // twice its area, turned as the facet's own normal (K2 - K1) x (K0 - K1),
+  // and still right where one edge of the cell has collapsed to a point, as
+  // at a pole.
+  Fit(corner_t_, corners);
+  const auto to_corner = [](const TLevels& c) { return TCornerLevels{c.Red, c.Green, c.Blue}; };
+  Fit(corner_front_, smooth_ ? corners : 0);
+  Fit(corner_back_, smooth_ ? corners : 0);
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(static_cast<int64_t>(corners), w, workers);
     for (auto c = static_cast<std::size_t>(part.Begin); c < static_cast<std::size_t>(part.End);
@@ -157,10 +225,13 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
       const int32_t around[4][3] = {{a, b, 0}, {a, b - 1, 1}, {a - 1, b - 1, 2}, {a - 1, b, 3}};
       for (const auto& [ca, cb, q] : around) {
         if (ca < 0 || cb < 0 || ca >= strips || cb >= length) continue;
-        const TCell& cell = cells_[static_cast<std::size_t>(ca) * length + cb];
-        if (!cell.Made) continue;
-        n = {n.x + cell.Normal.x, n.y + cell.Normal.y, n.z + cell.Normal.z};
-        if (!found) z = cell.Z[q];
+        const int32_t i = cell_facet_[static_cast<std::size_t>(ca) * length + cb];
+        if (i < 0) continue;
+        const auto& k = facets[i].Corners;
+        const TPoint3D area = CrossOf(Minus(k[1], k[3]), Minus(k[2], k[0]));
+        const TPoint3D add = IsFinite(area) ? area : TPoint3D{};
+        n = {n.x + add.x, n.y + add.y, n.z + add.z};
+        if (!found) z = k[q].z;
         found = true;
       }
       double t = 0.0;
@@ -174,14 +245,15 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
       if (!smooth_) continue;
       const double length_n = std::sqrt(DotOf(n, n));
       if (!(length_n > 0.0) || !std::isfinite(length_n)) {
-        corner_front_[c] = corner_back_[c] = NoNormal;
+        corner_front_[c] = corner_back_[c] = to_corner(NoNormal);
         continue;
       }
       const auto cl = static_cast<float>(LightCosine(light_, n));
-      corner_front_[c] = cl > 0.0F ? Scaled(Base(true, corner_t_[c]), cl) : TLevels{};
-      corner_back_[c] = cl < 0.0F ? Scaled(Base(false, corner_t_[c]), -cl) : TLevels{};
+      corner_front_[c] = to_corner(cl > 0.0F ? Scaled(Base(true, corner_t_[c]), cl) : TLevels{});
+      corner_back_[c] = to_corner(cl < 0.0F ? Scaled(Base(false, corner_t_[c]), -cl) : TLevels{});
     }
   });
+  mesh_ = mesh;
 }
 
 bool TSurfaceLook::FacetCorners(int32_t i, std::array<int32_t, 4>& corners) const {
@@ -232,11 +304,12 @@ std::array<TLevels, 4> TSurfaceLook::CornerColours(int32_t i, const TFacet& face
     out.fill(Levels(FacetColour(i, facet, front, shaded)));
     return out;
   }
-  const std::vector<TLevels>& side = front ? corner_front_ : corner_back_;
+  const auto& side = front ? corner_front_ : corner_back_;
   bool flat_known = false;
   TLevels flat;
   for (int q = 0; q < 4; ++q) {
-    out[q] = side[static_cast<std::size_t>(at[q])];
+    const TCornerLevels& held = side[static_cast<std::size_t>(at[q])];
+    out[q] = TLevels{held.Red, held.Green, held.Blue};
     if (out[q].Red >= 0.0F) continue;
     if (!flat_known) {
       flat = Levels(FacetColour(i, facet, front, shaded));

@@ -10,6 +10,7 @@
 
 #include "core/fine_options.h"
 #include "core/geometry.h"
+#include "core/page_block.h"
 #include "core/palettes.h"
 #include "core/picture.h"
 
@@ -34,16 +35,28 @@ inline constexpr int32_t RibbonPlace = -1;
 // mesh takes them, at most room.
 int32_t StripLength(const TDraw3D& draw3d, int32_t room);
 
-// The colours of one painting's facets, worked out once for the painting.
+// The colours of one painting's facets, worked out once for the painting,
+// and kept for the paintings after it while nothing they come from changes.
 class TSurfaceLook {
  public:
   // Works out what the colours need: the light, the colours in force and,
   // when the look needs the grid, a normal and a place in the palette at
   // each corner of it. places[i] is the place of the store's facet i. The
   // work is shared among up to threads threads, with the same result.
+  //
+  // mesh names the store's mesh: a number the drawing gives a mesh that it
+  // keeps as it was made (its facets may be ordered otherwise, their
+  // corners are the same), 0 for any other. The corners' colours depend on
+  // the mesh, the look's options and the light alone, never on the eye, so
+  // a painting of the same mesh in the same look and light takes them as
+  // the painting before it left them.
   void Prepare(const TFineOptions& options, const TDraw3D& draw3d, const TFacetStore& facets,
-               std::span<const int32_t> places, int32_t strip_length, int32_t threads);
+               std::span<const int32_t> places, int32_t strip_length, int32_t threads,
+               uint64_t mesh);
   bool Smooth() const { return smooth_; }
+  // Whether the last Prepare took the corners' colours as the one before it
+  // left them.
+  bool CornersWereKept() const { return corners_were_kept_; }
   // The flat colour of the store's facet i, seen from the front or the back;
   // shaded is the designed shading's colour of it.
   TRgb FacetColour(int32_t i, const TFacet& facet, bool front, TRgb shaded) const;
@@ -54,6 +67,10 @@ class TSurfaceLook {
                                        TRgb shaded) const;
 
  private:
+  // Whether what the corners were worked out from last is what a Prepare
+  // with these would work them out from.
+  bool Keeps(const TFineOptions& options, const TPoint3D& light, int32_t strip_length,
+             uint64_t mesh) const;
   // The corners of the grid that facet i has, K0 to K3; false for the ribbon.
   bool FacetCorners(int32_t i, std::array<int32_t, 4>& corners) const;
   // The corners of the grid of the facet at place p.
@@ -68,19 +85,25 @@ class TSurfaceLook {
   float dark_ = 1.0F;  // the back colour's brightness over the front's
   std::span<const int32_t> places_;
   int32_t strip_length_ = 1;
+  // The mesh the corners were worked out for, 0 when they are not to be
+  // kept (never worked out whole, or not from a kept mesh).
+  uint64_t mesh_ = 0;
+  bool corners_were_kept_ = false;
+  // A side's colour at a corner, each channel written by the worker that
+  // works the corner out (a vector of them grows without writing any).
+  struct TCornerLevels {
+    float Red, Green, Blue;
+  };
+  template <class T>
+  using TBuffer = std::vector<T, THugePageAllocator<T>>;
+  // Each cell of the grid, strip by strip: the store's facet that made it
+  // last, -1 for none.
+  TBuffer<int32_t> cell_facet_;
   // At each corner of the grid, (strips + 1) x (strip_length + 1), row by
   // row: its place in the palette and the smooth colours of its two sides
   // (Red < 0: no normal).
-  std::vector<float> corner_t_;
-  // Each cell of the grid, strip by strip, as its facet made it: kept so
-  // that the paintings of a drawing allocate once.
-  struct TCell {
-    TPoint3D Normal;          // its area vector
-    std::array<double, 4> Z;  // z at K0 to K3
-    bool Made = false;
-  };
-  std::vector<TCell> cells_;
-  std::vector<TLevels> corner_front_, corner_back_;
+  TBuffer<float> corner_t_;
+  TBuffer<TCornerLevels> corner_front_, corner_back_;
 };
 
 }  // namespace quorvane

@@ -332,17 +332,23 @@ TEST(SmoothShading, TheBuildUpEndsWithTheFullRedrawsPicture) {
   EXPECT_FALSE(redraw.drawing.Picture() == DrawPicture(Sphere(), TFineOptions{}));
 }
 
+// Smooth shading coloured by z with a depth per pixel, at a grid.
+TFineOptions SmoothByZ(int32_t grid_r, int32_t grid_s, int32_t threads) {
+  TFineOptions o;
+  o.GridR = grid_r;
+  o.GridS = grid_s;
+  o.Depth = TDepthMode::Pixel;
+  o.Shading = TShading::Smooth;
+  o.ColourBy = TColourBy::Z;
+  o.Threads = threads;
+  return o;
+}
+
 // An angle change keeps the mesh and sorts it again from the order of the
 // last sort: each facet keeps its place on the grid, so the picture is the
 // one a fresh drawing at the new angle gives.
 TEST(SmoothShading, AnAngleChangeOnTheKeptMeshAsAFreshDrawing) {
-  TFineOptions o;
-  o.GridR = 120;
-  o.GridS = 60;
-  o.Depth = TDepthMode::Pixel;
-  o.Shading = TShading::Smooth;
-  o.ColourBy = TColourBy::Z;
-  o.Threads = 2;
+  const TFineOptions o = SmoothByZ(120, 60, 2);
   TPanelTexts turned = Sphere();
   turned.SpinEditAlfa = "75";
   turned.SpinEditBeta = "-20";
@@ -352,6 +358,84 @@ TEST(SmoothShading, AnAngleChangeOnTheKeptMeshAsAFreshDrawing) {
   kept.Redraw(turned);
   ASSERT_TRUE(kept.drawing.MeshWasKept());
   EXPECT_TRUE(kept.drawing.Picture() == DrawPicture(turned, o));
+}
+
+// The look's corner colours come from the mesh, the look and the light, not
+// from the eye: a view change takes them with the kept mesh, and a change of
+// anything else they come from works them out anew. After every change the
+// picture is that of a fresh drawing, and so it is after the view change
+// that follows it, which keeps them again.
+TEST(SmoothShading, TheKeptMeshKeepsItsLookUntilAnythingItComesFromChanges) {
+  TFineOptions o = SmoothByZ(90, 45, 3);
+  o.Palette = TPalette::Magma;
+  // A torus leaning on its side, so that its colours by z, r and s, its
+  // light and its colours of either side all show.
+  TPanelTexts panel =
+      Surface("(6+2.5*cos(s))*cos(r)", "(6+2.5*cos(s))*sin(r)*0.6+r/3",
+              "2.5*sin(s)+(6+2.5*cos(s))*sin(r)*0.8", {"0", "6.2832", "0", "6.2832"});
+  struct Change {
+    const char* what;
+    bool kept;  // whether the look's corners are kept
+    void (*apply)(TPanelTexts& panel, TFineOptions& options);
+    bool build_up = false;  // a build-up runs before the redraw
+  };
+  const Change changes[] = {
+      {"the horizontal angle", true, [](TPanelTexts& p, TFineOptions&) { p.SpinEditAlfa = "75"; }},
+      {"the vertical angle and the distance", true,
+       [](TPanelTexts& p, TFineOptions&) { p.SpinEditBeta = "-20", p.EditD = "30"; }},
+      {"the window", true, [](TPanelTexts& p, TFineOptions&) { p.EditX1 = "-12"; }},
+      {"the threads", true, [](TPanelTexts&, TFineOptions& x) { x.Threads = 1; }},
+      {"the depth", true, [](TPanelTexts&, TFineOptions& x) { x.Depth = TDepthMode::Sort; }},
+      {"the background", true,
+       [](TPanelTexts&, TFineOptions& x) {
+         x.Background = TRgb{9, 9, 9};
+       }},
+      {"the light's horizontal angle", false,
+       [](TPanelTexts& p, TFineOptions&) { p.EditAlfaLight = "10"; }},
+      {"the light's vertical angle", false,
+       [](TPanelTexts& p, TFineOptions&) { p.EditBetaLight = "-40"; }},
+      {"the palette", false, [](TPanelTexts&, TFineOptions& x) { x.Palette = TPalette::Viridis; }},
+      {"the colour by r", false, [](TPanelTexts&, TFineOptions& x) { x.ColourBy = TColourBy::R; }},
+      {"the colour by s", false, [](TPanelTexts&, TFineOptions& x) { x.ColourBy = TColourBy::S; }},
+      {"the two sides", false,
+       [](TPanelTexts&, TFineOptions& x) { x.ColourBy = TColourBy::Sides; }},
+      {"the front colour", false,
+       [](TPanelTexts&, TFineOptions& x) {
+         x.Front = TRgb{200, 40, 90};
+       }},
+      {"the back colour", false,
+       [](TPanelTexts&, TFineOptions& x) {
+         x.Back = TRgb{20, 90, 200};
+       }},
+      {"flat shading", false, [](TPanelTexts&, TFineOptions& x) { x.Shading = TShading::Flat; }},
+      {"flat by z", false, [](TPanelTexts&, TFineOptions& x) { x.ColourBy = TColourBy::Z; }},
+      {"smooth shading", false,
+       [](TPanelTexts&, TFineOptions& x) { x.Shading = TShading::Smooth; }},
+      {"the grid", false, [](TPanelTexts&, TFineOptions& x) { x.GridS = 46; }},
+      {"the ribbon", false, [](TPanelTexts&, TFineOptions& x) { x.Axis = false; }},
+      {"a formula", false, [](TPanelTexts& p, TFineOptions&) { p.EditRovZ = "2.5*sin(s)*2"; }},
+      {"a limit", false, [](TPanelTexts& p, TFineOptions&) { p.EditS2 = "5"; }},
+      {"a build-up between", false, [](TPanelTexts&, TFineOptions&) {}, true},
+  };
+  test::Fixture f;
+  f.drawing.SetFineOptions(o);
+  f.Redraw(panel);
+  EXPECT_FALSE(f.drawing.LookWasKept());
+  bool turned = false;
+  for (const Change& c : changes) {
+    c.apply(panel, o);
+    f.drawing.SetFineOptions(o);
+    if (c.build_up) f.BuildUp(panel);
+    f.Redraw(panel);
+    EXPECT_TRUE(f.drawing.MeshWasKept() || !c.kept) << c.what;
+    EXPECT_EQ(f.drawing.LookWasKept(), c.kept) << c.what;
+    EXPECT_TRUE(f.drawing.Picture() == DrawPicture(panel, o)) << c.what;
+    turned = !turned;
+    panel.SpinEditAlfa = turned ? "140" : "200";
+    f.Redraw(panel);
+    EXPECT_TRUE(f.drawing.LookWasKept()) << "the view change after " << c.what;
+    EXPECT_TRUE(f.drawing.Picture() == DrawPicture(panel, o)) << "the view change after " << c.what;
+  }
 }
 
 // The look changes colours only: on surfaces far beyond the picture, tiny,
