@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/drawing.h"
 #include "core/facets.h"
@@ -114,6 +115,21 @@ void BM_FineLookChange(benchmark::State& state) {
   Count(state, drawing);
 }
 
+// The options of a mesh benchmark (the grid's r and s steps, then the
+// threads, 0 for every processor), with which the drawing draws the panel
+// once, for its steps and eye.
+quorvane::TFineOptions DrawnOnce(const benchmark::State& state, const quorvane::TPanelTexts& panel,
+                                 quorvane::test::RecordingWindow& window,
+                                 quorvane::TDrawing& drawing) {
+  quorvane::TFineOptions fine;
+  fine.GridR = static_cast<int32_t>(state.range(0));
+  fine.GridS = static_cast<int32_t>(state.range(1));
+  fine.Threads = static_cast<int32_t>(state.range(2));
+  drawing.SetFineOptions(fine);
+  drawing.Plocha(panel, window);
+  return fine;
+}
+
 // The mesh alone, as a process makes it: a fresh store with the grid's room
 // and every corner evaluated on the threads, for the drawing's own steps and
 // eye; the third argument, the threads (0: every processor).
@@ -121,12 +137,7 @@ void BM_FineMesh(benchmark::State& state) {
   const quorvane::TPanelTexts panel = Torus();
   quorvane::test::RecordingWindow window;
   quorvane::TDrawing drawing;
-  quorvane::TFineOptions fine;
-  fine.GridR = static_cast<int32_t>(state.range(0));
-  fine.GridS = static_cast<int32_t>(state.range(1));
-  fine.Threads = static_cast<int32_t>(state.range(2));
-  drawing.SetFineOptions(fine);
-  drawing.Plocha(panel, window);
+  const quorvane::TFineOptions fine = DrawnOnce(state, panel, window, drawing);
   const int32_t room = drawing.Facets().Room();
   quorvane::TSurfaceFormulas formulas;
   formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
@@ -149,6 +160,62 @@ BENCHMARK(BM_FineMesh)
     ->Args({1000, 250, 2})
     ->Args({1000, 250, 4})
     ->Args({1000, 250, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The depth sort alone, as a process's drawing sorts its fresh mesh: the
+// torus's facets as made, every buffer of the sort taken anew (a drawing
+// gives them back), with the made order the drawing keeps; the third
+// argument, the threads (0: every processor). With a fourth argument of 1,
+// the sort of an angle change instead: the kept mesh's depths from a new eye
+// sorted as if the store stood as made.
+void BM_FineSort(benchmark::State& state) {
+  const quorvane::TPanelTexts panel = Torus();
+  quorvane::test::RecordingWindow window;
+  quorvane::TDrawing drawing;
+  const int32_t threads = quorvane::DrawingThreads(DrawnOnce(state, panel, window, drawing));
+  const bool kept = state.range(3) != 0;
+  quorvane::TSurfaceFormulas formulas;
+  formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
+  quorvane::TCalculForm form;
+  quorvane::TDrawStats stats;
+  quorvane::TFacetStore made, store;
+  made.SetRoom(drawing.Facets().Room());
+  store.SetRoom(made.Room());
+  quorvane::BuildGridMesh(made, drawing.Draw3D(), form, formulas, stats, threads);
+  const int32_t n = made.Size();
+  store.Resize(n);
+  for (int32_t k = 0; k < n; ++k) store[k] = made[k];
+  std::vector<int32_t> order;
+  quorvane::TPoint3D eye = drawing.Draw3D().Eye;
+  bool turned = false;
+  for (auto _ : state) {
+    if (kept) {
+      state.PauseTiming();
+      turned = !turned;
+      eye.x += turned ? 0.5 : -0.5;
+      quorvane::SetFacetDepths(store, eye, threads);
+      state.ResumeTiming();
+    } else {
+      state.PauseTiming();
+      for (int32_t k = 0; k < n; ++k) store[k] = made[k];
+      order.clear();
+      state.ResumeTiming();
+    }
+    quorvane::SortFacets(store, 0, n - 1, threads, &order);
+    store.ReleaseSortBuffers();
+  }
+  state.counters["facets"] = n;
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_FineSort)
+    ->Args({1000, 250, 1, 0})
+    ->Args({1000, 250, 2, 0})
+    ->Args({1000, 250, 4, 0})
+    ->Args({1000, 250, 0, 0})
+    ->Args({400, 100, 0, 1})
+    ->Args({1000, 250, 1, 1})
+    ->Args({1000, 250, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

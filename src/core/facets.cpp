@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -293,6 +295,148 @@ bool SortDistinctKeys(TFacetSortKeys& keys, TFacetSortKeys& scratch, int32_t thr
   return true;
 }
 
+// The least and the greatest ordered bits of some keys.
+struct TBitsRange {
+  uint64_t Low = ~uint64_t{0}, High = 0;
+  void Take(uint64_t bits) {
+    Low = std::min(Low, bits);
+    High = std::max(High, bits);
+  }
+  void Take(const TBitsRange& other) {
+    Low = std::min(Low, other.Low);
+    High = std::max(High, other.High);
+  }
+};
+
+// The Double whose ordered bits are bits.
+double FromOrderedBits(uint64_t bits) {
+  return BitCast<double>((bits >> 63) != 0 ? bits & ~(uint64_t{1} << 63) : ~bits);
+}
+
+// A key as the spreading sort holds it: its depth's ordered bits in the
+// depth's place.
+TFacetSortKey SpreadKey(const TFacetSortKey& key) {
+  return {BitCast<double>(OrderedBits(key.Depth)), key.From};
+}
+uint64_t SpreadBits(const TFacetSortKey& key) { return BitCast<uint64_t>(key.Depth); }
+
+// Orders the spread keys of a bucket ascending by their bits, in place.
+void SortBucket(TFacetSortKey* keys, int64_t count) {
+  constexpr int64_t kInsertionMost = 48;
+  if (count <= kInsertionMost) {
+    for (int64_t k = 1; k < count; ++k) {
+      const TFacetSortKey key = keys[k];
+      const uint64_t bits = SpreadBits(key);
+      int64_t to = k;
+      for (; to > 0 && SpreadBits(keys[to - 1]) > bits; --to) keys[to] = keys[to - 1];
+      keys[to] = key;
+    }
+    return;
+  }
+  std::sort(keys, keys + count, [](const TFacetSortKey& a, const TFacetSortKey& b) {
+    return SpreadBits(a) < SpreadBits(b);
+  });
+}
+
+// Orders many keys ascending by depth, their ordered bits lying in range:
+// one pass deals them into buckets by the top bits of their ordered bits'
+// distance from the least (each worker a contiguous part of the keys, its
+// keys of a bucket behind the earlier parts'), and then the buckets, dealt
+// to the workers by their keys, are each sorted in the processor's cache.
+// When no two depths are equal the ascending order is the only one, and so
+// the quicksort's: the keys then stand in it, and the sort returns true.
+// Otherwise it returns false with the keys as they came, for the
+// quicksort's own steps to order them.
+bool SortSpreadKeys(TFacetSortKeys& keys, TFacetSortKeys& scratch, TBitsRange range,
+                    int32_t workers) {
+  const auto n = static_cast<int64_t>(keys.size());
+  if (range.Low == range.High) return false;  // all of one depth
+  // About eight keys a bucket, at most 2^14 buckets, so that a worker's
+  // counts stay in its first cache.
+  const int bucket_bits =
+      std::clamp(static_cast<int>(std::bit_width(static_cast<uint64_t>(n))) - 3, 4, 14);
+  const uint64_t spread = range.High - range.Low;
+  const int shift = std::max(0, static_cast<int>(std::bit_width(spread)) - bucket_bits);
+  const auto buckets = static_cast<int64_t>(spread >> shift) + 1;
+  const uint64_t low = range.Low;
+  const auto bucket = [low, shift](const TFacetSortKey& key) {
+    return static_cast<int64_t>((OrderedBits(key.Depth) - low) >> shift);
+  };
+  const auto part = [&](int64_t count, int32_t w) { return WorkerPart(count, w, workers); };
+  // Each worker's count of each bucket, then its first slot there.
+  const auto counts = std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(workers) *
+                                                                 static_cast<std::size_t>(buckets));
+  const auto counts_of = [&](int32_t w) { return counts.get() + w * buckets; };
+  // Where each bucket begins; the last entry is n.
+  const auto starts =
+      std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(buckets) + 1);
+  std::vector<uint32_t> part_firsts(static_cast<std::size_t>(workers) + 1, 0);
+  RunWorkers(workers, [&](int32_t w) {
+    uint32_t* const count = counts_of(w);
+    std::fill_n(count, buckets, 0u);
+    for (int64_t k = part(n, w).Begin; k < part(n, w).End; ++k) ++count[bucket(keys[k])];
+  });
+  // The slots, on the workers by ranges of buckets: each range's keys, then
+  // the ranges' first slots, then each worker's first slot in each bucket.
+  RunWorkers(workers, [&](int32_t w) {
+    uint32_t sum = 0;
+    for (int64_t b = part(buckets, w).Begin; b < part(buckets, w).End; ++b)
+      for (int32_t v = 0; v < workers; ++v) sum += counts_of(v)[b];
+    part_firsts[static_cast<std::size_t>(w) + 1] = sum;
+  });
+  for (int32_t w = 0; w < workers; ++w)
+    part_firsts[static_cast<std::size_t>(w) + 1] += part_firsts[static_cast<std::size_t>(w)];
+  RunWorkers(workers, [&](int32_t w) {
+    uint32_t slot = part_firsts[static_cast<std::size_t>(w)];
+    for (int64_t b = part(buckets, w).Begin; b < part(buckets, w).End; ++b) {
+      starts[b] = slot;
+      for (int32_t v = 0; v < workers; ++v) slot += std::exchange(counts_of(v)[b], slot);
+    }
+  });
+  starts[buckets] = static_cast<uint32_t>(n);
+  scratch.resize(static_cast<std::size_t>(n));
+  RunWorkers(workers, [&](int32_t w) {
+    uint32_t* const slot = counts_of(w);
+    for (int64_t k = part(n, w).Begin; k < part(n, w).End; ++k)
+      scratch[slot[bucket(keys[k])]++] = SpreadKey(keys[k]);
+  });
+  // Each worker sorts the buckets that begin in its part of the slots and
+  // looks for equal depths among their keys; those where two workers' keys
+  // meet are looked at after.
+  std::vector<int64_t> firsts(static_cast<std::size_t>(workers) + 1);
+  std::vector<char> distinct(static_cast<std::size_t>(workers));
+  const uint32_t* const starts_begin = starts.get();
+  for (int32_t w = 0; w < workers; ++w)
+    firsts[static_cast<std::size_t>(w)] =
+        std::lower_bound(starts_begin, starts_begin + buckets + 1,
+                         static_cast<uint32_t>(part(n, w).Begin)) -
+        starts_begin;
+  firsts[static_cast<std::size_t>(workers)] = buckets;
+  RunWorkers(workers, [&](int32_t w) {
+    const int64_t first = firsts[static_cast<std::size_t>(w)];
+    const int64_t end = firsts[static_cast<std::size_t>(w) + 1];
+    for (int64_t b = first; b < end; ++b)
+      SortBucket(scratch.data() + starts[b], starts[b + 1] - starts[b]);
+    // The depths again in their place, each compared with the one before.
+    bool all_differ = true;
+    double before = 0.0;
+    for (int64_t k = starts[first]; k < int64_t{starts[end]}; ++k) {
+      const double depth = FromOrderedBits(SpreadBits(scratch[k]));
+      scratch[k].Depth = depth;
+      if (k > int64_t{starts[first]}) all_differ &= before < depth;
+      before = depth;
+    }
+    distinct[static_cast<std::size_t>(w)] = all_differ;
+  });
+  for (int32_t w = 0; w < workers; ++w) {
+    if (!distinct[static_cast<std::size_t>(w)]) return false;
+    const int64_t meet = starts[firsts[static_cast<std::size_t>(w)]];
+    if (meet > 0 && meet < n && !(scratch[meet - 1].Depth < scratch[meet].Depth)) return false;
+  }
+  keys.swap(scratch);
+  return true;
+}
+
 // Moves facet keys[k].From to k for every k: each cycle of the arrangement
 // is followed once with one facet held aside, so every facet is copied
 // once; a placed key names itself.
@@ -330,22 +474,32 @@ void PlaceSortedOnWorkers(TFacet* f, TFacetSortKeys& keys,
                           std::vector<int32_t, THugePageAllocator<int32_t>>& walk,
                           int32_t workers) {
   const int32_t n = static_cast<int32_t>(keys.size());
-  walk.clear();
   // Following a cycle reads one place after another at random: from a
   // quarter of the keys' bytes, more of them in the processor's caches.
-  std::vector<int32_t> next(static_cast<std::size_t>(n));
-  for (int32_t k = 0; k < n; ++k) next[static_cast<std::size_t>(k)] = keys[k].From;
+  // Written by the workers, without clearing first.
+  std::vector<int32_t, THugePageAllocator<int32_t>> next(static_cast<std::size_t>(n));
+  RunWorkers(workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(n, w, workers);
+    for (int64_t k = part.Begin; k < part.End; ++k)
+      next[static_cast<std::size_t>(k)] = keys[k].From;
+  });
+  // Each place once: a vector that grows once and is written by index,
+  // without clearing.
+  walk.resize(static_cast<std::size_t>(n));
+  int32_t* const step = walk.data();
+  int32_t steps_written = 0;
   std::vector<int32_t> cycle_firsts;  // the walk's steps where cycles begin
   for (int32_t start = 0; start < n; ++start) {
     if (next[static_cast<std::size_t>(start)] == start) continue;
-    cycle_firsts.push_back(static_cast<int32_t>(walk.size()));
-    walk.push_back(~start);
+    cycle_firsts.push_back(steps_written);
+    step[steps_written++] = ~start;
     for (int32_t to = next[static_cast<std::size_t>(start)]; to != start;) {
-      walk.push_back(to);
+      step[steps_written++] = to;
       to = std::exchange(next[static_cast<std::size_t>(to)], to);
     }
     next[static_cast<std::size_t>(start)] = start;
   }
+  walk.resize(static_cast<std::size_t>(steps_written));
   const int64_t steps = static_cast<int64_t>(walk.size());
   const auto place = [&](int64_t k) { return walk[k] < 0 ? ~walk[k] : walk[k]; };
   // For each part: the facet at its first step and, when that step goes on
@@ -405,11 +559,20 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
   const int32_t workers = WorkersFor(n, kWalkFrom, threads);
   auto& keys = facets.sort_keys_;
   // Key m is the facet made m-th: with a made order, the one at place_of[m].
-  std::vector<int32_t> place_of;
+  std::vector<int32_t, THugePageAllocator<int32_t>> place_of;
   if (made_order && !made_order->empty()) {
     place_of.resize(static_cast<std::size_t>(n));
-    for (int32_t k = 0; k < n; ++k) place_of[static_cast<std::size_t>((*made_order)[k])] = k;
+    RunWorkers(workers, [&](int32_t w) {
+      const TWorkerPart part = WorkerPart(n, w, workers);
+      for (int64_t k = part.Begin; k < part.End; ++k)
+        place_of[static_cast<std::size_t>((*made_order)[static_cast<std::size_t>(k)])] =
+            static_cast<int32_t>(k);
+    });
   }
+  // The ordered bits' range of each worker's keys, for a sort that spreads
+  // them into buckets.
+  const bool spread = n >= kWalkFrom;
+  std::vector<TBitsRange> ranges(static_cast<std::size_t>(workers));
   const auto take_keys = [&] {
     // Both buffers grow together, whichever sort runs, so that the store's
     // memory depends on the largest sort alone.
@@ -417,10 +580,14 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
     facets.sort_scratch_.resize(static_cast<std::size_t>(n));
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(n, w, workers);
+      TBitsRange range;
       for (int64_t k = part.Begin; k < part.End; ++k) {
         const auto m = static_cast<int32_t>(k);
-        keys[k] = {facets[lo + (place_of.empty() ? m : place_of[k])].Depth, m};
+        const double depth = facets[lo + (place_of.empty() ? m : place_of[k])].Depth;
+        keys[k] = {depth, m};
+        if (spread) range.Take(OrderedBits(depth));
       }
+      ranges[static_cast<std::size_t>(w)] = range;
     });
   };
   take_keys();
@@ -429,10 +596,18 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
   // the quicksort itself runs on the keys as they came.
   constexpr int32_t kRadixFrom = 256;
   const bool try_radix = n >= kRadixFrom && !facets.last_sort_had_ties_;
-  if (try_radix && SortDistinctKeys(keys, facets.sort_scratch_, workers)) {
+  bool sorted = false;
+  if (try_radix && spread) {
+    TBitsRange range;
+    for (const TBitsRange& r : ranges) range.Take(r);
+    sorted = SortSpreadKeys(keys, facets.sort_scratch_, range, workers);
+  } else if (try_radix) {
+    sorted = SortDistinctKeys(keys, facets.sort_scratch_, workers);
+    if (!sorted) take_keys();
+  }
+  if (sorted) {
     facets.last_sort_had_ties_ = false;
   } else {
-    if (try_radix) take_keys();
     SortKeys(keys.data(), 0, n - 1);
     bool ties = false;
     for (int32_t k = 1; k < n && !ties; ++k) ties = !(keys[k - 1].Depth < keys[k].Depth);
@@ -442,11 +617,14 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
     // Each key now names the facet made m-th: where it stands goes to the
     // move, m to the made order.
     made_order->resize(static_cast<std::size_t>(n));
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t m = keys[k].From;
-      (*made_order)[k] = m;
-      if (!place_of.empty()) keys[k].From = place_of[static_cast<std::size_t>(m)];
-    }
+    RunWorkers(workers, [&](int32_t w) {
+      const TWorkerPart part = WorkerPart(n, w, workers);
+      for (int64_t k = part.Begin; k < part.End; ++k) {
+        const int32_t m = keys[k].From;
+        (*made_order)[static_cast<std::size_t>(k)] = m;
+        if (!place_of.empty()) keys[k].From = place_of[static_cast<std::size_t>(m)];
+      }
+    });
   }
   TFacet* const f = facets.facets_ + lo;
   if (n >= kWalkFrom)

@@ -383,9 +383,13 @@ namespace quorvane {
 namespace {
 
 // A sort of many facets on several threads leaves every byte of the store
-// as the sort on one thread does: distinct depths (the radix passes, whose
-// parts each worker counts and moves), depths with ties (the quicksort), a
-// part of the store, and arrangements of long cycles, short ones and none.
+// as the sort on one thread does, and that as the plain quicksort orders
+// them: distinct depths (dealt into buckets by their top bits, each bucket
+// then sorted), depths with ties (the quicksort), a tie among distinct
+// depths that only the buckets' sorting meets, +0 beside -0, all of one
+// depth, one depth far beyond the rest (nearly all in one bucket), a few
+// tight clusters, a part of the store, and arrangements of long cycles,
+// short ones and none.
 TEST(SortFacets, OnAnyThreadsAsOnOne) {
   std::mt19937_64 rng(22);
   const auto fill = [](TFacetStore& store, const std::vector<double>& depths) {
@@ -401,19 +405,43 @@ TEST(SortFacets, OnAnyThreadsAsOnOne) {
   };
   const int32_t n = 70000;
   std::vector<std::pair<std::string, std::vector<double>>> cases;
-  std::vector<double> distinct(n), ties(n), reversed(n), sorted(n), swapped(n);
+  std::vector<double> distinct(n), ties(n), reversed(n), sorted(n), swapped(n), far(n), clusters(n);
   for (int32_t i = 0; i < n; ++i) {
     distinct[i] = std::ldexp(static_cast<double>(rng() >> 11) + 1.0, static_cast<int>(rng() % 40));
     ties[i] = static_cast<double>(rng() % 5000);
     reversed[i] = -static_cast<double>(i);
     sorted[i] = static_cast<double>(i);
     swapped[i] = static_cast<double>(i ^ 1);  // cycles of two
+    far[i] = 1.0 + std::ldexp(static_cast<double>(rng() >> 12), -52);
+    clusters[i] = std::ldexp(static_cast<double>(rng() % 3) + 1.0, 20) + std::ldexp(i, -30);
   }
+  far[n / 2] = 1e300;
+  std::vector<double> late_tie = distinct, zeros = distinct;
+  late_tie[n - 3] = late_tie[5];
+  zeros[100] = 0.0;
+  zeros[n - 200] = -0.0;
+  // Half the depths below zero, half above, from -M to M with M the Double
+  // just below 2: the buckets then part between -0 and +0, and so do two
+  // workers' keys, -0 the last of the first worker's.
+  const double m = std::nextafter(2.0, 0.0);
+  std::vector<double> zeros_apart(n);
+  for (int32_t i = 0; i < n / 2 - 1; ++i) {
+    zeros_apart[2 * i] = -m * (1.0 - std::ldexp(static_cast<double>(i), -20));
+    zeros_apart[2 * i + 1] = m * (1.0 - std::ldexp(static_cast<double>(i), -20));
+  }
+  zeros_apart[n - 2] = -0.0;
+  zeros_apart[n - 1] = 0.0;
   cases = {{"distinct", distinct},
            {"ties", ties},
            {"reversed", reversed},
            {"sorted", sorted},
-           {"swapped", swapped}};
+           {"swapped", swapped},
+           {"late tie", late_tie},
+           {"+0 and -0", zeros},
+           {"+0 and -0 apart", zeros_apart},
+           {"all of one depth", std::vector<double>(n, 3.0)},
+           {"one far", far},
+           {"clusters", clusters}};
   for (const auto& [name, depths] : cases)
     for (const auto& [lo, hi] : {std::pair{0, n - 1}, std::pair{17, n - 40}}) {
       TFacetStore one;
@@ -426,7 +454,7 @@ TEST(SortFacets, OnAnyThreadsAsOnOne) {
       for (int32_t k = lo; k <= hi; ++k)
         positions.push_back(static_cast<int>(one[k].Corners[0].x) - lo);
       ASSERT_EQ(positions, expected) << name << " " << lo << ".." << hi << " on one thread";
-      for (const int32_t threads : {2, 3, 8}) {
+      for (const int32_t threads : {2, 3, 7, 15}) {
         TFacetStore many;
         fill(many, depths);
         SortFacets(many, lo, hi, threads);
