@@ -181,7 +181,10 @@ class TMeshWorker {
   TMeshWorker(const TDraw3D& v, const TCalculForm& form, const TSurfaceFormulas& formulas,
               TFacetStore& store)
       : v_(v), form_(form), store_(store) {
-    for (std::size_t i = 0; i < 3; ++i) formulas_[i].SetText(formulas.Text(i));
+    for (std::size_t i = 0; i < 3; ++i) {
+      formulas_[i].KeepPartsOnS();
+      formulas_[i].SetText(formulas.Text(i));
+    }
   }
 
   void Make(const TMeshPlan& plan, int32_t first, int64_t begin, int64_t end) {

@@ -354,6 +354,35 @@ TEST(EvaluatorDiff, ThreeFormulasInTurnAgreeWithTheReference) {
   ExpectCovered(drawing_tally, 4000LL * 3 * static_cast<long long>(std::size(kParameters)));
 }
 
+// The first formulas are cases, the rest generated from seed: each of the
+// first count evaluated at every pair of runs in order, by a form, as a
+// drawing's formula and as a mesh worker's, against the reference.
+void CompareRuns(const std::vector<std::string>& cases, uint64_t seed, int count,
+                 const std::vector<Parameters>& runs) {
+  FormulaGenerator generator(seed);
+  TCalculForm form;
+  FormulaOfADrawing drawing;
+  test::FormulaOfAMesh mesh;
+  ReferenceEvaluator reference;
+  Tally tally, drawing_tally, mesh_tally;
+  long long evaluations = 0;
+  for (int i = 0;
+       i < count && tally.differences + drawing_tally.differences + mesh_tally.differences < 20;
+       ++i) {
+    const std::string formula =
+        i < static_cast<int>(cases.size()) ? cases[static_cast<std::size_t>(i)] : generator.Next();
+    for (const Parameters& p : runs) {
+      Compare(form, reference, formula, p, tally);
+      Compare(drawing, reference, formula, p, drawing_tally);
+      Compare(mesh, reference, formula, p, mesh_tally);
+      ++evaluations;
+    }
+  }
+  ExpectCovered(tally, evaluations);
+  ExpectCovered(drawing_tally, evaluations);
+  ExpectCovered(mesh_tally, evaluations);
+}
+
 // Many parameter pairs at one R in a row, as a mesh evaluates the corners of
 // a strip: a replay at the R of the one before does not work out again what
 // depends on R alone. The S's make the parts with S give messages and
@@ -367,28 +396,29 @@ TEST(EvaluatorDiff, RunsAtOneRAgreeWithTheReference) {
   std::vector<Parameters> runs;
   for (const double r : rs)
     for (const double s : ss) runs.push_back({r, s});
-  const std::string cases[] = {
-      "SIN(R)*(1+S)", "LN(R)+1/S",      "SQRT(S)*EXP(R)",          "1/S+LN(R)*COS(R)",
-      "EXP(R*R)+S",   "(R+S)*SIN(R)/S", "ARCSIN(R)+SQRT(S)+F!(R)", "SQR(R)*EXP(S)+TAN(R)",
-      "LN(R)",        "LN(S-R)*SIN(R)",
-  };
-  FormulaGenerator generator(0x0e5a'1a57'0002'4a11ULL);
-  TCalculForm form;
-  FormulaOfADrawing drawing;
-  ReferenceEvaluator reference;
-  Tally tally, drawing_tally;
-  long long evaluations = 0;
-  for (int i = 0; i < 3000 && tally.differences + drawing_tally.differences < 20; ++i) {
-    const std::string formula =
-        i < static_cast<int>(std::size(cases)) ? cases[i] : generator.Next();
-    for (const Parameters& p : runs) {
-      Compare(form, reference, formula, p, tally);
-      Compare(drawing, reference, formula, p, drawing_tally);
-      ++evaluations;
-    }
-  }
-  ExpectCovered(tally, evaluations);
-  ExpectCovered(drawing_tally, evaluations);
+  CompareRuns({"SIN(R)*(1+S)", "LN(R)+1/S", "SQRT(S)*EXP(R)", "1/S+LN(R)*COS(R)", "EXP(R*R)+S",
+               "(R+S)*SIN(R)/S", "ARCSIN(R)+SQRT(S)+F!(R)", "SQR(R)*EXP(S)+TAN(R)", "LN(R)",
+               "LN(S-R)*SIN(R)"},
+              0x0e5a'1a57'0002'4a11ULL, 3000, runs);
+}
+
+// The strips of a mesh: every strip runs S through the same values, so a
+// replay at an S met before does not work out again what depends on S alone.
+// More S's than the evaluator keeps, so that a kept S gives way to another;
+// S's at which the parts of S alone give a message or a fault, and parts of
+// both that fail at some R's only, so that a replay that stops early keeps
+// nothing; each strip's R's in a row, some strips at the R of the one before.
+TEST(EvaluatorDiff, StripsOverManySAgreeWithTheReference) {
+  std::vector<double> ss;
+  for (int i = 0; i < 1500; ++i) ss.push_back(-1.0 + i * (4.0 / 1500));
+  ss[700] = 0.0, ss[701] = -0.0, ss[702] = 1e-13, ss[703] = 1e300, ss[704] = -1e300;
+  std::vector<Parameters> runs;
+  for (const double r : {0.7, 0.7, -1.25, 1e200, 0.0, 3.0})
+    for (const double s : ss) runs.push_back({r, s});
+  CompareRuns({"SIN(R)*(1+S)", "0.8*R+2*SIN(S)+2", "(6+2.5*COS(S))*COS(R)", "LN(S)*R",
+               "1/S+SQRT(S)*EXP(R)", "EXP(S)*LN(R)+S", "(R+S)/(S-R)", "SQR(S)*F!(S+2)*R",
+               "ARCCOS(S)-R*TAN(S)", "LN(S-R)+COS(S)*R*S"},
+              0x5712'1b50'0ee5'0022ULL, 20, runs);
 }
 
 // Texts with parts that name neither R nor S, which the recording works out

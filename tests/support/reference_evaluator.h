@@ -457,6 +457,12 @@ struct FormulaOfADrawing {
   }
 };
 
+// A mesh worker's way: the same, with the formula keeping what its parts on
+// S alone gave at recent S's.
+struct FormulaOfAMesh : FormulaOfADrawing {
+  FormulaOfAMesh() { formula.KeepPartsOnS(); }
+};
+
 // Same fault, or else the same bits of the value and the same message bytes.
 // A fault returns nothing from the evaluator, so what the reference left in
 // its value and message then is not compared.

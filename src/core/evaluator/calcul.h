@@ -79,6 +79,11 @@ class TFormula {
   // What form.Evaluate(text) gives for the text held, with the form's
   // variables.
   TEvaluation Evaluate(const TCalculForm& form);
+  // From now on keeps (in at most 128 KB) what the parts of the text on S
+  // alone gave at recent S's, so that an evaluation at such an S works out
+  // only the rest: for a mesh, whose strips run s through the same values.
+  // The values, messages and faults are those of an evaluation without.
+  void KeepPartsOnS();
 
  private:
   std::unique_ptr<evaluator::TFormulaProgram> program_;

@@ -62,9 +62,12 @@ constexpr uint8_t FunctionOp(unsigned char code) {
 }
 // A recorded kind's top bit marks an operation whose operands depend on R
 // and not on S: at the R of the replay before, it gives what it gave there.
+// The bit below it marks one whose operands depend on S and not on R: at an
+// S met before, it gives what it gave there.
 inline constexpr uint8_t kOnlyR = 0x80;
-inline constexpr uint8_t kKindBits = 0x7F;
-static_assert(kOpFail < kOnlyR);
+inline constexpr uint8_t kOnlyS = 0x40;
+inline constexpr uint8_t kKindBits = 0x3F;
+static_assert(kOpFail < kOnlyS);
 
 // The operands of an operation: result = kind(reg[a], reg[b]); an operation
 // of one operand ignores b. The result goes to the register after the
@@ -129,6 +132,28 @@ class TFormulaProgram {
   // message or a fault. A mesh evaluates many corners at one R in a row.
   bool r_kept_ = false;
   double kept_r_ = 0.0;
+  // The operations marked kOnlyS, in their order.
+  std::vector<uint32_t> s_only_;
+  // Whether the program keeps what the operations marked kOnlyS gave at the
+  // S's of recent replays that ran each of them without a message or a
+  // fault, as a mesh's workers ask: the strips of a mesh all run s through
+  // the same values. Then, from the first such replay, a table of slots,
+  // each the bits of an S and the registers of s_only_ there; a new S takes
+  // its slot from the one held.
+  bool keeps_s_ = false;
+  std::vector<uint64_t> s_table_;
+  std::vector<uint8_t> s_filled_;  // for each slot, whether it holds an S
+  uint32_t s_slot_shift_ = 64;     // a slot is the top bits of a hash of S
+  bool s_table_failed_ = false;    // none is kept: too large, or no memory
+  // The S table's slot for S, and the table kept after a replay at S that
+  // ran the operations marked kOnlyS.
+  std::size_t SSlot(uint64_t s_bits) const;
+  void KeepS(uint64_t s_bits, std::size_t slot);
+
+ public:
+  // From now on, and for the texts recorded later, keeps what the parts on S
+  // alone gave at recent S's (at most 128 KB).
+  void KeepPartsOnS() { keeps_s_ = true; }
 };
 
 // The function pass on a text already wrapped and upper-cased, in place.

@@ -198,8 +198,9 @@ class TRecorder {
   double ConstantValue(uint32_t ref) const;
   // Turns the references to results into the results' registers.
   void Finish();
-  // Marks the operations that depend on R alone (kOnlyR).
-  void MarkOnlyR();
+  // Marks the operations that depend on R alone (kOnlyR) and those that
+  // depend on S alone (kOnlyS).
+  void MarkOnlyROrS();
 
   void Reduce();
   int32_t FirstClose();
@@ -539,15 +540,14 @@ void TRecorder::Finish() {
     place(p_.ops_[i].b, kNumberB);
     kind &= static_cast<uint8_t>(~(kNumberA | kNumberB));
   }
-  MarkOnlyR();
+  MarkOnlyROrS();
 }
 
-void TRecorder::MarkOnlyR() {
+void TRecorder::MarkOnlyROrS() {
   // Each kind's top bits say, while this runs, whether its operation depends
-  // on R (kDependsR) and on S (kDependsS); then only those on R alone keep
-  // their mark. An operation of one operand does not read its b.
-  constexpr uint8_t kDependsR = kOnlyR, kDependsS = 0x40;
-  static_assert(kOpFail < kDependsS);
+  // on R (kDependsR) and on S (kDependsS); then only those on one of them
+  // alone keep their mark. An operation of one operand does not read its b.
+  constexpr uint8_t kDependsR = kOnlyR, kDependsS = kOnlyS;
   const auto depends = [&](uint32_t ref) -> uint8_t {
     if (ref == kRegR) return kDependsR;
     if (ref == kRegS) return kDependsS;
@@ -560,8 +560,12 @@ void TRecorder::MarkOnlyR() {
     const bool one_operand = kind == kOpNegate || kind >= kOpFunction;
     kind |= static_cast<uint8_t>(depends(p_.ops_[i].a) | (one_operand ? 0 : depends(p_.ops_[i].b)));
   }
-  for (uint8_t& kind : p_.kinds_)
-    if ((kind & kDependsS) != 0) kind &= static_cast<uint8_t>(~(kDependsR | kDependsS));
+  constexpr uint8_t kBoth = kDependsR | kDependsS;
+  for (uint32_t i = 0; i < op_count_; ++i) {
+    uint8_t& kind = p_.kinds_[i];
+    if ((kind & kBoth) == kBoth) kind &= static_cast<uint8_t>(~kBoth);
+    if ((kind & kBoth) == kDependsS) p_.s_only_.push_back(i);
+  }
 }
 
 void TRecorder::Run(std::string&& coded) {
@@ -740,6 +744,11 @@ void TFormulaProgram::Record(std::string_view formula) {
   result_ = kRegInitial;
   end_ = End::kValue;
   r_kept_ = false;
+  Free(s_only_);
+  Free(s_table_);
+  Free(s_filled_);
+  s_slot_shift_ = 64;
+  s_table_failed_ = false;
   std::string coded;
   coded.reserve(formula.size() + 2);
   coded.push_back('(');

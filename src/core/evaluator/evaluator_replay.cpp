@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -138,6 +139,44 @@ const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v) {
   return Run(kind, Op{0, 1}, reg, v);
 }
 
+std::size_t TFormulaProgram::SSlot(uint64_t s_bits) const {
+  return s_slot_shift_ >= 64
+             ? 0
+             : static_cast<std::size_t>((s_bits * 0x9E3779B97F4A7C15ull) >> s_slot_shift_);
+}
+
+void TFormulaProgram::KeepS(uint64_t s_bits, std::size_t slot) {
+  const std::size_t count = s_only_.size();
+  if (s_table_.empty()) {
+    // A table of up to 1024 slots, at most 128 KB; a text with more
+    // operations on S alone than that holds keeps none.
+    constexpr std::size_t kWords = 16384;
+    if (s_table_failed_) return;
+    if (count + 1 > kWords) {
+      s_table_failed_ = true;
+      return;
+    }
+    uint32_t bits = 10;
+    while ((std::size_t{1} << bits) * (count + 1) > kWords) --bits;
+    try {
+      s_table_.resize((std::size_t{1} << bits) * (count + 1));
+      s_filled_.assign(std::size_t{1} << bits, 0);
+    } catch (const std::bad_alloc&) {
+      s_table_failed_ = true;
+      s_table_.clear();
+      s_filled_.clear();
+      return;
+    }
+    s_slot_shift_ = 64 - bits;
+    slot = SSlot(s_bits);
+  }
+  uint64_t* const kept = s_table_.data() + slot * (count + 1);
+  kept[0] = s_bits;
+  const double* const out = registers_.data() + first_result_;
+  for (std::size_t k = 0; k < count; ++k) kept[k + 1] = BitCast<uint64_t>(out[s_only_[k]]);
+  s_filled_[slot] = 1;
+}
+
 [[gnu::always_inline]] inline TEvaluation TFormulaProgram::Replay(const TCalculForm& form) {
   if (end_ == End::kFault) RaiseFault(fault_);
   // R and S are read now, as the operand pass would read them; the other
@@ -147,22 +186,40 @@ const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v) {
   double* out = reg + first_result_;
   const uint8_t* kind = kinds_.data();
   const Op *op = ops_.data(), *const end = op + ops_.size();
-  if (r_kept_ && BitCast<uint64_t>(form.R) == BitCast<uint64_t>(kept_r_)) {
-    // At the R of the replay before, the operations on R alone would give
-    // their registers' values again without a message or a fault: the others
-    // run, in their order, so the first message or fault is the same.
-    for (; op != end; ++op, ++kind, ++out)
-      if ((*kind & kOnlyR) == 0)
-        if (const TMessageMeaning* error = Run(*kind, *op, reg, *out)) return {FailureValue, error};
-  } else {
-    // Until every operation has run, the registers hold no R's values.
-    r_kept_ = false;
+  // The operations skipped: at the R of the replay before, those on R alone
+  // would give their registers' values again without a message or a fault;
+  // at an S kept, those on S alone would give the values kept. The others
+  // run, in their order, so the first message or fault is the same.
+  const bool r_same = r_kept_ && BitCast<uint64_t>(form.R) == BitCast<uint64_t>(kept_r_);
+  uint8_t skip = r_same ? kOnlyR : 0;
+  const uint64_t s_bits = BitCast<uint64_t>(form.S);
+  std::size_t s_slot = 0;
+  if (!s_only_.empty() && !s_table_.empty()) {
+    s_slot = SSlot(s_bits);
+    const std::size_t count = s_only_.size();
+    const uint64_t* const kept = s_table_.data() + s_slot * (count + 1);
+    if (s_filled_[s_slot] != 0 && kept[0] == s_bits) {
+      for (std::size_t k = 0; k < count; ++k) out[s_only_[k]] = BitCast<double>(kept[k + 1]);
+      skip |= kOnlyS;
+    }
+  }
+  // Until every operation on R has run, the registers hold no R's values.
+  if (!r_same) r_kept_ = false;
+  if (skip == 0) {
     for (; op != end; ++op, ++kind, ++out)
       if (const TMessageMeaning* error = Run(*kind & kKindBits, *op, reg, *out))
         return {FailureValue, error};
+  } else {
+    for (; op != end; ++op, ++kind, ++out)
+      if ((*kind & skip) == 0)
+        if (const TMessageMeaning* error = Run(*kind & kKindBits, *op, reg, *out))
+          return {FailureValue, error};
+  }
+  if (!r_same) {
     r_kept_ = true;
     kept_r_ = form.R;
   }
+  if ((skip & kOnlyS) == 0 && keeps_s_ && !s_only_.empty()) KeepS(s_bits, s_slot);
   // A text whose parentheses do not balance, or that the passes cannot bring
   // down to one marker.
   if (end_ == End::kMalformed) return {FailureValue, MessageOf(TMessageId::MalformedFormula)};
@@ -248,5 +305,7 @@ void TFormula::SetText(std::string_view text) {
 }
 
 TEvaluation TFormula::Evaluate(const TCalculForm& form) { return program_->Replay(form); }
+
+void TFormula::KeepPartsOnS() { program_->KeepPartsOnS(); }
 
 }  // namespace quorvane
