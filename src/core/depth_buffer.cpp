@@ -1,13 +1,26 @@
 #include "core/depth_buffer.h"
 
+#include <cstring>
+#include <new>
+
 namespace quorvane {
 
 void TDepthBuffer::Reset(int32_t width, int32_t height) {
   width_ = width > 0 ? width : 0;
   height_ = height > 0 ? height : 0;
   const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-  cells_.assign(n, TCell{});
-  if (n == 0) cells_.shrink_to_fit();
+  if (n == 0) {
+    cells_.reset();
+    room_ = 0;
+  } else if (n > room_) {
+    cells_.reset();
+    room_ = 0;
+    cells_.reset(static_cast<TCell*>(std::calloc(n, sizeof(TCell))));
+    if (!cells_) throw std::bad_alloc();
+    room_ = n;
+  } else {
+    std::memset(cells_.get(), 0, n * sizeof(TCell));
+  }
 }
 
 }  // namespace quorvane

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace quorvane {
 
@@ -50,12 +52,20 @@ class TDepthBuffer {
 
  private:
   // A pixel's nearness and slope (never below 0), the slope's sign telling
-  // the side: set for the front. One cell holds what a pixel's test reads.
+  // the side: set for the front. One cell holds what a pixel's test reads;
+  // all bits zero is nearness 0 and a back.
   struct TCell {
-    float Near = 0.0F, Slope = 0.0F;
+    float Near, Slope;
+  };
+  struct TFree {
+    void operator()(TCell* cells) const { std::free(cells); }
   };
   int32_t width_ = 0, height_ = 0;
-  std::vector<TCell> cells_;
+  std::size_t room_ = 0;
+  // From calloc: a fresh buffer's pages come zeroed from the system when
+  // first touched, by the threads that fill the picture's rows, rather than
+  // cleared here on one.
+  std::unique_ptr<TCell[], TFree> cells_;
 };
 
 }  // namespace quorvane

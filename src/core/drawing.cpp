@@ -132,6 +132,7 @@ void TDrawing::SortAndPaintFine(bool build_up) {
   TFinePainting painting{draw3d_, stats_, sink_,
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
                          DrawingThreads(fine_)};
+  painting.Scratch = &paint_scratch_;
   if (LooksBeyondDesign(fine_)) {
     // A build-up's store is its own, never the kept mesh.
     const uint64_t mesh = !build_up && kept_.Valid ? kept_.Number : 0;

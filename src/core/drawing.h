@@ -19,6 +19,7 @@
 #include "core/evaluator/calcul.h"
 #include "core/facets.h"
 #include "core/fine_options.h"
+#include "core/fine_painting.h"
 #include "core/look.h"
 #include "core/panel_fields.h"
 #include "core/settings.h"
@@ -153,6 +154,8 @@ class TDrawing {
   TAspect aspect_ = TAspect::Designed;
   // The nearest surface at every pixel, for a drawing with a depth per pixel.
   TDepthBuffer depth_;
+  // The fine paintings' room for their triangles, kept for the next.
+  TFinePaintingScratch paint_scratch_;
   // What the store's kept mesh was made from and what making it left; Made
   // says which facet made stands where the last sort put it.
   struct TKeptMesh {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -60,21 +61,26 @@ struct TLevelPlane {
   float A, B, C, Low, High;
 };
 
-// One triangle to fill: its pixels, its colour and side, and its nearness
-// as a plane over the picture, a * x + b * y + c, held between the corners',
-// and how much it changes across a pixel.
-// With smooth shading, each channel's plane: red, green, blue. MakeTriangle
-// sets every member it reads, so nothing is cleared first (the channels are
-// left unset for a flat triangle): a fine grid makes millions of these.
-struct TFillTriangle {
-  TPixelPoint P1, P2, P3;
-  int32_t MinY, MaxY;  // its rows
-  TRgb Colour;
-  bool Front;
-  bool Smooth;
-  double A, B, C, Low, High, Slope;
+// A smooth triangle's channels: red, green, blue (8-byte aligned, as the
+// triangle behind it in a list is).
+struct alignas(8) TChannelPlanes {
   std::array<TLevelPlane, 3> Channels;
 };
+
+// One triangle to fill: its pixels, its colour and side, and its nearness
+// as a plane over the picture, a * x + b * y + c, held between the corners',
+// and how much it changes across a pixel. MakeTriangle sets every member
+// the fill reads, so nothing is cleared first: a fine grid makes millions
+// of these.
+struct TFillTriangle {
+  TPixelPoint P1, P2, P3;
+  // Its place among the triangles its worker made in the chunk.
+  uint32_t Order;
+  TRgb Colour;
+  uint8_t Flags;  // kFront, kSmooth
+  double A, B, C, Low, High, Slope;
+};
+constexpr uint8_t kFront = 1, kSmooth = 2;
 
 // The plane through the levels l0, l1, l2 at the corners p0, p1, p2, whose
 // doubled signed area is area: the mean level where the triangle has no
@@ -121,16 +127,15 @@ TRgb MeanColour(const TLevels& a, const TLevels& b, const TLevels& c) {
   return {mean(a.Red, b.Red, c.Red), mean(a.Green, b.Green, c.Green), mean(a.Blue, b.Blue, c.Blue)};
 }
 
-TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
-  TFillTriangle t;
+// The worked facet's triangle of corners i, j and k into t, and with smooth
+// shading its channels into planes (left as they are for a flat one).
+void MakeTriangle(const TWorkedFacet& f, int i, int j, int k, TFillTriangle& t,
+                  TChannelPlanes& planes) {
   t.P1 = f.Corners[i].Pixel;
   t.P2 = f.Corners[j].Pixel;
   t.P3 = f.Corners[k].Pixel;
-  t.MinY = std::min({t.P1.y, t.P2.y, t.P3.y});
-  t.MaxY = std::max({t.P1.y, t.P2.y, t.P3.y});
   t.Colour = f.Colour;
-  t.Front = f.Front;
-  t.Smooth = f.Smooth;
+  t.Flags = static_cast<uint8_t>((f.Front ? kFront : 0) | (f.Smooth ? kSmooth : 0));
   const TPicturePoint p0 = f.Corners[i].At, p1 = f.Corners[j].At, p2 = f.Corners[k].At;
   const double n0 = f.Near[i], n1 = f.Near[j], n2 = f.Near[k];
   t.Low = std::min({n0, n1, n2});
@@ -138,9 +143,9 @@ TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
   const double area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
   if (f.Smooth) {
     const TLevels &l0 = f.Levels[i], &l1 = f.Levels[j], &l2 = f.Levels[k];
-    t.Channels = {MakeLevelPlane(p0, p1, p2, area, l0.Red, l1.Red, l2.Red),
-                  MakeLevelPlane(p0, p1, p2, area, l0.Green, l1.Green, l2.Green),
-                  MakeLevelPlane(p0, p1, p2, area, l0.Blue, l1.Blue, l2.Blue)};
+    planes.Channels = {MakeLevelPlane(p0, p1, p2, area, l0.Red, l1.Red, l2.Red),
+                       MakeLevelPlane(p0, p1, p2, area, l0.Green, l1.Green, l2.Green),
+                       MakeLevelPlane(p0, p1, p2, area, l0.Blue, l1.Blue, l2.Blue)};
   }
   if (std::fabs(area) > 1e-9 && std::isfinite(area)) {
     t.A = ((n1 - n0) * (p2.y - p0.y) - (n2 - n0) * (p1.y - p0.y)) / area;
@@ -149,20 +154,19 @@ TFillTriangle MakeTriangle(const TWorkedFacet& f, int i, int j, int k) {
     // No more than the corners' own range, which the clamp holds it to: a
     // sliver's plane can be as steep as its rounding makes it.
     t.Slope = std::min(std::fabs(t.A) + std::fabs(t.B), t.High - t.Low);
-    if (std::isfinite(t.C) && std::isfinite(t.Slope)) return t;
+    if (std::isfinite(t.C) && std::isfinite(t.Slope)) return;
   }
   // A triangle seen edge on, or too large to place: its corners' mean, any
   // of them as near.
   t.A = t.B = 0.0;
   t.C = (n0 + n1 + n2) / 3.0;
   t.Slope = t.High - t.Low;
-  return t;
 }
 
 // The picture's rows are filled in blocks of 8: a block's triangles one
 // after the other in the painting's order, the block's pixels and depths
-// staying in the processor's cache meanwhile; the blocks are dealt round the
-// workers, each writing its own.
+// staying in the processor's cache meanwhile; each worker fills a run of
+// blocks, writing its own rows.
 constexpr int32_t kBlockShift = 3;
 
 // The rows y0 to y1 of one block.
@@ -178,11 +182,13 @@ class TRowFiller {
  public:
   template <class Span>
   void Fill(const TFillTriangle& t, const TRows& rows, Span&& span) {
-    const int32_t lo = std::max(t.MinY, rows.Y0), hi = std::min(t.MaxY, rows.Y1);
+    const int32_t min_y = std::min({t.P1.y, t.P2.y, t.P3.y});
+    const int32_t max_y = std::max({t.P1.y, t.P2.y, t.P3.y});
+    const int32_t lo = std::max(min_y, rows.Y0), hi = std::min(max_y, rows.Y1);
     if (lo > hi) return;
     const int32_t min_x = std::min({t.P1.x, t.P2.x, t.P3.x});
     const int32_t max_x = std::max({t.P1.x, t.P2.x, t.P3.x});
-    if (max_x - min_x <= 1 && t.MaxY - t.MinY <= 1) {
+    if (max_x - min_x <= 1 && max_y - min_y <= 1) {
       // Within two columns and two rows, each line of the outline is its two
       // ends alone, so a row's pixels run between the corners on it.
       for (int32_t y = lo; y <= hi; ++y) {
@@ -224,9 +230,10 @@ class TRowFiller {
 
 // Fills one smooth triangle's rows given, each pixel's colour from the
 // channels' planes, truncated to whole levels.
-void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TRows& rows, TPicture& picture,
-                 TDepthBuffer* depth) {
-  const TLevelPlane &r = t.Channels[0], &g = t.Channels[1], &b = t.Channels[2];
+void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TChannelPlanes& planes,
+                 const TRows& rows, TPicture& picture, TDepthBuffer* depth) {
+  const TLevelPlane &r = planes.Channels[0], &g = planes.Channels[1], &b = planes.Channels[2];
+  const bool front = (t.Flags & kFront) != 0;
   filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
     const auto fy = static_cast<float>(y);
     const float row_r = r.B * fy + r.C, row_g = g.B * fy + g.C, row_b = b.B * fy + b.C;
@@ -234,7 +241,7 @@ void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TRows& rows, 
     uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0);
     for (int32_t x = x0; x <= x1; ++x, p += 3) {
       if (depth &&
-          !depth->Take(x, y, std::clamp(t.A * x + row_near, t.Low, t.High), t.Slope, t.Front))
+          !depth->Take(x, y, std::clamp(t.A * x + row_near, t.Low, t.High), t.Slope, front))
         continue;
       const auto fx = static_cast<float>(x);
       p[0] = static_cast<uint8_t>(std::clamp(b.A * fx + row_b, b.Low, b.High));
@@ -244,12 +251,12 @@ void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TRows& rows, 
   });
 }
 
-// Fills one triangle's rows given.
-void FillRows(TRowFiller& filler, const TFillTriangle& t, const TRows& rows, TDraw3D& v,
-              TDepthBuffer* depth) {
+// Fills one triangle's rows given; planes are a smooth one's channels.
+void FillRows(TRowFiller& filler, const TFillTriangle& t, const TChannelPlanes& planes,
+              const TRows& rows, TDraw3D& v, TDepthBuffer* depth) {
   TPicture& picture = v.Picture;
-  if (t.Smooth) {
-    FillBlended(filler, t, rows, picture, depth);
+  if (t.Flags & kSmooth) {
+    FillBlended(filler, t, planes, rows, picture, depth);
     return;
   }
   const auto put = [&](int32_t y, int32_t x) {
@@ -264,61 +271,221 @@ void FillRows(TRowFiller& filler, const TFillTriangle& t, const TRows& rows, TDr
     });
     return;
   }
+  const bool front = (t.Flags & kFront) != 0;
   filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
     const double row = t.B * y + t.C;
     for (int32_t x = x0; x <= x1; ++x) {
       const double near = std::clamp(t.A * x + row, t.Low, t.High);
-      if (depth->Take(x, y, near, t.Slope, t.Front)) put(y, x);
+      if (depth->Take(x, y, near, t.Slope, front)) put(y, x);
     }
   });
 }
 
-// Shades and projects facets top - begin down to top - (end - 1) into
-// out[begin..end); returns where it stopped: end, or the first facet whose
-// steps fault.
-int32_t WorkOut(const TDraw3D& v, const TFacetStore& facets, const TSurfaceLook* look, int32_t top,
-                int32_t begin, int32_t end, TWorkedFacet* out) {
-  TFacetShader shader(v);
-  int32_t b = begin;
-  try {
-    for (; b < end; ++b) {
-      const TFacet& f = facets[top - b];
-      const auto& k = f.Corners;
-      // Made here, by the worker that fills it in.
-      TWorkedFacet& w = *::new (static_cast<void*>(out + b)) TWorkedFacet;
-      w.Colour = shader.Shade(f, &w.Front);
-      ApplyLook(look, top - b, f, w);
-      const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
-      w.Corners = {c0, c1, c2, v.ProjectCorner(k[3])};
-      for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v, k[c]);
-    }
-  } catch (const FloatFault&) {
-    // The caller paints this facet step by step.
-  }
-  return b;
+// Shades and projects the facet, its steps in the designed order: a fault
+// propagates from the first step that raises it.
+void WorkOutFacet(const TDraw3D& v, TFacetShader& shader, const TSurfaceLook* look, int32_t index,
+                  const TFacet& f, TWorkedFacet& w) {
+  const auto& k = f.Corners;
+  w.Colour = shader.Shade(f, &w.Front);
+  w.Smooth = false;
+  ApplyLook(look, index, f, w);
+  const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
+  w.Corners = {c0, c1, c2, v.ProjectCorner(k[3])};
+  for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v, k[c]);
 }
+
+// One worker's triangles of a chunk, copied into lists, one for each block
+// of rows they cross and one for the tall ones (over more than
+// kBinnedBlocks blocks), which every block looks through: each list in the
+// painting's order, a smooth triangle's channels behind it. The lists'
+// pages are the worker's own, kept for the chunks and paintings after, and
+// first touched by the worker that fills them.
+class TTriangleBins {
+ public:
+  static constexpr int32_t kBinnedBlocks = 4;
+
+  // Forgets every triangle, keeping the pages: blocks lists and the tall
+  // one; with one block, a triangle of any height goes in its list.
+  void Start(int32_t blocks) {
+    blocks_ = blocks;
+    lists_.assign(static_cast<std::size_t>(blocks) + 1, TList{});
+    tall_edges_.assign(static_cast<std::size_t>(blocks) + 1, 0);
+    next_page_ = 0;
+    made_ = 0;
+  }
+  // The triangles added since Start.
+  uint32_t Made() const { return made_; }
+
+  // Adds t (and planes, when it is smooth) to the lists of the blocks its
+  // rows cross.
+  void Add(TFillTriangle& t, const TChannelPlanes& planes) {
+    t.Order = made_++;
+    if (blocks_ == 1) {
+      Append(0, t, planes);
+      return;
+    }
+    const int32_t first = std::min({t.P1.y, t.P2.y, t.P3.y}) >> kBlockShift;
+    const int32_t last = std::max({t.P1.y, t.P2.y, t.P3.y}) >> kBlockShift;
+    if (last - first >= kBinnedBlocks) {
+      Append(blocks_, t, planes);
+      ++tall_edges_[static_cast<std::size_t>(first)];
+      --tall_edges_[static_cast<std::size_t>(last) + 1];
+      return;
+    }
+    for (int32_t b = first; b <= last; ++b) Append(b, t, planes);
+  }
+
+  // How many triangles fill block b's rows: those of its list, and the tall
+  // ones over it (which Cost adds up from the front).
+  int32_t Listed(int32_t b) const { return lists_[static_cast<std::size_t>(b)].Count; }
+  int32_t TallEdge(int32_t b) const { return tall_edges_[static_cast<std::size_t>(b)]; }
+
+  // Hands fill(t, planes) block b's triangles and the tall ones, merged in
+  // the painting's order.
+  template <class Fill>
+  void ForBlock(int32_t b, Fill&& fill) const {
+    TCursor in(lists_[static_cast<std::size_t>(b)].Head);
+    TCursor tall(b == blocks_ ? nullptr : lists_[static_cast<std::size_t>(blocks_)].Head);
+    for (;;) {
+      const TFillTriangle* a = in.Triangle();
+      const TFillTriangle* c = tall.Triangle();
+      if (!a && !c) return;
+      TCursor& next = !c || (a && a->Order < c->Order) ? in : tall;
+      const TFillTriangle& t = *next.Triangle();
+      fill(t, next.Planes());
+      next.Step();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kPageBytes = 2048;
+  static constexpr std::size_t kSlabPages = 32;
+  struct TPage {
+    TPage* Next;
+    uint32_t Used;
+    alignas(8) std::byte Bytes[kPageBytes];
+  };
+  static constexpr std::size_t RecordBytes(const TFillTriangle& t) {
+    return sizeof(TFillTriangle) + ((t.Flags & kSmooth) ? sizeof(TChannelPlanes) : 0);
+  }
+  static_assert(sizeof(TFillTriangle) % 8 == 0 && sizeof(TChannelPlanes) % 8 == 0);
+  struct TList {
+    TPage* Head = nullptr;
+    TPage* Tail = nullptr;
+    int32_t Count = 0;
+  };
+  // Walks one list's records.
+  class TCursor {
+   public:
+    // The records of a page were mostly written by another worker's
+    // processor, or long enough ago to have left this one's cache: each
+    // page is asked for while the one before it is filled.
+    explicit TCursor(const TPage* page) : page_(page) {
+      Prefetch(page);
+      if (page) Prefetch(page->Next);
+    }
+    const TFillTriangle* Triangle() const {
+      return page_ ? reinterpret_cast<const TFillTriangle*>(page_->Bytes + at_) : nullptr;
+    }
+    const TChannelPlanes& Planes() const {
+      return *reinterpret_cast<const TChannelPlanes*>(page_->Bytes + at_ + sizeof(TFillTriangle));
+    }
+    void Step() {
+      at_ += static_cast<uint32_t>(RecordBytes(*Triangle()));
+      if (at_ < page_->Used) return;
+      page_ = page_->Next;
+      at_ = 0;
+      if (page_) Prefetch(page_->Next);
+    }
+
+   private:
+    static void Prefetch(const TPage* page) {
+      if (!page) return;
+      const auto* bytes = reinterpret_cast<const char*>(page);
+      for (std::size_t line = 0; line < sizeof(TPage); line += 64) __builtin_prefetch(bytes + line);
+    }
+    const TPage* page_;
+    uint32_t at_ = 0;
+  };
+
+  void Append(int32_t l, const TFillTriangle& t, const TChannelPlanes& planes) {
+    TList& list = lists_[static_cast<std::size_t>(l)];
+    const std::size_t bytes = RecordBytes(t);
+    if (!list.Tail || list.Tail->Used + bytes > kPageBytes) {
+      TPage* page = NewPage();
+      (list.Tail ? list.Tail->Next : list.Head) = page;
+      list.Tail = page;
+    }
+    std::byte* at = list.Tail->Bytes + list.Tail->Used;
+    std::memcpy(at, &t, sizeof(TFillTriangle));
+    if (t.Flags & kSmooth) std::memcpy(at + sizeof(TFillTriangle), &planes, sizeof(TChannelPlanes));
+    list.Tail->Used += static_cast<uint32_t>(bytes);
+    ++list.Count;
+  }
+
+  TPage* NewPage() {
+    const std::size_t slab = next_page_ / kSlabPages, in = next_page_ % kSlabPages;
+    if (slab == slabs_.size())
+      slabs_.push_back(std::make_unique_for_overwrite<TPage[]>(kSlabPages));
+    ++next_page_;
+    TPage* page = &slabs_[slab][in];
+    page->Next = nullptr;
+    page->Used = 0;
+    return page;
+  }
+
+  int32_t blocks_ = 1;
+  std::vector<TList> lists_;
+  // Plus one at the first block of each tall triangle, minus one past its
+  // last.
+  std::vector<int32_t> tall_edges_;
+  std::vector<std::unique_ptr<TPage[]>> slabs_;
+  std::size_t next_page_ = 0;
+  uint32_t made_ = 0;
+};
+
+}  // namespace
+
+// What a worker keeps between the chunks and the paintings: its triangles'
+// pages and its filler's rows.
+struct alignas(64) TFinePaintingScratch::TWorker {
+  TTriangleBins Bins;
+  TRowFiller Filler;
+  int32_t Stopped = 0;
+};
+
+TFinePaintingScratch::TFinePaintingScratch() = default;
+TFinePaintingScratch::~TFinePaintingScratch() = default;
+
+namespace {
 
 // One painting beyond the designed one, chunk by chunk, far to near.
 class TFinePainter {
  public:
-  TFinePainter(const TFinePainting& p, const TFacetStore& facets, int32_t last)
+  TFinePainter(const TFinePainting& p, const TFacetStore& facets, int32_t last,
+               TFinePaintingScratch& scratch)
       : p_(p),
         v_(p.View),
         facets_(facets),
         threads_(std::max(1, p.Threads)),
-        worked_count_(static_cast<std::size_t>(std::min(kChunk, last + 1))),
-        worked_storage_(new std::byte[worked_count_ * sizeof(TWorkedFacet)]),
-        worked_(reinterpret_cast<TWorkedFacet*>(worked_storage_.get())),
-        in_picture_(worked_count_),
-        made_(static_cast<std::size_t>(threads_)),
-        fillers_(static_cast<std::size_t>(threads_)),
-        stopped_(static_cast<std::size_t>(threads_)) {}
+        scratch_(scratch),
+        chunk_(std::min(kChunk, last + 1)) {
+    const auto workers = static_cast<std::size_t>(std::max(1, WorkersFor(chunk_, 1024, threads_)));
+    while (scratch_.Workers.size() < workers)
+      scratch_.Workers.push_back(std::make_unique<TFinePaintingScratch::TWorker>());
+    if (p.Sink) {
+      worked_storage_.reset(new std::byte[static_cast<std::size_t>(chunk_) * sizeof(TWorkedFacet)]);
+      worked_ = reinterpret_cast<TWorkedFacet*>(worked_storage_.get());
+      in_picture_.resize(static_cast<std::size_t>(chunk_));
+    }
+  }
 
   void Paint(int32_t last) {
     // Far to near: after the sort the farthest facet is at index last.
     for (int32_t top = last; top >= 0;) {
       const int32_t count = std::min(kChunk, top + 1);
-      const int32_t done = PaintChunk(top, count);
+      const int32_t workers = WorkersFor(count, 1024, threads_);
+      const int32_t done = workers == 1 ? PaintInTurn(top, count) : PaintChunk(top, count, workers);
       top -= done;
       if (done == count) continue;
       PaintFaultingFacet(top);
@@ -331,7 +498,11 @@ class TFinePainter {
   // The least triangles worth a fill worker.
   static constexpr int64_t kFillLeast = 2048;
 
+  TFinePaintingScratch::TWorker& Worker(int32_t w) {
+    return *scratch_.Workers[static_cast<std::size_t>(w)];
+  }
   int32_t Blocks() const { return (v_.Picture.Height() + (1 << kBlockShift) - 1) >> kBlockShift; }
+  TRows AllRows() const { return {0, v_.Picture.Height() - 1}; }
 
   // Counts and hands to the sink one triangle as PaintFacets does; returns
   // whether it is filled.
@@ -345,136 +516,151 @@ class TFinePainter {
     return painted;
   }
 
-  // Works out the count facets from top down on the threads and fills those
+  // The count facets from top down on the calling thread, each filled as
+  // soon as it is worked out; returns how many were painted before the
+  // first whose steps fault.
+  int32_t PaintInTurn(int32_t top, int32_t count) {
+    TFacetShader shader(v_);
+    TRowFiller& filler = Worker(0).Filler;
+    const TRows all = AllRows();
+    TWorkedFacet w;
+    TFillTriangle t;
+    TChannelPlanes planes;
+    for (int32_t b = 0; b < count; ++b) {
+      try {
+        WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
+      } catch (const FloatFault&) {
+        return b;  // the caller paints this facet step by step
+      }
+      if (Account(w, 0, 1, 2)) {
+        MakeTriangle(w, 0, 1, 2, t, planes);
+        FillRows(filler, t, planes, all, v_, p_.Depth);
+      }
+      if (Account(w, 2, 3, 0)) {
+        MakeTriangle(w, 2, 3, 0, t, planes);
+        FillRows(filler, t, planes, all, v_, p_.Depth);
+      }
+    }
+    return count;
+  }
+
+  // Works out the count facets from top down on the workers and fills those
   // before the first whose steps fault; returns how many were painted. Each
-  // worker also tells which of its facets' triangles lie in the picture and
-  // makes those, in the painting's order; the fill takes the workers' in
-  // turn.
-  int32_t PaintChunk(int32_t top, int32_t count) {
-    const int32_t workers = WorkersFor(count, 1024, threads_);
+  // worker also makes its facets' triangles that lie in the picture, in the
+  // painting's order, listed by the blocks of rows they cross; the fill
+  // takes each block's from the workers in turn.
+  int32_t PaintChunk(int32_t top, int32_t count, int32_t workers) {
     // The fill's workers are no more than for two triangles a facet: with
     // one, it takes the triangles as they come, and the blocks' lists are
     // not needed.
     const bool binned = WorkersFor(2 * static_cast<int64_t>(count), kFillLeast, threads_) > 1;
+    const int32_t blocks = binned ? Blocks() : 1;
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(count, w, workers);
-      const auto begin = static_cast<int32_t>(part.Begin), end = static_cast<int32_t>(part.End);
-      const int32_t stop = WorkOut(v_, facets_, p_.Look, top, begin, end, worked_);
-      stopped_[static_cast<std::size_t>(w)] = stop;
-      MakeTriangles(begin, stop, binned, made_[static_cast<std::size_t>(w)]);
+      TFinePaintingScratch::TWorker& worker = Worker(w);
+      worker.Bins.Start(blocks);
+      worker.Stopped = WorkOutAndBin(top, static_cast<int32_t>(part.Begin),
+                                     static_cast<int32_t>(part.End), worker.Bins);
     });
     int32_t done = count, made_by = workers;
     for (int32_t w = 0; w < workers; ++w)
-      if (stopped_[static_cast<std::size_t>(w)] < WorkerPart(count, w, workers).End) {
-        done = stopped_[static_cast<std::size_t>(w)];
+      if (Worker(w).Stopped < WorkerPart(count, w, workers).End) {
+        done = Worker(w).Stopped;
         made_by = w + 1;
         break;
       }
-    std::size_t triangles = 0;
-    for (int32_t w = 0; w < made_by; ++w)
-      triangles += made_[static_cast<std::size_t>(w)].Triangles.size();
+    int64_t triangles = 0;
+    for (int32_t w = 0; w < made_by; ++w) triangles += Worker(w).Bins.Made();
     p_.Stats.Triangles += 2 * static_cast<int64_t>(done);
-    p_.Stats.Filled += static_cast<int64_t>(triangles);
+    p_.Stats.Filled += triangles;
     if (p_.Sink) HandToSink(done);
-    const int32_t fill_workers = WorkersFor(static_cast<int64_t>(triangles), kFillLeast, threads_);
-    const int32_t height = v_.Picture.Height();
-    if (fill_workers == 1) {
-      const TRows all{0, height - 1};
+    if (!binned) {
+      const TRows all = AllRows();
+      TRowFiller& filler = Worker(0).Filler;
       for (int32_t m = 0; m < made_by; ++m)
-        for (const TFillTriangle& t : made_[static_cast<std::size_t>(m)].Triangles)
-          FillRows(fillers_[0], t, all, v_, p_.Depth);
+        Worker(m).Bins.ForBlock(0, [&](const TFillTriangle& t, const TChannelPlanes& planes) {
+          FillRows(filler, t, planes, all, v_, p_.Depth);
+        });
       return done;
     }
-    const int32_t blocks = Blocks();
-    RunWorkers(fill_workers, [&](int32_t w) {
-      TRowFiller& filler = fillers_[static_cast<std::size_t>(w)];
-      for (int32_t b = w; b < blocks; b += fill_workers) {
+    const int32_t fill_workers = WorkersFor(triangles, kFillLeast, threads_);
+    const std::vector<int32_t> first = FillParts(blocks, made_by, fill_workers);
+    const int32_t height = v_.Picture.Height();
+    RunWorkers(fill_workers, [&](int32_t f) {
+      TRowFiller& filler = Worker(f).Filler;
+      for (int32_t b = first[static_cast<std::size_t>(f)];
+           b < first[static_cast<std::size_t>(f) + 1]; ++b) {
         const TRows rows{b << kBlockShift, std::min(((b + 1) << kBlockShift) - 1, height - 1)};
         for (int32_t m = 0; m < made_by; ++m)
-          FillBlock(made_[static_cast<std::size_t>(m)], b, rows, filler);
+          Worker(m).Bins.ForBlock(b, [&](const TFillTriangle& t, const TChannelPlanes& planes) {
+            FillRows(filler, t, planes, rows, v_, p_.Depth);
+          });
       }
     });
     return done;
   }
 
-  // One worker's triangles in the picture, in the painting's order, and,
-  // when several workers fill, which of them each block of rows has: a
-  // triangle over at most kBinnedBlocks blocks is listed in each of them, a
-  // taller one in Tall, which every block looks through. Either list is in
-  // the painting's order.
-  struct TMade {
-    std::vector<TFillTriangle> Triangles;
-    std::vector<std::vector<uint32_t>> InBlock;
-    std::vector<uint32_t> Tall;
-  };
-  static constexpr int32_t kBinnedBlocks = 4;
-
-  // Fills the rows of block b with the worker's triangles over them, in
-  // their order.
-  void FillBlock(const TMade& made, int32_t b, const TRows& rows, TRowFiller& filler) {
-    const std::vector<uint32_t>& in = made.InBlock[static_cast<std::size_t>(b)];
-    const std::vector<uint32_t>& tall = made.Tall;
-    // The block's triangles lie apart among the worker's: each is asked for
-    // a few ahead of its fill.
-    constexpr std::size_t kAhead = 8;
-    std::size_t i = 0, j = 0;
-    for (;;) {
-      if (i + kAhead < in.size()) {
-        const char* ahead = reinterpret_cast<const char*>(&made.Triangles[in[i + kAhead]]);
-        for (std::size_t line = 0; line < sizeof(TFillTriangle); line += 64)
-          __builtin_prefetch(ahead + line);
+  // The blocks each fill worker takes: worker f those from first[f] to
+  // first[f + 1] - 1, a run of about as many triangles as each other's
+  // (the surface seldom covers the whole picture).
+  std::vector<int32_t> FillParts(int32_t blocks, int32_t made_by, int32_t fill_workers) {
+    std::vector<int64_t> upto(static_cast<std::size_t>(blocks) + 1, 0);
+    int64_t tall = 0;
+    for (int32_t b = 0; b < blocks; ++b) {
+      int64_t cost = 0;
+      for (int32_t m = 0; m < made_by; ++m) {
+        tall += Worker(m).Bins.TallEdge(b);
+        cost += Worker(m).Bins.Listed(b);
       }
-      uint32_t next;
-      if (i < in.size() && (j == tall.size() || in[i] < tall[j]))
-        next = in[i++];
-      else if (j < tall.size())
-        next = tall[j++];
-      else
-        break;
-      FillRows(filler, made.Triangles[next], rows, v_, p_.Depth);
+      upto[static_cast<std::size_t>(b) + 1] = upto[static_cast<std::size_t>(b)] + cost + tall;
     }
+    std::vector<int32_t> first(static_cast<std::size_t>(fill_workers) + 1, blocks);
+    const int64_t total = upto.back();
+    int32_t b = 0;
+    for (int32_t f = 0; f < fill_workers; ++f) {
+      // The first block whose triangles before it reach f parts in
+      // fill_workers of all of them.
+      const int64_t from = total * f / fill_workers;
+      while (b < blocks && upto[static_cast<std::size_t>(b)] < from) ++b;
+      first[static_cast<std::size_t>(f)] = f == 0 ? 0 : b;
+    }
+    return first;
   }
 
-  // Notes the worker's last triangle in the lists of the blocks it covers.
-  static void Bin(TMade& made) {
-    const auto index = static_cast<uint32_t>(made.Triangles.size() - 1);
-    const TFillTriangle& t = made.Triangles.back();
-    const int32_t first = t.MinY >> kBlockShift, last = t.MaxY >> kBlockShift;
-    if (last - first >= kBinnedBlocks) {
-      made.Tall.push_back(index);
-      return;
-    }
-    for (int32_t b = first; b <= last; ++b)
-      made.InBlock[static_cast<std::size_t>(b)].push_back(index);
-  }
-
-  // The triangles of worked facets [begin, end) that lie in the picture, in
-  // order, each facet's (K0, K1, K2) before its (K2, K3, K0); notes for the
-  // sink which lie there.
-  void MakeTriangles(int32_t begin, int32_t end, bool binned, TMade& made) {
-    made.Triangles.clear();
-    made.Tall.clear();
-    made.InBlock.resize(binned ? static_cast<std::size_t>(Blocks()) : 0);
-    for (std::vector<uint32_t>& in : made.InBlock) in.clear();
-    // At most two a facet: reserved so, the workers' lists together hold no
-    // more than one list for the chunk would, rather than each doubling.
-    made.Triangles.reserve(2 * static_cast<std::size_t>(end - begin));
+  // Works out facets top - begin down to top - (end - 1) and adds their
+  // triangles that lie in the picture to bins, each facet's (K0, K1, K2)
+  // before its (K2, K3, K0); for the sink, keeps the worked facets and notes
+  // which lie there. Returns where it stopped: end, or the first facet whose
+  // steps fault.
+  int32_t WorkOutAndBin(int32_t top, int32_t begin, int32_t end, TTriangleBins& bins) {
+    TFacetShader shader(v_);
+    TWorkedFacet local;
+    TFillTriangle t;
+    TChannelPlanes planes;
     for (int32_t b = begin; b < end; ++b) {
-      const TWorkedFacet& f = worked_[static_cast<std::size_t>(b)];
-      const auto& c = f.Corners;
+      // With a sink, made here, by the worker that fills it in.
+      TWorkedFacet& w = worked_ ? *::new (static_cast<void*>(worked_ + b)) TWorkedFacet : local;
+      try {
+        WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
+      } catch (const FloatFault&) {
+        return b;  // the caller paints this facet step by step
+      }
+      const auto& c = w.Corners;
       const bool first = v_.TriangleInPicture(c[0].Pixel, c[1].Pixel, c[2].Pixel);
       const bool second = v_.TriangleInPicture(c[2].Pixel, c[3].Pixel, c[0].Pixel);
-      in_picture_[static_cast<std::size_t>(b)] =
-          static_cast<uint8_t>((first ? 1 : 0) | (second ? 2 : 0));
+      if (worked_)
+        in_picture_[static_cast<std::size_t>(b)] =
+            static_cast<uint8_t>((first ? 1 : 0) | (second ? 2 : 0));
       if (first) {
-        made.Triangles.push_back(MakeTriangle(f, 0, 1, 2));
-        if (binned) Bin(made);
+        MakeTriangle(w, 0, 1, 2, t, planes);
+        bins.Add(t, planes);
       }
       if (second) {
-        made.Triangles.push_back(MakeTriangle(f, 2, 3, 0));
-        if (binned) Bin(made);
+        MakeTriangle(w, 2, 3, 0, t, planes);
+        bins.Add(t, planes);
       }
     }
+    return end;
   }
 
   // Hands the sink the triangles of the first done worked facets, in order.
@@ -518,29 +704,36 @@ class TFinePainter {
     w.Corners[0] = c0;
     w.Corners[1] = c1;
     w.Corners[2] = c2;
-    const TRows all{0, v_.Picture.Height() - 1};
-    if (Account(w, 0, 1, 2)) FillRows(fillers_[0], MakeTriangle(w, 0, 1, 2), all, v_, p_.Depth);
+    const TRows all = AllRows();
+    TRowFiller& filler = Worker(0).Filler;
+    TFillTriangle t;
+    TChannelPlanes planes;
+    if (Account(w, 0, 1, 2)) {
+      MakeTriangle(w, 0, 1, 2, t, planes);
+      FillRows(filler, t, planes, all, v_, p_.Depth);
+    }
     w.Corners[3] = InFaultStep(TFaultStep::Projecting, [&] { return v_.ProjectCorner(k[3]); });
-    if (Account(w, 2, 3, 0)) FillRows(fillers_[0], MakeTriangle(w, 2, 3, 0), all, v_, p_.Depth);
+    if (Account(w, 2, 3, 0)) {
+      MakeTriangle(w, 2, 3, 0, t, planes);
+      FillRows(filler, t, planes, all, v_, p_.Depth);
+    }
   }
 
   const TFinePainting& p_;
   TDraw3D& v_;
   const TFacetStore& facets_;
   const int32_t threads_;
-  // The worked facets of a chunk: room that is not cleared first, each
-  // facet made by the worker that works it out, so that the room's pages
-  // are first touched by the workers at once (a few MB a painting).
+  TFinePaintingScratch& scratch_;
+  const int32_t chunk_;
+  // With a sink, the worked facets of a chunk: room that is not cleared
+  // first, each facet made by the worker that works it out, so that the
+  // room's pages are first touched by the workers at once.
   static_assert(std::is_trivially_destructible_v<TWorkedFacet>);
-  std::size_t worked_count_;
   std::unique_ptr<std::byte[]> worked_storage_;
-  TWorkedFacet* worked_;
+  TWorkedFacet* worked_ = nullptr;
   // For each worked facet, bit 0 and 1: whether its first and second
   // triangle lie in the picture.
   std::vector<uint8_t> in_picture_;
-  std::vector<TMade> made_;
-  std::vector<TRowFiller> fillers_;
-  std::vector<int32_t> stopped_;
 };
 
 }  // namespace
@@ -549,7 +742,12 @@ void PaintFacetsFine(const TFinePainting& p, const TFacetStore& facets, int32_t 
   ++p.Stats.Paintings;
   if (p.Sink) p.Sink->BeginPainting(2 * (static_cast<int64_t>(last) + 1));
   if (last < 0) return;
-  TFinePainter(p, facets, last).Paint(last);
+  if (p.Scratch) {
+    TFinePainter(p, facets, last, *p.Scratch).Paint(last);
+    return;
+  }
+  TFinePaintingScratch scratch;
+  TFinePainter(p, facets, last, scratch).Paint(last);
 }
 
 }  // namespace quorvane

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/draw_stats.h"
 #include "core/geometry.h"
@@ -20,6 +22,21 @@ class TFacetStore;
 class TSurfaceLook;
 class ITriangleSink;
 
+// What the paintings of one drawing keep from one to the next: each
+// worker's room for its triangles, so that an angle change allocates, and
+// first touches, nothing again.
+class TFinePaintingScratch {
+ public:
+  TFinePaintingScratch();
+  ~TFinePaintingScratch();
+  TFinePaintingScratch(const TFinePaintingScratch&) = delete;
+  TFinePaintingScratch& operator=(const TFinePaintingScratch&) = delete;
+
+  // Worker w's room, known to the painting alone.
+  struct TWorker;
+  std::vector<std::unique_ptr<TWorker>> Workers;
+};
+
 struct TFinePainting {
   TDraw3D& View;
   TDrawStats& Stats;
@@ -31,6 +48,8 @@ struct TFinePainting {
   // for the store as it is painted, and with smooth shading the colours at
   // their corners, blended across each triangle.
   const TSurfaceLook* Look = nullptr;
+  // Null for a painting that keeps nothing for the next.
+  TFinePaintingScratch* Scratch = nullptr;
 };
 
 // What PaintFacets does for facets last down to 0, each as the triangles
