@@ -131,8 +131,8 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   dark_ = Luma(front_) > 0.0F ? Luma(back_) / Luma(front_) : 1.0F;
   if (!LookNeedsGrid(options)) {
     corner_t_.clear();
-    corner_front_.clear();
-    corner_back_.clear();
+    corner_lit_.clear();
+    corner_side_.clear();
     mesh_ = mesh;
     return;
   }
@@ -172,21 +172,22 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   const double z_range = z_high - z_low;
 
   // Each cell of the grid, strip by strip: the last of the store's facets
-  // that made it (of a strip made twice, the later), each worker marking the
-  // cells of its facets after all have cleared their part.
+  // that made it (of a strip made twice, the later), -1 for none, each
+  // worker marking the cells of its facets after all have cleared their
+  // part. Needed only here, it is not kept for the painting.
   const std::size_t cells = static_cast<std::size_t>(strips) * length;
-  Fit(cell_facet_, cells);
+  TBuffer<int32_t> cell_facet(cells);
   const int32_t cell_workers = WorkersFor(static_cast<int64_t>(cells), 16384, threads);
   RunWorkers(cell_workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(static_cast<int64_t>(cells), w, cell_workers);
-    std::fill(cell_facet_.begin() + part.Begin, cell_facet_.begin() + part.End, -1);
+    std::fill(cell_facet.begin() + part.Begin, cell_facet.begin() + part.End, -1);
   });
   RunWorkers(facet_workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(held, w, facet_workers);
     for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
       const int32_t p = places[static_cast<std::size_t>(i)];
       if (p < 0) continue;
-      std::atomic_ref<int32_t> cell(cell_facet_[static_cast<std::size_t>(p)]);
+      std::atomic_ref<int32_t> cell(cell_facet[static_cast<std::size_t>(p)]);
       int32_t marked = cell.load(std::memory_order_relaxed);
       while (marked < i && !cell.compare_exchange_weak(marked, i, std::memory_order_relaxed)) {
       }
@@ -211,8 +212,8 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   // at a pole.
   Fit(corner_t_, corners);
   const auto to_corner = [](const TLevels& c) { return TCornerLevels{c.Red, c.Green, c.Blue}; };
-  Fit(corner_front_, smooth_ ? corners : 0);
-  Fit(corner_back_, smooth_ ? corners : 0);
+  Fit(corner_lit_, smooth_ ? corners : 0);
+  Fit(corner_side_, smooth_ ? corners : 0);
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(static_cast<int64_t>(corners), w, workers);
     for (auto c = static_cast<std::size_t>(part.Begin); c < static_cast<std::size_t>(part.End);
@@ -225,7 +226,7 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
       const int32_t around[4][3] = {{a, b, 0}, {a, b - 1, 1}, {a - 1, b - 1, 2}, {a - 1, b, 3}};
       for (const auto& [ca, cb, q] : around) {
         if (ca < 0 || cb < 0 || ca >= strips || cb >= length) continue;
-        const int32_t i = cell_facet_[static_cast<std::size_t>(ca) * length + cb];
+        const int32_t i = cell_facet[static_cast<std::size_t>(ca) * length + cb];
         if (i < 0) continue;
         const auto& k = facets[i].Corners;
         const TPoint3D area = CrossOf(Minus(k[1], k[3]), Minus(k[2], k[0]));
@@ -245,12 +246,18 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
       if (!smooth_) continue;
       const double length_n = std::sqrt(DotOf(n, n));
       if (!(length_n > 0.0) || !std::isfinite(length_n)) {
-        corner_front_[c] = corner_back_[c] = to_corner(NoNormal);
+        corner_lit_[c] = to_corner(NoNormal);
+        corner_side_[c] = TLitSide::Neither;
         continue;
       }
       const auto cl = static_cast<float>(LightCosine(light_, n));
-      corner_front_[c] = to_corner(cl > 0.0F ? Scaled(Base(true, corner_t_[c]), cl) : TLevels{});
-      corner_back_[c] = to_corner(cl < 0.0F ? Scaled(Base(false, corner_t_[c]), -cl) : TLevels{});
+      const TLitSide side = cl > 0.0F   ? TLitSide::Front
+                            : cl < 0.0F ? TLitSide::Back
+                                        : TLitSide::Neither;
+      corner_side_[c] = side;
+      corner_lit_[c] = to_corner(side == TLitSide::Front  ? Scaled(Base(true, corner_t_[c]), cl)
+                                 : side == TLitSide::Back ? Scaled(Base(false, corner_t_[c]), -cl)
+                                                          : TLevels{});
     }
   });
   mesh_ = mesh;
@@ -304,13 +311,16 @@ std::array<TLevels, 4> TSurfaceLook::CornerColours(int32_t i, const TFacet& face
     out.fill(Levels(FacetColour(i, facet, front, shaded)));
     return out;
   }
-  const auto& side = front ? corner_front_ : corner_back_;
+  const TLitSide seen = front ? TLitSide::Front : TLitSide::Back;
   bool flat_known = false;
   TLevels flat;
   for (int q = 0; q < 4; ++q) {
-    const TCornerLevels& held = side[static_cast<std::size_t>(at[q])];
-    out[q] = TLevels{held.Red, held.Green, held.Blue};
-    if (out[q].Red >= 0.0F) continue;
+    const auto c = static_cast<std::size_t>(at[q]);
+    const TCornerLevels& held = corner_lit_[c];
+    if (held.Red >= 0.0F) {
+      out[q] = corner_side_[c] == seen ? TLevels{held.Red, held.Green, held.Blue} : TLevels{};
+      continue;
+    }
     if (!flat_known) {
       flat = Levels(FacetColour(i, facet, front, shaded));
       flat_known = true;

@@ -94,16 +94,16 @@ class TSurfaceLook {
   struct TCornerLevels {
     float Red, Green, Blue;
   };
+  // The side of the surface at a corner that the light falls on.
+  enum class TLitSide : uint8_t { Neither, Front, Back };
   template <class T>
   using TBuffer = std::vector<T, THugePageAllocator<T>>;
-  // Each cell of the grid, strip by strip: the store's facet that made it
-  // last, -1 for none.
-  TBuffer<int32_t> cell_facet_;
   // At each corner of the grid, (strips + 1) x (strip_length + 1), row by
-  // row: its place in the palette and the smooth colours of its two sides
-  // (Red < 0: no normal).
+  // row: its place in the palette, the smooth colour of the side the light
+  // falls on (Red < 0: no normal) and that side; the other side is black.
   TBuffer<float> corner_t_;
-  TBuffer<TCornerLevels> corner_front_, corner_back_;
+  TBuffer<TCornerLevels> corner_lit_;
+  TBuffer<TLitSide> corner_side_;
 };
 
 }  // namespace quorvane

@@ -438,6 +438,30 @@ TEST(SmoothShading, TheKeptMeshKeepsItsLookUntilAnythingItComesFromChanges) {
   }
 }
 
+// A grid large enough that the look's corners are worked out on several
+// workers (its facets, cells and corners shared among them): the same
+// pictures as on one thread, worked out anew, kept through a view change,
+// and worked out again for another palette.
+TEST(KeptMesh, ALookWorkedOutOnTheWorkersAsOnOne) {
+  TFineOptions o = SmoothByZ(256, 130, 4);
+  o.Depth = TDepthMode::Sort;
+  TPanelTexts panel = Sphere();
+  test::Fixture f;
+  const auto expect_as_on_one = [&](bool kept, const char* why) {
+    f.drawing.SetFineOptions(o);
+    f.Redraw(panel);
+    EXPECT_EQ(f.drawing.LookWasKept(), kept) << why;
+    TFineOptions one = o;
+    one.Threads = 1;
+    EXPECT_TRUE(f.drawing.Picture() == DrawPicture(panel, one)) << why;
+  };
+  expect_as_on_one(false, "the first drawing");
+  panel.SpinEditAlfa = "120";
+  expect_as_on_one(true, "a view change");
+  o.Palette = TPalette::Cividis;
+  expect_as_on_one(false, "a palette change");
+}
+
 // The look changes colours only: on surfaces far beyond the picture, tiny,
 // collapsed or faulting, a smooth look coloured by z draws the same
 // triangles and ends with the same fault as the designed colours on the same
