@@ -137,18 +137,20 @@ class TFormulaProgram {
   // Whether the program keeps what the operations marked kOnlyS gave at the
   // S's of recent replays that ran each of them without a message or a
   // fault, as a mesh's workers ask: the strips of a mesh all run s through
-  // the same values. Then, from the first such replay, a table of slots,
-  // each the bits of an S and the registers of s_only_ there; a new S takes
-  // its slot from the one held.
+  // the same values, in the same order. Then, from the first such replay,
+  // the S's kept in the order met, each as the bits of S and the registers
+  // of s_only_ there, and an index from a hash of S to one of them; the S
+  // after the one found last is tried first.
   bool keeps_s_ = false;
-  std::vector<uint64_t> s_table_;
-  std::vector<uint8_t> s_filled_;  // for each slot, whether it holds an S
-  uint32_t s_slot_shift_ = 64;     // a slot is the top bits of a hash of S
-  bool s_table_failed_ = false;    // none is kept: too large, or no memory
-  // The S table's slot for S, and the table kept after a replay at S that
-  // ran the operations marked kOnlyS.
-  std::size_t SSlot(uint64_t s_bits) const;
-  void KeepS(uint64_t s_bits, std::size_t slot);
+  std::vector<uint64_t> s_kept_;   // 1 + s_only_.size() words an S, at most s_room_ S's
+  std::vector<uint16_t> s_index_;  // for each hash, 1 + the S kept there, 0 for none
+  uint32_t s_room_ = 0;
+  uint32_t s_next_ = 0;          // the S kept after the one found or kept last
+  bool s_table_failed_ = false;  // none is kept: too large, or no memory
+  // The S kept as s_bits, or -1.
+  int32_t FindS(uint64_t s_bits) const;
+  // Keeps the registers of s_only_ as those at s_bits, if there is room.
+  void KeepS(uint64_t s_bits);
 
  public:
   // From now on, and for the texts recorded later, keeps what the parts on S

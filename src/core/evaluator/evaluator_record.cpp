@@ -745,9 +745,10 @@ void TFormulaProgram::Record(std::string_view formula) {
   end_ = End::kValue;
   r_kept_ = false;
   Free(s_only_);
-  Free(s_table_);
-  Free(s_filled_);
-  s_slot_shift_ = 64;
+  Free(s_kept_);
+  Free(s_index_);
+  s_room_ = 0;
+  s_next_ = 0;
   s_table_failed_ = false;
   std::string coded;
   coded.reserve(formula.size() + 2);

@@ -3,6 +3,7 @@
 // in order, with the checks of the domain errors and the checked arithmetic.
 // The lookup and the replay sit in one place so that an evaluation is one
 // call.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -139,42 +140,54 @@ const TMessageMeaning* Operate(uint8_t kind, double x, double y, double& v) {
   return Run(kind, Op{0, 1}, reg, v);
 }
 
-std::size_t TFormulaProgram::SSlot(uint64_t s_bits) const {
-  return s_slot_shift_ >= 64
-             ? 0
-             : static_cast<std::size_t>((s_bits * 0x9E3779B97F4A7C15ull) >> s_slot_shift_);
+namespace {
+
+// The index of the S's kept: a slot for each of the top bits of a hash.
+constexpr uint32_t kSIndexBits = 11;
+std::size_t SIndexSlot(uint64_t s_bits) {
+  return static_cast<std::size_t>((s_bits * 0x9E3779B97F4A7C15ull) >> (64 - kSIndexBits));
 }
 
-void TFormulaProgram::KeepS(uint64_t s_bits, std::size_t slot) {
-  const std::size_t count = s_only_.size();
-  if (s_table_.empty()) {
-    // A table of up to 1024 slots, at most 128 KB; a text with more
+}  // namespace
+
+[[gnu::always_inline]] inline int32_t TFormulaProgram::FindS(uint64_t s_bits) const {
+  const std::size_t width = s_only_.size() + 1;
+  const std::size_t kept = s_kept_.size() / width;
+  if (s_next_ < kept && s_kept_[s_next_ * width] == s_bits) return static_cast<int32_t>(s_next_);
+  const uint32_t at = s_index_[SIndexSlot(s_bits)];
+  if (at != 0 && s_kept_[(at - 1) * width] == s_bits) return static_cast<int32_t>(at - 1);
+  return -1;
+}
+
+void TFormulaProgram::KeepS(uint64_t s_bits) {
+  const std::size_t width = s_only_.size() + 1;
+  if (s_room_ == 0) {
+    // Room for up to 1024 S's in at most 128 KB; a text with more
     // operations on S alone than that holds keeps none.
     constexpr std::size_t kWords = 16384;
-    if (s_table_failed_) return;
-    if (count + 1 > kWords) {
+    if (s_table_failed_ || width > kWords) {
       s_table_failed_ = true;
       return;
     }
-    uint32_t bits = 10;
-    while ((std::size_t{1} << bits) * (count + 1) > kWords) --bits;
+    const std::size_t room = std::min<std::size_t>(1024, kWords / width);
     try {
-      s_table_.resize((std::size_t{1} << bits) * (count + 1));
-      s_filled_.assign(std::size_t{1} << bits, 0);
+      s_kept_.reserve(room * width);  // filled as S's come, never moved
+      s_index_.assign(std::size_t{1} << kSIndexBits, 0);
     } catch (const std::bad_alloc&) {
       s_table_failed_ = true;
-      s_table_.clear();
-      s_filled_.clear();
+      std::vector<uint64_t>().swap(s_kept_);
+      std::vector<uint16_t>().swap(s_index_);
       return;
     }
-    s_slot_shift_ = 64 - bits;
-    slot = SSlot(s_bits);
+    s_room_ = static_cast<uint32_t>(room);
   }
-  uint64_t* const kept = s_table_.data() + slot * (count + 1);
-  kept[0] = s_bits;
+  const std::size_t kept = s_kept_.size() / width;
+  if (kept == s_room_) return;
+  s_kept_.push_back(s_bits);
   const double* const out = registers_.data() + first_result_;
-  for (std::size_t k = 0; k < count; ++k) kept[k + 1] = BitCast<uint64_t>(out[s_only_[k]]);
-  s_filled_[slot] = 1;
+  for (const uint32_t k : s_only_) s_kept_.push_back(BitCast<uint64_t>(out[k]));
+  s_index_[SIndexSlot(s_bits)] = static_cast<uint16_t>(kept + 1);
+  s_next_ = static_cast<uint32_t>(kept + 1);
 }
 
 [[gnu::always_inline]] inline TEvaluation TFormulaProgram::Replay(const TCalculForm& form) {
@@ -193,14 +206,13 @@ void TFormulaProgram::KeepS(uint64_t s_bits, std::size_t slot) {
   const bool r_same = r_kept_ && BitCast<uint64_t>(form.R) == BitCast<uint64_t>(kept_r_);
   uint8_t skip = r_same ? kOnlyR : 0;
   const uint64_t s_bits = BitCast<uint64_t>(form.S);
-  std::size_t s_slot = 0;
-  if (!s_only_.empty() && !s_table_.empty()) {
-    s_slot = SSlot(s_bits);
-    const std::size_t count = s_only_.size();
-    const uint64_t* const kept = s_table_.data() + s_slot * (count + 1);
-    if (s_filled_[s_slot] != 0 && kept[0] == s_bits) {
+  if (s_room_ != 0) {
+    if (const int32_t found = FindS(s_bits); found >= 0) {
+      const std::size_t count = s_only_.size();
+      const uint64_t* const kept = s_kept_.data() + static_cast<std::size_t>(found) * (count + 1);
       for (std::size_t k = 0; k < count; ++k) out[s_only_[k]] = BitCast<double>(kept[k + 1]);
       skip |= kOnlyS;
+      s_next_ = static_cast<uint32_t>(found) + 1;
     }
   }
   // Until every operation on R has run, the registers hold no R's values.
@@ -219,7 +231,7 @@ void TFormulaProgram::KeepS(uint64_t s_bits, std::size_t slot) {
     r_kept_ = true;
     kept_r_ = form.R;
   }
-  if ((skip & kOnlyS) == 0 && keeps_s_ && !s_only_.empty()) KeepS(s_bits, s_slot);
+  if ((skip & kOnlyS) == 0 && keeps_s_ && !s_only_.empty()) KeepS(s_bits);
   // A text whose parentheses do not balance, or that the passes cannot bring
   // down to one marker.
   if (end_ == End::kMalformed) return {FailureValue, MessageOf(TMessageId::MalformedFormula)};
