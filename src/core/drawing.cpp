@@ -101,15 +101,6 @@ void TDrawing::NotePlaces(int32_t first_place) {
 }
 
 void TDrawing::PlaceSortedFacets(const std::vector<int32_t>& order) {
-  if (kept_.Valid) {
-    // The kept mesh was made as the ribbon, then the strips one after the
-    // other, each facet at its place.
-    const int32_t ribbon = kept_.Axis ? RibbonFacets : 0;
-    places_.resize(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-      places_[k] = order[k] < ribbon ? RibbonPlace : order[k] - ribbon;
-    return;
-  }
   places_.resize(static_cast<std::size_t>(facets_.Size()), RibbonPlace);
   std::vector<int32_t> sorted(order.size());
   for (std::size_t k = 0; k < sorted.size(); ++k)
@@ -128,7 +119,12 @@ void TDrawing::SortAndPaintFine(bool build_up) {
   SortFacets(facets_, 0, last, DrawingThreads(fine_), order);
   if (!build_up) facets_.ReleaseSortBuffers();
   ++stats_.Sorts;
-  if (grid) PlaceSortedFacets(*order);
+  // The kept mesh was made as the ribbon, then the strips one after the
+  // other, each facet at its place: its made order is the places of the
+  // sorted facets, shifted by the ribbon's.
+  if (!kept_.Valid && grid) PlaceSortedFacets(*order);
+  const std::span<const int32_t> places = kept_.Valid ? kept_.Made : places_;
+  const int32_t place_shift = kept_.Valid && kept_.Axis ? RibbonFacets : 0;
   TFinePainting painting{draw3d_, stats_, sink_,
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
                          DrawingThreads(fine_)};
@@ -136,7 +132,8 @@ void TDrawing::SortAndPaintFine(bool build_up) {
   if (LooksBeyondDesign(fine_)) {
     // A build-up's store is its own, never the kept mesh.
     const uint64_t mesh = !build_up && kept_.Valid ? kept_.Number : 0;
-    look_.Prepare(fine_, draw3d_, facets_, places_, strip_length_, DrawingThreads(fine_), mesh);
+    look_.Prepare(fine_, draw3d_, facets_, places, place_shift, strip_length_,
+                  DrawingThreads(fine_), mesh);
     look_was_kept_ = look_.CornersWereKept();
     painting.Look = &look_;
   }

@@ -130,8 +130,9 @@ class TDrawing {
   // the last note: the ribbon's (first_place RibbonPlace), or a run of the
   // mesh's whose first facet is at first_place.
   void NotePlaces(int32_t first_place);
-  // After a sort whose order is the kept mesh's made order or the given one
-  // (which facet stood where before it), the places of the sorted facets.
+  // After a sort of a store that is not the kept mesh, whose order is the
+  // given one (which facet stood where before it), the places of the sorted
+  // facets.
   void PlaceSortedFacets(const std::vector<int32_t>& order);
   void FullRedraw(IViewWindow& window);
   template <class MakeStrips, class BeforeRepaint>
@@ -174,9 +175,9 @@ class TDrawing {
   TKeptMesh kept_;
   bool mesh_was_kept_ = false;
   bool look_was_kept_ = false;
-  // For a look that needs the grid: the place of each facet of the store in
-  // the store's order, each strip's length, and the order of a sort that
-  // keeps no mesh.
+  // For a look that needs the grid, on a store that is not the kept mesh:
+  // the place of each facet of the store in the store's order, and the
+  // order of its sort; each strip's length.
   std::vector<int32_t> places_, sort_order_;
   int32_t strip_length_ = 1;
   TSurfaceLook look_;

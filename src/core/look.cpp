@@ -115,9 +115,10 @@ void Fit(Buffer& buffer, std::size_t n) {
 }  // namespace
 
 void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const TFacetStore& facets,
-                           std::span<const int32_t> places, int32_t strip_length, int32_t threads,
-                           uint64_t mesh) {
+                           std::span<const int32_t> places, int32_t place_shift,
+                           int32_t strip_length, int32_t threads, uint64_t mesh) {
   places_ = places;
+  place_shift_ = place_shift;
   strip_length = std::max(strip_length, 1);
   corners_were_kept_ = Keeps(options, v.LightDir, strip_length, mesh);
   if (corners_were_kept_) return;
@@ -152,7 +153,7 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     const TWorkerPart part = WorkerPart(held, w, facet_workers);
     TSpan span;
     for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
-      const int32_t p = places[static_cast<std::size_t>(i)];
+      const int32_t p = places[static_cast<std::size_t>(i)] - place_shift;
       if (p < 0) continue;
       span.Strips = std::max(span.Strips, p / length + 1);
       for (const TPoint3D& k : facets[i].Corners) {
@@ -185,7 +186,7 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   RunWorkers(facet_workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(held, w, facet_workers);
     for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
-      const int32_t p = places[static_cast<std::size_t>(i)];
+      const int32_t p = places[static_cast<std::size_t>(i)] - place_shift;
       if (p < 0) continue;
       std::atomic_ref<int32_t> cell(cell_facet[static_cast<std::size_t>(p)]);
       int32_t marked = cell.load(std::memory_order_relaxed);
@@ -265,7 +266,7 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
 
 bool TSurfaceLook::FacetCorners(int32_t i, std::array<int32_t, 4>& corners) const {
   if (i < 0 || static_cast<std::size_t>(i) >= places_.size() || corner_t_.empty()) return false;
-  const int32_t p = places_[static_cast<std::size_t>(i)];
+  const int32_t p = places_[static_cast<std::size_t>(i)] - place_shift_;
   if (p < 0) return false;
   corners = CornersOfPlace(p);
   return true;

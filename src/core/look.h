@@ -41,8 +41,9 @@ class TSurfaceLook {
  public:
   // Works out what the colours need: the light, the colours in force and,
   // when the look needs the grid, a normal and a place in the palette at
-  // each corner of it. places[i] is the place of the store's facet i. The
-  // work is shared among up to threads threads, with the same result.
+  // each corner of it. places[i] - place_shift is the place of the store's
+  // facet i, negative for the ribbon's. The work is shared among up to
+  // threads threads, with the same result.
   //
   // mesh names the store's mesh: a number the drawing gives a mesh that it
   // keeps as it was made (its facets may be ordered otherwise, their
@@ -51,8 +52,8 @@ class TSurfaceLook {
   // a painting of the same mesh in the same look and light takes them as
   // the painting before it left them.
   void Prepare(const TFineOptions& options, const TDraw3D& draw3d, const TFacetStore& facets,
-               std::span<const int32_t> places, int32_t strip_length, int32_t threads,
-               uint64_t mesh);
+               std::span<const int32_t> places, int32_t place_shift, int32_t strip_length,
+               int32_t threads, uint64_t mesh);
   bool Smooth() const { return smooth_; }
   // Whether the last Prepare took the corners' colours as the one before it
   // left them.
@@ -84,6 +85,7 @@ class TSurfaceLook {
   TLevels front_, back_;
   float dark_ = 1.0F;  // the back colour's brightness over the front's
   std::span<const int32_t> places_;
+  int32_t place_shift_ = 0;
   int32_t strip_length_ = 1;
   // The mesh the corners were worked out for, 0 when they are not to be
   // kept (never worked out whole, or not from a kept mesh).
