@@ -142,11 +142,11 @@ class TFormulaProgram {
   // of s_only_ there, and an index from a hash of S to one of them; the S
   // after the one found last is tried first.
   bool keeps_s_ = false;
-  std::vector<uint64_t> s_kept_;   // 1 + s_only_.size() words an S, at most s_room_ S's
-  std::vector<uint16_t> s_index_;  // for each hash, 1 + the S kept there, 0 for none
-  uint32_t s_room_ = 0;
-  uint32_t s_next_ = 0;          // the S kept after the one found or kept last
-  bool s_table_failed_ = false;  // none is kept: too large, or no memory
+  std::vector<uint64_t> s_kept_;       // 1 + s_only_.size() words an S, at most s_room_ S's
+  std::vector<uint16_t> s_index_;      // for each hash, 1 + the S kept there, 0 for none
+  uint32_t s_room_ = 0, s_count_ = 0;  // S's there is room for, and S's kept
+  uint32_t s_next_ = 0;                // the S kept after the one found or kept last
+  bool s_table_failed_ = false;        // none is kept: too large, or no memory
   // The S kept as s_bits, or -1.
   int32_t FindS(uint64_t s_bits) const;
   // Keeps the registers of s_only_ as those at s_bits, if there is room.

@@ -747,8 +747,7 @@ void TFormulaProgram::Record(std::string_view formula) {
   Free(s_only_);
   Free(s_kept_);
   Free(s_index_);
-  s_room_ = 0;
-  s_next_ = 0;
+  s_room_ = s_count_ = s_next_ = 0;
   s_table_failed_ = false;
   std::string coded;
   coded.reserve(formula.size() + 2);

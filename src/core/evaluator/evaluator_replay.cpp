@@ -152,8 +152,8 @@ std::size_t SIndexSlot(uint64_t s_bits) {
 
 [[gnu::always_inline]] inline int32_t TFormulaProgram::FindS(uint64_t s_bits) const {
   const std::size_t width = s_only_.size() + 1;
-  const std::size_t kept = s_kept_.size() / width;
-  if (s_next_ < kept && s_kept_[s_next_ * width] == s_bits) return static_cast<int32_t>(s_next_);
+  if (s_next_ < s_count_ && s_kept_[s_next_ * width] == s_bits)
+    return static_cast<int32_t>(s_next_);
   const uint32_t at = s_index_[SIndexSlot(s_bits)];
   if (at != 0 && s_kept_[(at - 1) * width] == s_bits) return static_cast<int32_t>(at - 1);
   return -1;
@@ -181,13 +181,13 @@ void TFormulaProgram::KeepS(uint64_t s_bits) {
     }
     s_room_ = static_cast<uint32_t>(room);
   }
-  const std::size_t kept = s_kept_.size() / width;
+  const uint32_t kept = s_count_;
   if (kept == s_room_) return;
   s_kept_.push_back(s_bits);
   const double* const out = registers_.data() + first_result_;
   for (const uint32_t k : s_only_) s_kept_.push_back(BitCast<uint64_t>(out[k]));
   s_index_[SIndexSlot(s_bits)] = static_cast<uint16_t>(kept + 1);
-  s_next_ = static_cast<uint32_t>(kept + 1);
+  s_next_ = s_count_ = kept + 1;
 }
 
 [[gnu::always_inline]] inline TEvaluation TFormulaProgram::Replay(const TCalculForm& form) {
