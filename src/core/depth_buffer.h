@@ -27,6 +27,17 @@ class TDepthBuffer {
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
 
+  // A pixel's nearness and slope (never below 0), the slope's sign telling
+  // the side: set for the front. One cell holds what a pixel's test reads;
+  // all bits zero is nearness 0 and a back.
+  struct TCell {
+    float Near, Slope;
+  };
+  // The cells of row y, from x = 0.
+  TCell* Row(int32_t y) {
+    return cells_.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+  }
+
   // Whether a triangle at nearness `nearness` (1 / depth along the view),
   // changing by `slope` across a pixel, seen from the front or the back,
   // takes pixel (x, y), and if so, marks it taken. Clearly nearer takes it; within
@@ -34,9 +45,10 @@ class TDepthBuffer {
   // where the pixel shows a front: the painting order, far to near, decides the rest, the later
   // winning, as in the sorted painting.
   bool Take(int32_t x, int32_t y, double nearness, double slope, bool front) {
-    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                          static_cast<std::size_t>(x);
-    TCell& cell = cells_[i];
+    return Take(Row(y)[x], nearness, slope, front);
+  }
+  // The same for the pixel whose cell is given.
+  static bool Take(TCell& cell, double nearness, double slope, bool front) {
     const double held = cell.Near;
     const double held_slope = std::fabs(cell.Slope);
     const double slack = DepthTieTolerance * (held > nearness ? held : nearness) +
@@ -51,12 +63,6 @@ class TDepthBuffer {
   }
 
  private:
-  // A pixel's nearness and slope (never below 0), the slope's sign telling
-  // the side: set for the front. One cell holds what a pixel's test reads;
-  // all bits zero is nearness 0 and a back.
-  struct TCell {
-    float Near, Slope;
-  };
   struct TFree {
     void operator()(TCell* cells) const { std::free(cells); }
   };

@@ -61,9 +61,8 @@ struct TLevelPlane {
   float A, B, C, Low, High;
 };
 
-// A smooth triangle's channels: red, green, blue (8-byte aligned, as the
-// triangle behind it in a list is).
-struct alignas(8) TChannelPlanes {
+// A smooth triangle's channels: red, green, blue.
+struct TChannelPlanes {
   std::array<TLevelPlane, 3> Channels;
 };
 
@@ -188,17 +187,13 @@ class TRowFiller {
     if (lo > hi) return;
     const int32_t min_x = std::min({t.P1.x, t.P2.x, t.P3.x});
     const int32_t max_x = std::max({t.P1.x, t.P2.x, t.P3.x});
-    if (max_x - min_x <= 1 && max_y - min_y <= 1) {
-      // Within two columns and two rows, each line of the outline is its two
-      // ends alone, so a row's pixels run between the corners on it.
+    if (max_x - min_x <= 2 && max_y - min_y <= 2) {
+      // Most triangles of a fine grid: their outline's rows come straight
+      // from the corners.
+      const TSmallOutline o = SmallTriangleOutline(t.P1, t.P2, t.P3, min_x, min_y);
       for (int32_t y = lo; y <= hi; ++y) {
-        int32_t x0 = max_x + 1, x1 = min_x - 1;
-        for (const TPixelPoint& p : {t.P1, t.P2, t.P3})
-          if (p.y == y) {
-            x0 = std::min(x0, p.x);
-            x1 = std::max(x1, p.x);
-          }
-        span(y, x0, x1);
+        const auto r = static_cast<std::size_t>(y - min_y);
+        if (o.Left[r] <= o.Right[r]) span(y, o.Left[r], o.Right[r]);
       }
       return;
     }
@@ -232,16 +227,19 @@ class TRowFiller {
 // channels' planes, truncated to whole levels.
 void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TChannelPlanes& planes,
                  const TRows& rows, TPicture& picture, TDepthBuffer* depth) {
-  const TLevelPlane &r = planes.Channels[0], &g = planes.Channels[1], &b = planes.Channels[2];
+  // Held here: the picture's bytes could alias the triangle's own.
+  const TLevelPlane r = planes.Channels[0], g = planes.Channels[1], b = planes.Channels[2];
   const bool front = (t.Flags & kFront) != 0;
+  const double a = t.A, low = t.Low, high = t.High, slope = t.Slope;
   filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
     const auto fy = static_cast<float>(y);
     const float row_r = r.B * fy + r.C, row_g = g.B * fy + g.C, row_b = b.B * fy + b.C;
     const double row_near = t.B * y + t.C;
+    TDepthBuffer::TCell* cells = depth ? depth->Row(y) : nullptr;
     uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0);
     for (int32_t x = x0; x <= x1; ++x, p += 3) {
-      if (depth &&
-          !depth->Take(x, y, std::clamp(t.A * x + row_near, t.Low, t.High), t.Slope, front))
+      if (cells &&
+          !TDepthBuffer::Take(cells[x], std::clamp(a * x + row_near, low, high), slope, front))
         continue;
       const auto fx = static_cast<float>(x);
       p[0] = static_cast<uint8_t>(std::clamp(b.A * fx + row_b, b.Low, b.High));
@@ -259,24 +257,31 @@ void FillRows(TRowFiller& filler, const TFillTriangle& t, const TChannelPlanes& 
     FillBlended(filler, t, planes, rows, picture, depth);
     return;
   }
-  const auto put = [&](int32_t y, int32_t x) {
-    uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x);
-    p[0] = t.Colour.blue;
-    p[1] = t.Colour.green;
-    p[2] = t.Colour.red;
-  };
+  // Held here: the picture's bytes could alias the triangle's own.
+  const uint8_t blue = t.Colour.blue, green = t.Colour.green, red = t.Colour.red;
   if (!depth) {
     filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
-      for (int32_t x = x0; x <= x1; ++x) put(y, x);
+      uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0);
+      for (int32_t x = x0; x <= x1; ++x, p += 3) {
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
+      }
     });
     return;
   }
   const bool front = (t.Flags & kFront) != 0;
+  const double a = t.A, b = t.B, c = t.C, low = t.Low, high = t.High, slope = t.Slope;
   filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
-    const double row = t.B * y + t.C;
-    for (int32_t x = x0; x <= x1; ++x) {
-      const double near = std::clamp(t.A * x + row, t.Low, t.High);
-      if (depth->Take(x, y, near, t.Slope, front)) put(y, x);
+    const double row = b * y + c;
+    TDepthBuffer::TCell* cells = depth->Row(y);
+    uint8_t* p = picture.ScanLine(y) + 3 * static_cast<std::size_t>(x0);
+    for (int32_t x = x0; x <= x1; ++x, p += 3) {
+      const double near = std::clamp(a * x + row, low, high);
+      if (!TDepthBuffer::Take(cells[x], near, slope, front)) continue;
+      p[0] = blue;
+      p[1] = green;
+      p[2] = red;
     }
   });
 }
@@ -368,7 +373,7 @@ class TTriangleBins {
   static constexpr std::size_t RecordBytes(const TFillTriangle& t) {
     return sizeof(TFillTriangle) + ((t.Flags & kSmooth) ? sizeof(TChannelPlanes) : 0);
   }
-  static_assert(sizeof(TFillTriangle) % 8 == 0 && sizeof(TChannelPlanes) % 8 == 0);
+  static_assert(sizeof(TFillTriangle) % 8 == 0 && sizeof(TChannelPlanes) % 4 == 0);
   struct TList {
     TPage* Head = nullptr;
     TPage* Tail = nullptr;

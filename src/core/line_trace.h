@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -64,6 +65,47 @@ template <class Run>
       run(y, x, x);
     }
   }
+}
+
+// The rows of the outline of a triangle whose corners lie within three
+// columns and three rows, from min_x and min_y on: row r's outline pixels
+// run from Left[r] to Right[r] (Left[r] > Right[r] for a row it misses;
+// slot 3 is not a row). Each of the three lines is its ends and, where it
+// goes two steps along its major axis, the one pixel TraceLine puts
+// between them; so the rows come without tracing, and with few branches.
+struct TSmallOutline {
+  std::array<int32_t, 4> Left, Right;
+};
+[[gnu::always_inline]] inline TSmallOutline SmallTriangleOutline(const TPixelPoint& p1,
+                                                                 const TPixelPoint& p2,
+                                                                 const TPixelPoint& p3,
+                                                                 int32_t min_x, int32_t min_y) {
+  TSmallOutline o;
+  o.Left.fill(min_x + 3);
+  o.Right.fill(min_x - 1);
+  const auto note = [&](int32_t row, int32_t x) {
+    const auto r = static_cast<std::size_t>(row);
+    o.Left[r] = std::min(o.Left[r], x);
+    o.Right[r] = std::max(o.Right[r], x);
+  };
+  const auto line = [&](TPixelPoint a, TPixelPoint b) {
+    note(a.y - min_y, a.x);
+    // Traced from its left end, as TraceLine traces it.
+    if (b.x < a.x) std::swap(a, b);
+    const int32_t dx = b.x - a.x, dy = b.y - a.y;
+    const int32_t ady = std::abs(dy), step_y = dy > 0 ? 1 : -1;
+    // Along x, the middle column stays on a's row unless the line climbs
+    // two rows (its decision value 2 ady - 2 above 0); along y, the middle
+    // row stays in a's column (the decision value 2 dx - 2 is not above 0).
+    const bool middle = dx == 2 || ady == 2;
+    const int32_t mx = dx == 2 ? a.x + 1 : a.x;
+    const int32_t my = dx == 2 ? (ady == 2 ? a.y + step_y : a.y) : a.y + step_y;
+    note(middle ? my - min_y : 3, mx);
+  };
+  line(p1, p2);
+  line(p2, p3);
+  line(p3, p1);
+  return o;
 }
 
 }  // namespace quorvane

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/draw3d.h"
+#include "core/line_trace.h"
 #include "core/test_support.h"
 
 namespace quorvane {
@@ -112,6 +113,30 @@ TEST(FillTriangle, RowSpansBetweenOutlinePixels) {
     for (int x = spans[row - 1].first; x <= spans[row - 1].second; ++x) expected.insert({x, row});
   EXPECT_EQ(PixelsOf(v, kInk), expected);
   EXPECT_TRUE(PixelsOf(v, MarkerColor).empty()) << "no outline pixel is left behind";
+}
+
+// The outline of a triangle within three columns and rows, worked out from
+// its corners, against the raster's own fill of every such triangle.
+TEST(FillTriangle, SmallOutlinesAsTraced) {
+  const TPixelPoint origin{2, 3};
+  std::vector<TPixelPoint> places;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) places.push_back({origin.x + x, origin.y + y});
+  for (const TPixelPoint& a : places)
+    for (const TPixelPoint& b : places)
+      for (const TPixelPoint& c : places) {
+        TDraw3D v;
+        v.SetPictureSize(8, 8);
+        v.ClearPicture(Background);
+        ASSERT_TRUE(v.FillTriangle(a, b, c, kInk));
+        const int32_t min_x = std::min({a.x, b.x, c.x}), min_y = std::min({a.y, b.y, c.y});
+        const TSmallOutline o = SmallTriangleOutline(a, b, c, min_x, min_y);
+        Pixels spans;
+        for (int r = 0; r < 3; ++r)
+          for (int x = o.Left[r]; x <= o.Right[r]; ++x) spans.insert({x, min_y + r});
+        EXPECT_EQ(spans, PixelsOf(v, kInk)) << "(" << a.x << "," << a.y << ") (" << b.x << ","
+                                            << b.y << ") (" << c.x << "," << c.y << ")";
+      }
 }
 
 TEST(FillTriangle, DegenerateAndRejectedTriangles) {
