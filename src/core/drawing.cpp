@@ -89,6 +89,9 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
 }
 
 void TDrawing::StartFacets() {
+  // A new mesh: the store's memory as it stands, whatever order a sort
+  // left the last one in.
+  facets_.ClearAnew();
   if (fine_.Axis) InFaultStep(TFaultStep::MakingMesh, [&] { AddAxisRibbon(facets_, draw3d_.Eye); });
   NotePlaces(RibbonPlace);
 }

@@ -41,6 +41,7 @@ void TFacetStore::SetRoom(int32_t facets) {
   block_ = TPageBlock();
   facets_ = nullptr;
   size_ = 0;
+  ForgetPlaces();
   try {
     block_ = FacetBlock(room);
     room_ = room;
@@ -53,6 +54,7 @@ void TFacetStore::SetRoom(int32_t facets) {
     }
     room_ = Capacity;
     facets_ = reinterpret_cast<TFacet*>(block_.Data());
+    ForgetPlaces();
     throw;
   }
   facets_ = reinterpret_cast<TFacet*>(block_.Data());
@@ -63,7 +65,6 @@ void TFacetStore::ReleaseSortBuffers() {
   if (sort_keys_.capacity() < kLarge) return;
   TFacetSortKeys().swap(sort_keys_);
   TFacetSortKeys().swap(sort_scratch_);
-  decltype(sort_walk_)().swap(sort_walk_);
 }
 
 double FacetDepth(const TPoint3D& eye, const TPoint3D& k) {
@@ -536,11 +537,25 @@ void PlaceSortedOnWorkers(TFacet* f, TFacetSortKeys& keys,
   });
 }
 
-// Sorts of this many facets and more run on the threads, and move the
-// facets along a walk written out first.
+// Sorts of this many facets and more run on the threads and leave the
+// facets where they stand.
 constexpr int32_t kWalkFrom = 16384;
 
 }  // namespace
+
+void TFacetStore::Settle() const {
+  if (placed_ == 0) return;
+  TFacetSortKeys keys(static_cast<std::size_t>(placed_));
+  for (int32_t k = 0; k < placed_; ++k) keys[k] = {0.0, places_[static_cast<std::size_t>(k)]};
+  if (placed_ >= kWalkFrom) {
+    std::vector<int32_t, THugePageAllocator<int32_t>> walk;
+    PlaceSortedOnWorkers(facets_, keys, walk, 1);
+  } else {
+    PlaceSorted(facets_, keys);
+  }
+  decltype(places_)().swap(places_);
+  placed_ = 0;
+}
 
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
                 std::vector<int32_t>* made_order) {
@@ -550,10 +565,12 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
   }
   TFacetStore::CheckIndex(lo, facets.size_);
   TFacetStore::CheckIndex(hi, facets.size_);
+  const int32_t n = hi - lo + 1;
+  // A sort of few facets moves them, in the store's order.
+  if (n < kWalkFrom) facets.Settle();
   // The comparisons and swaps of the quicksort depend on the depths alone,
   // so running it on (depth, position) keys instead of the 104-byte facets
   // gives the same arrangement: key k names the facet that ends at lo + k.
-  const int32_t n = hi - lo + 1;
   // Threads for a sort of many facets; the designed store's sorts run on
   // the calling one.
   const int32_t workers = WorkersFor(n, kWalkFrom, threads);
@@ -626,11 +643,28 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
       }
     });
   }
-  TFacet* const f = facets.facets_ + lo;
-  if (n >= kWalkFrom)
-    PlaceSortedOnWorkers(f, keys, facets.sort_walk_, workers);
-  else
-    PlaceSorted(f, keys);
+  if (n < kWalkFrom) {
+    PlaceSorted(facets.facets_ + lo, keys);
+    return;
+  }
+  // Many facets stay where they stand: facet lo + k becomes the one that
+  // stood at lo + keys[k].From, wherever that is in memory.
+  RunWorkers(workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(n, w, workers);
+    for (int64_t k = part.Begin; k < part.End; ++k) keys[k].From = facets.Place(lo + keys[k].From);
+  });
+  if (facets.placed_ <= hi) {
+    // Room for the whole store's places at once, touched only where written.
+    facets.places_.reserve(static_cast<std::size_t>(facets.room_));
+    facets.places_.resize(static_cast<std::size_t>(hi) + 1);
+    for (int32_t i = facets.placed_; i < lo; ++i) facets.places_[static_cast<std::size_t>(i)] = i;
+    facets.placed_ = hi + 1;
+  }
+  RunWorkers(workers, [&](int32_t w) {
+    const TWorkerPart part = WorkerPart(n, w, workers);
+    for (int64_t k = part.Begin; k < part.End; ++k)
+      facets.places_[static_cast<std::size_t>(lo + k)] = keys[k].From;
+  });
 }
 
 }  // namespace quorvane

@@ -42,6 +42,10 @@ using TFacetSortKeys = std::vector<TFacetSortKey, THugePageAllocator<TFacetSortK
 // default one), so a program that draws a few thousand facets never touches
 // the rest of it. A finer grid than the designed one makes room for its own
 // facets beyond Capacity, in huge pages: its mesh writes the whole room.
+// A sort of many facets leaves them where they stand in memory and notes
+// where each stands instead: every facet read or written by its index is
+// the one the sort put there, and the store's bytes (begin(), end()) are
+// put in that order when next asked for.
 // In the sanitizer and fuzz builds an index outside the facets held, or an
 // append to a full store, ends the program at once.
 class TFacetStore {
@@ -65,8 +69,14 @@ class TFacetStore {
   // The number of facets held: where the next one goes.
   int32_t Size() const { return size_; }
   bool Full() const { return size_ >= room_; }
-  // Forgets every facet; their memory keeps what it held.
+  // Forgets every facet; their memory keeps what it held, in their order.
   void Clear() { size_ = 0; }
+  // Forgets every facet and the order a sort left them in: a new mesh is
+  // made in the memory as it stands.
+  void ClearAnew() {
+    size_ = 0;
+    ForgetPlaces();
+  }
   // Stores the facet behind the last one; the store must not be full.
   void Append(const TFacet& facet) {
     Next() = facet;
@@ -76,7 +86,7 @@ class TFacetStore {
   // Append() then holds it. The store must not be full.
   TFacet& Next() {
     CheckIndex(size_, room_);
-    return facets_[size_];
+    return facets_[Place(size_)];
   }
   void Append() {
     CheckIndex(size_, room_);
@@ -91,19 +101,49 @@ class TFacetStore {
   // Facet i of the Size() held.
   TFacet& operator[](int32_t i) {
     CheckIndex(i, size_);
-    return facets_[i];
+    return facets_[Place(i)];
   }
   const TFacet& operator[](int32_t i) const {
     CheckIndex(i, size_);
-    return facets_[i];
+    return facets_[Place(i)];
   }
-  // The facets held, in their order.
-  const TFacet* begin() const { return facets_; }
-  const TFacet* end() const { return facets_ + size_; }
+  // Asks for facet i's memory ahead of reading it, when i is held: after a
+  // sort that left the facets where they stood, reading them in their order
+  // goes about memory at random.
+  void Prefetch(int32_t i) const {
+    if (i < 0 || i >= size_) return;
+    const char* at = reinterpret_cast<const char*>(facets_ + Place(i));
+#if defined(__x86_64__)
+    // GCC drops a __builtin_prefetch of an address read under a condition.
+    asm volatile("prefetcht0 %0" : : "m"(*at));
+    asm volatile("prefetcht0 %0" : : "m"(at[sizeof(TFacet) / 2]));
+    asm volatile("prefetcht0 %0" : : "m"(at[sizeof(TFacet) - 1]));
+#else
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + sizeof(TFacet) / 2);
+    __builtin_prefetch(at + sizeof(TFacet) - 1);
+#endif
+  }
+  // The facets held, in their order: after a sort that left them where they
+  // stood, they are first moved to their places (on the calling thread, so
+  // never while other threads read the store).
+  const TFacet* begin() const {
+    Settle();
+    return facets_;
+  }
+  const TFacet* end() const { return begin() + size_; }
 
  private:
   friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
                          std::vector<int32_t>* made_order);
+  // Where in memory facet i stands.
+  int32_t Place(int32_t i) const { return i < placed_ ? places_[static_cast<std::size_t>(i)] : i; }
+  // Moves the facets a sort left where they stood to their places.
+  void Settle() const;
+  void ForgetPlaces() {
+    decltype(places_)().swap(places_);
+    placed_ = 0;
+  }
   static void CheckIndex([[maybe_unused]] int32_t i, [[maybe_unused]] int32_t bound) {
 #ifdef QUORVANE_CHECKED_INDEX
     if (i < 0 || i >= bound) [[unlikely]] {
@@ -119,8 +159,11 @@ class TFacetStore {
   // The sort's keys and their second buffer, kept so that the sorts of a
   // build-up allocate once.
   TFacetSortKeys sort_keys_, sort_scratch_;
-  // The places of a sort on several threads, cycle after cycle.
-  std::vector<int32_t, THugePageAllocator<int32_t>> sort_walk_;
+  // Where facets 0 to placed_ - 1 stand in memory, when a sort left them
+  // where they stood (a facet beyond stands at its index). Settling them is
+  // a change of their memory, not of the facets held.
+  mutable std::vector<int32_t, THugePageAllocator<int32_t>> places_;
+  mutable int32_t placed_ = 0;
   // Whether the last sort met two facets of equal depth. A build-up makes
   // the strip at each frame's start again, so every sort of it meets ties,
   // and trying the radix sort first would only add to the quicksort.
@@ -218,12 +261,13 @@ void BuildMesh(TFacetStore& facets, const TDraw3D& draw3d, TCalculForm& form,
 // Sorts facets lo to hi (of those held) ascending by depth, with the exact steps of the
 // quicksort the painting order depends on. Stack depth is logarithmic.
 // The order is computed on (depth, position) keys; each facet then moves
-// once. A sort of many facets shares its work among up to threads threads,
-// with the same order. With made_order, the facets are sorted as if they
-// stood in the order they were made: (*made_order)[k] says which facet made
-// (from lo on) stands at lo + k, an empty one that they stand so; after the
-// sort it says so for the sorted facets. Sorting a sorted store again for a
-// new eye so gives the order of sorting the store as made, ties included.
+// once, or, in a sort of many facets, stays where it stands in memory with
+// its new place noted in the store. A sort of many facets shares its work
+// among up to threads threads, with the same order. With made_order, the facets are sorted as if
+// they stood in the order they were made: (*made_order)[k] says which facet made (from lo on)
+// stands at lo + k, an empty one that they stand so; after the sort it says so for the sorted
+// facets. Sorting a sorted store again for a new eye so gives the order of sorting the store as
+// made, ties included.
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads = 1,
                 std::vector<int32_t>* made_order = nullptr);
 

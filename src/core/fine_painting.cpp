@@ -464,6 +464,10 @@ TFinePaintingScratch::~TFinePaintingScratch() = default;
 
 namespace {
 
+// How many facets ahead of the one worked out the painting asks for one's
+// memory: after a sort of many facets they stand in memory at random.
+constexpr int32_t kPrefetchAhead = 8;
+
 // One painting beyond the designed one, chunk by chunk, far to near.
 class TFinePainter {
  public:
@@ -532,6 +536,7 @@ class TFinePainter {
     TFillTriangle t;
     TChannelPlanes planes;
     for (int32_t b = 0; b < count; ++b) {
+      facets_.Prefetch(top - b - kPrefetchAhead);
       try {
         WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
       } catch (const FloatFault&) {
@@ -645,6 +650,7 @@ class TFinePainter {
     for (int32_t b = begin; b < end; ++b) {
       // With a sink, made here, by the worker that fills it in.
       TWorkedFacet& w = worked_ ? *::new (static_cast<void*>(worked_ + b)) TWorkedFacet : local;
+      facets_.Prefetch(top - b - kPrefetchAhead);
       try {
         WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
       } catch (const FloatFault&) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/draw3d.h"
 #include "core/settings.h"
@@ -462,6 +465,75 @@ TEST(SortFacets, OnAnyThreadsAsOnOne) {
             << name << " " << lo << ".." << hi << " on " << threads << " threads";
       }
     }
+}
+
+// A sort of many facets leaves them where they stand in memory: the store
+// read by index, appended to, cleared and held again, sorted again whole or
+// in part (many facets or few) and read as bytes, is at every step the store
+// whose facets moved, as the plain quicksort orders them.
+TEST(SortFacets, FacetsLeftWhereTheyStandReadAsMoved) {
+  std::mt19937_64 rng(23);
+  TFacetStore store;
+  store.SetRoom(90000);
+  std::vector<TFacet> moved;  // the reference: facets that move
+  const auto append = [&](int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      TFacet f;
+      f.Depth = std::ldexp(static_cast<double>(rng() >> 11) + 1.0, -40);
+      f.Corners[0] = {static_cast<double>(moved.size()), 1.0, -2.0};
+      f.Corners[3].y = f.Depth * 3.0;
+      store.Append(f);
+      moved.push_back(f);
+    }
+  };
+  const auto sort = [&](int32_t lo, int32_t hi, int32_t threads) {
+    std::vector<double> depths;
+    for (int32_t k = lo; k <= hi; ++k) depths.push_back(moved[static_cast<std::size_t>(k)].Depth);
+    const std::vector<int> positions = ReferencePositions(depths);
+    const std::vector<TFacet> before(moved.begin() + lo, moved.begin() + hi + 1);
+    for (std::size_t k = 0; k < positions.size(); ++k)
+      moved[static_cast<std::size_t>(lo) + k] = before[static_cast<std::size_t>(positions[k])];
+    SortFacets(store, lo, hi, threads);
+  };
+  const auto same = [&](const std::string& step) {
+    ASSERT_EQ(store.Size(), static_cast<int32_t>(moved.size())) << step;
+    for (int32_t k = 0; k < store.Size(); ++k)
+      ASSERT_EQ(std::memcmp(&store[k], &moved[static_cast<std::size_t>(k)], sizeof(TFacet)), 0)
+          << step << ": facet " << k;
+  };
+  append(30000);
+  sort(0, 29999, 3);
+  same("a sort of many");
+  append(20000);  // behind the facets that stand elsewhere
+  same("appended");
+  sort(0, 49999, 2);
+  same("sorted again with the appended");
+  sort(1000, 45000, 7);
+  same("a part sorted");
+  store.Clear();
+  store.Resize(50000);
+  same("cleared and held again");
+  store.Resize(48000);  // the last facets made again, as a build-up makes them
+  moved.resize(48000);
+  append(2000);
+  sort(0, 49999, 1);
+  same("made again and sorted on one thread");
+  sort(10, 500, 1);
+  same("a part of few facets sorted after");
+  sort(0, 49999, 4);
+  ASSERT_EQ(std::memcmp(store.begin(), moved.data(), sizeof(TFacet) * moved.size()), 0)
+      << "the bytes in their order";
+  same("after the bytes were asked for");
+  sort(0, 49999, 15);
+  store.ClearAnew();
+  store.Resize(50000);
+  std::vector<double> stand;
+  for (int32_t k = 0; k < 50000; ++k) stand.push_back(store[k].Depth);
+  std::sort(stand.begin(), stand.end());
+  std::vector<double> all;
+  for (const TFacet& f : moved) all.push_back(f.Depth);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(stand, all) << "cleared anew: the facets as they stand in memory";
 }
 
 }  // namespace
