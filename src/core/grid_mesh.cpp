@@ -1,6 +1,7 @@
 #include "core/grid_mesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -341,9 +342,25 @@ bool MakeStrips(TFacetStore& store, const TDraw3D& v, TCalculForm& form, TSurfac
   std::vector<std::unique_ptr<TMeshWorker>> parts;
   for (int32_t w = 0; w < workers; ++w)
     parts.push_back(std::make_unique<TMeshWorker>(v, form, formulas, store));
+  // The facets in a few more pieces than workers, each worker taking the
+  // next piece not yet taken until none is left or it meets a fault: a
+  // worker held up by the machine then leaves its pieces to the others. A
+  // worker takes its pieces in their order, so its first message of each
+  // formula, and its fault, come before anything else it makes; with each
+  // formula's first message and the first fault taken over all workers, what
+  // the mesh gives does not depend on which worker made which piece.
+  constexpr int64_t kPiecesPerWorker = 4, kLeastPiece = 2048;
+  const int64_t pieces =
+      workers == 1
+          ? 1
+          : std::max<int64_t>(workers, std::min(workers * kPiecesPerWorker, facets / kLeastPiece));
+  std::atomic<int64_t> next_piece{0};
   RunWorkers(workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(facets, w, workers);
-    parts[static_cast<std::size_t>(w)]->Make(plan, first, part.Begin, part.End);
+    TMeshWorker& worker = *parts[static_cast<std::size_t>(w)];
+    for (int64_t piece = next_piece.fetch_add(1, std::memory_order_relaxed);
+         piece < pieces && worker.FaultAt() == kNever;
+         piece = next_piece.fetch_add(1, std::memory_order_relaxed))
+      worker.Make(plan, first, facets * piece / pieces, facets * (piece + 1) / pieces);
   });
 
   // The first fault in BuildMesh's order: the plan's or a worker's.
