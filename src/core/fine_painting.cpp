@@ -61,8 +61,9 @@ struct TLevelPlane {
   float A, B, C, Low, High;
 };
 
-// A smooth triangle's channels: red, green, blue.
-struct TChannelPlanes {
+// A smooth triangle's channels: red, green, blue; 8-byte aligned, so that
+// the triangle behind it in a list (whose doubles need 8) is too.
+struct alignas(8) TChannelPlanes {
   std::array<TLevelPlane, 3> Channels;
 };
 
@@ -373,7 +374,8 @@ class TTriangleBins {
   static constexpr std::size_t RecordBytes(const TFillTriangle& t) {
     return sizeof(TFillTriangle) + ((t.Flags & kSmooth) ? sizeof(TChannelPlanes) : 0);
   }
-  static_assert(sizeof(TFillTriangle) % 8 == 0 && sizeof(TChannelPlanes) % 4 == 0);
+  static_assert(sizeof(TFillTriangle) % alignof(TFillTriangle) == 0 &&
+                sizeof(TChannelPlanes) % alignof(TFillTriangle) == 0);
   struct TList {
     TPage* Head = nullptr;
     TPage* Tail = nullptr;
