@@ -97,10 +97,15 @@ bool IsAxisRibbonFacet(const TFacet& facet) {
 void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads) {
   const int32_t n = facets.Size();
   const int32_t workers = WorkersFor(n, 16384, threads);
+  // A facet's depth is its own wherever it stands. Unless a sort placed
+  // more facets than are held, the facets held are the first n in memory,
+  // which are then walked in memory's order rather than at random through
+  // their places.
+  const bool in_memory = facets.placed_ <= n;
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(n, w, workers);
     for (int64_t k = part.Begin; k < part.End; ++k) {
-      TFacet& f = facets[static_cast<int32_t>(k)];
+      TFacet& f = in_memory ? facets.facets_[k] : facets[static_cast<int32_t>(k)];
       f.Depth = FacetDepth(eye, f.Corners[0]);
     }
   });

@@ -136,6 +136,7 @@ class TFacetStore {
  private:
   friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
                          std::vector<int32_t>* made_order);
+  friend void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads);
   // Where in memory facet i stands.
   int32_t Place(int32_t i) const { return i < placed_ ? places_[static_cast<std::size_t>(i)] : i; }
   // Moves the facets a sort left where they stood to their places.
