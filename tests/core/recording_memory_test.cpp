@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,13 +21,18 @@ namespace {
 
 // The allocations still allowed before one fails; negative: none fails.
 long long allowed_allocations = -1;
+// The allocations made to fail.
+long long failed_allocations = 0;
 
 }  // namespace
 
 // Neither is inlined, so that the compiler does not take a block that one
 // gives and the other frees for a mismatch of malloc and delete.
 [[gnu::noinline]] void* operator new(std::size_t n) {
-  if (allowed_allocations == 0) throw std::bad_alloc();
+  if (allowed_allocations == 0) {
+    ++failed_allocations;
+    throw std::bad_alloc();
+  }
   if (allowed_allocations > 0) --allowed_allocations;
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();
@@ -112,6 +118,41 @@ TEST(RecordingOutOfMemory, TheFormGoesOnAsAFreshOne) {
 TEST(RecordingOutOfMemory, TheDrawingsFormulaGoesOnAsAFreshOne) {
   for (const std::string& text : kTexts)
     EveryFailureLeavesAWorkingEvaluator<test::FormulaOfADrawing>(text);
+}
+
+// A mesh worker's formula keeps what its parts on S alone gave at each S it
+// meets, in memory it asks for at its first evaluation: without that memory
+// it evaluates every corner of a few strips as a drawing's formula does
+// (the same bits and messages; these texts do not fault).
+TEST(RecordingOutOfMemory, AMeshFormulaWithoutRoomForItsSsEvaluatesAsWithout) {
+  for (const char* text : {"sin(r)*(1+s)", "(6+2.5*cos(s))*cos(r)", "0.8*r+2*sin(s)+2+ln(s)"}) {
+    TFormula plain, mesh;
+    plain.SetText(text);
+    mesh.KeepPartsOnS();
+    mesh.SetText(text);
+    TCalculForm form;
+    std::vector<TEvaluation> want, got;
+    want.reserve(1200);
+    got.reserve(1200);
+    const auto strips = [&](TFormula& formula, std::vector<TEvaluation>& out) {
+      for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 300; ++i) {
+          form.R = 0.5 * j, form.S = 0.01 * i;
+          out.push_back(formula.Evaluate(form));
+        }
+    };
+    strips(plain, want);
+    failed_allocations = 0;
+    allowed_allocations = 0;
+    strips(mesh, got);
+    allowed_allocations = -1;
+    EXPECT_GT(failed_allocations, 0) << text;  // it did ask
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(got[k].Value), std::bit_cast<uint64_t>(want[k].Value))
+          << text << " at evaluation " << k;
+      ASSERT_EQ(got[k].Message, want[k].Message) << text << " at evaluation " << k;
+    }
+  }
 }
 
 }  // namespace
