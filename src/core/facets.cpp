@@ -465,81 +465,47 @@ void PlaceSorted(TFacet* f, TFacetSortKeys& keys) {
   }
 }
 
-// PlaceSorted for many facets, on the workers given. The cycles are written
-// out one after the other as a walk, each place once (a cycle's first as
+// PlaceSorted for many facets, with the same moves. The cycles are written
+// out first, one after the other, as a walk (a cycle's first place as
 // ~place): the facet at walk step k takes the one at step k + 1, the last
-// of a cycle its first's. The walk is cut into equal parts, one a worker,
-// each stepped as one worker steps a cycle; the facets a part takes from
-// beyond its end (the next part's first) or from a cycle that began in an
-// earlier part are copied aside before any moves. The walk is known before
-// the moves, so each step asks for the facets of a step a few ahead: the
-// moves wait on memory together rather than one after the other, as
-// PlaceSorted's must (on one worker too, where this is the faster for a
-// store that does not fit in the processor's caches).
-void PlaceSortedOnWorkers(TFacet* f, TFacetSortKeys& keys,
-                          std::vector<int32_t, THugePageAllocator<int32_t>>& walk,
-                          int32_t workers) {
+// of a cycle its first's. The walk is known before the moves, so each step
+// asks for the facets of a step a few ahead: the moves wait on memory
+// together rather than one after the other, as PlaceSorted's must, which is
+// the faster for a store that does not fit in the processor's caches.
+void PlaceSortedAhead(TFacet* f, TFacetSortKeys& keys) {
   const int32_t n = static_cast<int32_t>(keys.size());
   // Following a cycle reads one place after another at random: from a
   // quarter of the keys' bytes, more of them in the processor's caches.
-  // Written by the workers, without clearing first.
   std::vector<int32_t, THugePageAllocator<int32_t>> next(static_cast<std::size_t>(n));
-  RunWorkers(workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(n, w, workers);
-    for (int64_t k = part.Begin; k < part.End; ++k)
-      next[static_cast<std::size_t>(k)] = keys[k].From;
-  });
-  // Each place once: a vector that grows once and is written by index,
-  // without clearing.
-  walk.resize(static_cast<std::size_t>(n));
-  int32_t* const step = walk.data();
-  int32_t steps_written = 0;
-  std::vector<int32_t> cycle_firsts;  // the walk's steps where cycles begin
+  for (int32_t k = 0; k < n; ++k) next[static_cast<std::size_t>(k)] = keys[k].From;
+  std::vector<int32_t, THugePageAllocator<int32_t>> walk(static_cast<std::size_t>(n));
+  int64_t steps = 0;
   for (int32_t start = 0; start < n; ++start) {
     if (next[static_cast<std::size_t>(start)] == start) continue;
-    cycle_firsts.push_back(steps_written);
-    step[steps_written++] = ~start;
+    walk[static_cast<std::size_t>(steps++)] = ~start;
     for (int32_t to = next[static_cast<std::size_t>(start)]; to != start;) {
-      step[steps_written++] = to;
+      walk[static_cast<std::size_t>(steps++)] = to;
       to = std::exchange(next[static_cast<std::size_t>(to)], to);
     }
     next[static_cast<std::size_t>(start)] = start;
   }
-  walk.resize(static_cast<std::size_t>(steps_written));
-  const int64_t steps = static_cast<int64_t>(walk.size());
-  const auto place = [&](int64_t k) { return walk[k] < 0 ? ~walk[k] : walk[k]; };
-  // For each part: the facet at its first step and, when that step goes on
-  // a cycle begun earlier, the facet at that cycle's first step.
-  std::vector<TFacet> at_first(static_cast<std::size_t>(workers)),
-      cycle_first(static_cast<std::size_t>(workers));
-  for (int32_t w = 0; w < workers; ++w) {
-    const int64_t a = WorkerPart(steps, w, workers).Begin;
-    if (a >= steps || walk[a] < 0) continue;
-    at_first[static_cast<std::size_t>(w)] = f[place(a)];
-    const int64_t c = *(std::upper_bound(cycle_firsts.begin(), cycle_firsts.end(), a) - 1);
-    cycle_first[static_cast<std::size_t>(w)] = f[place(c)];
-  }
-  RunWorkers(workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(steps, w, workers);
-    TFacet held = cycle_first[static_cast<std::size_t>(w)];
-    constexpr int64_t kAhead = 8;
-    for (int64_t k = part.Begin; k < part.End; ++k) {
-      if (k + kAhead < part.End) {
-        const char* ahead = reinterpret_cast<const char*>(&f[place(k + kAhead)]);
-        __builtin_prefetch(ahead, 1);
-        __builtin_prefetch(ahead + sizeof(TFacet) - 1, 1);
-      }
-      TFacet& to = f[place(k)];
-      if (walk[k] < 0) held = to;
-      const bool goes_on = k + 1 < steps && walk[k + 1] >= 0;
-      if (!goes_on)
-        to = held;
-      else if (k + 1 < part.End)
-        to = f[walk[k + 1]];
-      else
-        to = at_first[static_cast<std::size_t>(w + 1)];
+  const auto place = [&](int64_t k) {
+    const int32_t at = walk[static_cast<std::size_t>(k)];
+    return at < 0 ? ~at : at;
+  };
+  constexpr int64_t kAhead = 8;
+  TFacet held;
+  for (int64_t k = 0; k < steps; ++k) {
+    if (k + kAhead < steps) {
+      const char* ahead = reinterpret_cast<const char*>(&f[place(k + kAhead)]);
+      __builtin_prefetch(ahead, 1);
+      __builtin_prefetch(ahead + sizeof(TFacet) - 1, 1);
     }
-  });
+    TFacet& to = f[place(k)];
+    if (walk[static_cast<std::size_t>(k)] < 0) held = to;
+    const bool goes_on = k + 1 < steps && walk[static_cast<std::size_t>(k) + 1] >= 0;
+    to = goes_on ? f[walk[static_cast<std::size_t>(k) + 1]] : held;
+  }
 }
 
 // Sorts of this many facets and more run on the threads and leave the
@@ -552,12 +518,10 @@ void TFacetStore::Settle() const {
   if (placed_ == 0) return;
   TFacetSortKeys keys(static_cast<std::size_t>(placed_));
   for (int32_t k = 0; k < placed_; ++k) keys[k] = {0.0, places_[static_cast<std::size_t>(k)]};
-  if (placed_ >= kWalkFrom) {
-    std::vector<int32_t, THugePageAllocator<int32_t>> walk;
-    PlaceSortedOnWorkers(facets_, keys, walk, 1);
-  } else {
+  if (placed_ >= kWalkFrom)
+    PlaceSortedAhead(facets_, keys);
+  else
     PlaceSorted(facets_, keys);
-  }
   decltype(places_)().swap(places_);
   placed_ = 0;
 }
