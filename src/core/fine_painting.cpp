@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -384,12 +386,13 @@ class TTriangleBins {
   // Walks one list's records.
   class TCursor {
    public:
-    // The records of a page were mostly written by another worker's
-    // processor, or long enough ago to have left this one's cache: each
-    // page is asked for while the one before it is filled.
+    // The records were mostly written by another worker's processor, or
+    // long enough ago to have left this one's cache: each is asked for a
+    // few records ahead of its fill.
     explicit TCursor(const TPage* page) : page_(page) {
-      Prefetch(page);
-      if (page) Prefetch(page->Next);
+      if (!page) return;
+      const auto* bytes = reinterpret_cast<const char*>(page);
+      for (std::size_t line = 0; line < kAhead + 128; line += 64) __builtin_prefetch(bytes + line);
     }
     const TFillTriangle* Triangle() const {
       return page_ ? reinterpret_cast<const TFillTriangle*>(page_->Bytes + at_) : nullptr;
@@ -399,18 +402,22 @@ class TTriangleBins {
     }
     void Step() {
       at_ += static_cast<uint32_t>(RecordBytes(*Triangle()));
-      if (at_ < page_->Used) return;
-      page_ = page_->Next;
-      at_ = 0;
-      if (page_) Prefetch(page_->Next);
+      if (at_ >= page_->Used) {
+        page_ = page_->Next;
+        at_ = 0;
+        if (!page_) return;
+      }
+      const std::size_t ahead = at_ + kAhead;
+      const std::byte* at = ahead < page_->Used ? page_->Bytes + ahead
+                            : page_->Next       ? page_->Next->Bytes + (ahead - page_->Used)
+                                                : nullptr;
+      if (!at) return;
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + sizeof(TFillTriangle) - 1);
     }
 
    private:
-    static void Prefetch(const TPage* page) {
-      if (!page) return;
-      const auto* bytes = reinterpret_cast<const char*>(page);
-      for (std::size_t line = 0; line < sizeof(TPage); line += 64) __builtin_prefetch(bytes + line);
-    }
+    static constexpr std::size_t kAhead = 512;
     const TPage* page_;
     uint32_t at_ = 0;
   };
@@ -456,7 +463,9 @@ class TTriangleBins {
 // What a worker keeps between the chunks and the paintings: its triangles'
 // pages and its filler's rows.
 struct alignas(64) TFinePaintingScratch::TWorker {
-  TTriangleBins Bins;
+  // Two sets: a chunk's triangles are listed in one while the chunk
+  // before's are filled from the other.
+  std::array<TTriangleBins, 2> Bins;
   TRowFiller Filler;
   int32_t Stopped = 0;
 };
@@ -496,12 +505,16 @@ class TFinePainter {
     for (int32_t top = last; top >= 0;) {
       const int32_t count = std::min(kChunk, top + 1);
       const int32_t workers = WorkersFor(count, 1024, threads_);
-      const int32_t done = workers == 1 ? PaintInTurn(top, count) : PaintChunk(top, count, workers);
+      if (workers == 1) FillWaiting();
+      const int32_t done =
+          workers == 1 ? PaintInTurn(top, count) : WorkOutChunk(top, count, workers);
       top -= done;
       if (done == count) continue;
+      FillWaiting();
       PaintFaultingFacet(top);
       --top;  // not reached: the facet faults
     }
+    FillWaiting();
   }
 
  private:
@@ -556,24 +569,32 @@ class TFinePainter {
     return count;
   }
 
-  // Works out the count facets from top down on the workers and fills those
-  // before the first whose steps fault; returns how many were painted. Each
-  // worker also makes its facets' triangles that lie in the picture, in the
-  // painting's order, listed by the blocks of rows they cross; the fill
-  // takes each block's from the workers in turn.
-  int32_t PaintChunk(int32_t top, int32_t count, int32_t workers) {
+  // Works out the count facets from top down on the workers, each making
+  // its facets' triangles that lie in the picture, in the painting's order,
+  // listed by the blocks of rows they cross; meanwhile the workers fill the
+  // chunk before, whose triangles wait. Leaves this chunk's triangles
+  // before the first facet whose steps fault waiting, and returns how many
+  // facets they are.
+  int32_t WorkOutChunk(int32_t top, int32_t count, int32_t workers) {
     // The fill's workers are no more than for two triangles a facet: with
     // one, it takes the triangles as they come, and the blocks' lists are
     // not needed.
     const bool binned = WorkersFor(2 * static_cast<int64_t>(count), kFillLeast, threads_) > 1;
     const int32_t blocks = binned ? Blocks() : 1;
-    RunWorkers(workers, [&](int32_t w) {
-      const TWorkerPart part = WorkerPart(count, w, workers);
+    const int32_t set = next_set_;
+    next_set_ ^= 1;
+    PrepareFill();
+    RunWorkers(std::max(workers, FillWorkers()), [&](int32_t w) {
       TFinePaintingScratch::TWorker& worker = Worker(w);
-      worker.Bins.Start(blocks);
+      TakeFillTasks(worker.Filler);
+      if (w >= workers) return;
+      const TWorkerPart part = WorkerPart(count, w, workers);
+      TTriangleBins& bins = worker.Bins[static_cast<std::size_t>(set)];
+      bins.Start(blocks);
       worker.Stopped = WorkOutAndBin(top, static_cast<int32_t>(part.Begin),
-                                     static_cast<int32_t>(part.End), worker.Bins);
+                                     static_cast<int32_t>(part.End), bins);
     });
+    waiting_.reset();
     int32_t done = count, made_by = workers;
     for (int32_t w = 0; w < workers; ++w)
       if (Worker(w).Stopped < WorkerPart(count, w, workers).End) {
@@ -582,61 +603,77 @@ class TFinePainter {
         break;
       }
     int64_t triangles = 0;
-    for (int32_t w = 0; w < made_by; ++w) triangles += Worker(w).Bins.Made();
+    for (int32_t w = 0; w < made_by; ++w)
+      triangles += Worker(w).Bins[static_cast<std::size_t>(set)].Made();
     p_.Stats.Triangles += 2 * static_cast<int64_t>(done);
     p_.Stats.Filled += triangles;
     if (p_.Sink) HandToSink(done);
-    if (!binned) {
-      const TRows all = AllRows();
-      TRowFiller& filler = Worker(0).Filler;
-      for (int32_t m = 0; m < made_by; ++m)
-        Worker(m).Bins.ForBlock(0, [&](const TFillTriangle& t, const TChannelPlanes& planes) {
-          FillRows(filler, t, planes, all, v_, p_.Depth);
-        });
-      return done;
-    }
-    const int32_t fill_workers = WorkersFor(triangles, kFillLeast, threads_);
-    const std::vector<int32_t> first = FillParts(blocks, made_by, fill_workers);
-    const int32_t height = v_.Picture.Height();
-    RunWorkers(fill_workers, [&](int32_t f) {
-      TRowFiller& filler = Worker(f).Filler;
-      for (int32_t b = first[static_cast<std::size_t>(f)];
-           b < first[static_cast<std::size_t>(f) + 1]; ++b) {
-        const TRows rows{b << kBlockShift, std::min(((b + 1) << kBlockShift) - 1, height - 1)};
-        for (int32_t m = 0; m < made_by; ++m)
-          Worker(m).Bins.ForBlock(b, [&](const TFillTriangle& t, const TChannelPlanes& planes) {
-            FillRows(filler, t, planes, rows, v_, p_.Depth);
-          });
-      }
-    });
+    waiting_ = TWaiting{made_by, set, blocks, triangles};
     return done;
   }
 
-  // The blocks each fill worker takes: worker f those from first[f] to
-  // first[f + 1] - 1, a run of about as many triangles as each other's
-  // (the surface seldom covers the whole picture).
-  std::vector<int32_t> FillParts(int32_t blocks, int32_t made_by, int32_t fill_workers) {
-    std::vector<int64_t> upto(static_cast<std::size_t>(blocks) + 1, 0);
+  // Fills the waiting chunk's triangles, if any.
+  void FillWaiting() {
+    if (!waiting_) return;
+    PrepareFill();
+    RunWorkers(FillWorkers(), [&](int32_t f) { TakeFillTasks(Worker(f).Filler); });
+    waiting_.reset();
+  }
+
+  // The workers worth starting for the waiting chunk's fill.
+  int32_t FillWorkers() const {
+    if (!waiting_ || waiting_->Blocks == 1) return 1;
+    return WorkersFor(waiting_->Triangles, kFillLeast, threads_);
+  }
+
+  // Lists the waiting chunk's blocks that have triangles, those with the
+  // most first, for the workers to take one at a time: the surface seldom
+  // covers the whole picture, and a worker the machine holds back leaves
+  // its blocks to the others. Which worker fills a block changes nothing
+  // but the time: each block's pixels are written by the one that takes
+  // it, its triangles in the painting's order.
+  void PrepareFill() {
+    tasks_.clear();
+    next_task_.store(0, std::memory_order_relaxed);
+    if (!waiting_) return;
+    const TWaiting& c = *waiting_;
+    if (c.Blocks == 1) {
+      tasks_.push_back({0, 0});
+      return;
+    }
     int64_t tall = 0;
-    for (int32_t b = 0; b < blocks; ++b) {
+    for (int32_t b = 0; b < c.Blocks; ++b) {
       int64_t cost = 0;
-      for (int32_t m = 0; m < made_by; ++m) {
-        tall += Worker(m).Bins.TallEdge(b);
-        cost += Worker(m).Bins.Listed(b);
+      for (int32_t m = 0; m < c.MadeBy; ++m) {
+        const TTriangleBins& bins = Worker(m).Bins[static_cast<std::size_t>(c.Set)];
+        tall += bins.TallEdge(b);
+        cost += bins.Listed(b);
       }
-      upto[static_cast<std::size_t>(b) + 1] = upto[static_cast<std::size_t>(b)] + cost + tall;
+      if (cost + tall > 0) tasks_.push_back({cost + tall, b});
     }
-    std::vector<int32_t> first(static_cast<std::size_t>(fill_workers) + 1, blocks);
-    const int64_t total = upto.back();
-    int32_t b = 0;
-    for (int32_t f = 0; f < fill_workers; ++f) {
-      // The first block whose triangles before it reach f parts in
-      // fill_workers of all of them.
-      const int64_t from = total * f / fill_workers;
-      while (b < blocks && upto[static_cast<std::size_t>(b)] < from) ++b;
-      first[static_cast<std::size_t>(f)] = f == 0 ? 0 : b;
+    std::sort(tasks_.begin(), tasks_.end(), [](const TFillTask& x, const TFillTask& y) {
+      return x.Cost != y.Cost ? x.Cost > y.Cost : x.Block < y.Block;
+    });
+  }
+
+  // Fills blocks of the waiting chunk while any is left to take.
+  void TakeFillTasks(TRowFiller& filler) {
+    if (!waiting_) return;
+    const TWaiting& c = *waiting_;
+    const int32_t height = v_.Picture.Height();
+    for (;;) {
+      const auto k = static_cast<std::size_t>(next_task_.fetch_add(1, std::memory_order_relaxed));
+      if (k >= tasks_.size()) return;
+      const int32_t b = tasks_[k].Block;
+      const TRows rows = c.Blocks == 1 ? AllRows()
+                                       : TRows{b << kBlockShift,
+                                               std::min(((b + 1) << kBlockShift) - 1, height - 1)};
+      for (int32_t m = 0; m < c.MadeBy; ++m)
+        Worker(m).Bins[static_cast<std::size_t>(c.Set)].ForBlock(
+            b, [&](const TFillTriangle& t, const TChannelPlanes& planes) {
+              FillRows(filler, t, planes, rows, v_, p_.Depth);
+            });
     }
-    return first;
   }
 
   // Works out facets top - begin down to top - (end - 1) and adds their
@@ -738,6 +775,23 @@ class TFinePainter {
   const int32_t threads_;
   TFinePaintingScratch& scratch_;
   const int32_t chunk_;
+  // A chunk whose triangles wait to be filled: those in the bins of set
+  // Set of workers 0 to MadeBy - 1, listed by Blocks blocks of rows (one:
+  // all rows, the triangles in order).
+  struct TWaiting {
+    int32_t MadeBy = 0, Set = 0, Blocks = 0;
+    int64_t Triangles = 0;
+  };
+  std::optional<TWaiting> waiting_;
+  // The set of bins the next chunk is listed in.
+  int32_t next_set_ = 0;
+  // The waiting chunk's blocks to fill, and the next to take.
+  struct TFillTask {
+    int64_t Cost;
+    int32_t Block;
+  };
+  std::vector<TFillTask> tasks_;
+  std::atomic<int32_t> next_task_{0};
   // With a sink, the worked facets of a chunk: room that is not cleared
   // first, each facet made by the worker that works it out, so that the
   // room's pages are first touched by the workers at once.
