@@ -21,8 +21,8 @@ namespace {
 
 // The allocations still allowed before one fails; negative: none fails.
 long long allowed_allocations = -1;
-// The allocations made to fail.
-long long failed_allocations = 0;
+// The allocations made, and those made to fail.
+long long made_allocations = 0, failed_allocations = 0;
 
 }  // namespace
 
@@ -34,6 +34,7 @@ long long failed_allocations = 0;
     throw std::bad_alloc();
   }
   if (allowed_allocations > 0) --allowed_allocations;
+  ++made_allocations;
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();
   return p;
@@ -121,15 +122,22 @@ TEST(RecordingOutOfMemory, TheDrawingsFormulaGoesOnAsAFreshOne) {
 }
 
 // A mesh worker's formula keeps what its parts on S alone gave at each S it
-// meets, in memory it asks for at its first evaluation: without that memory
-// it evaluates every corner of a few strips as a drawing's formula does
-// (the same bits and messages; these texts do not fault).
+// meets, in memory it asks for when it records its text, after the
+// recording's own: without that memory it records the text and evaluates
+// every corner of a few strips as a drawing's formula does (the same bits
+// and messages; these texts do not fault), asking for nothing more.
 TEST(RecordingOutOfMemory, AMeshFormulaWithoutRoomForItsSsEvaluatesAsWithout) {
   for (const char* text : {"sin(r)*(1+s)", "(6+2.5*cos(s))*cos(r)", "0.8*r+2*sin(s)+2+ln(s)"}) {
     TFormula plain, mesh;
+    made_allocations = 0;
     plain.SetText(text);
+    const long long recording = made_allocations;
     mesh.KeepPartsOnS();
+    failed_allocations = 0;
+    allowed_allocations = recording;
     mesh.SetText(text);
+    allowed_allocations = -1;
+    EXPECT_GT(failed_allocations, 0) << text;  // it did ask
     TCalculForm form;
     std::vector<TEvaluation> want, got;
     want.reserve(1200);
@@ -142,11 +150,9 @@ TEST(RecordingOutOfMemory, AMeshFormulaWithoutRoomForItsSsEvaluatesAsWithout) {
         }
     };
     strips(plain, want);
-    failed_allocations = 0;
     allowed_allocations = 0;
     strips(mesh, got);
     allowed_allocations = -1;
-    EXPECT_GT(failed_allocations, 0) << text;  // it did ask
     for (std::size_t k = 0; k < want.size(); ++k) {
       ASSERT_EQ(std::bit_cast<uint64_t>(got[k].Value), std::bit_cast<uint64_t>(want[k].Value))
           << text << " at evaluation " << k;

@@ -137,10 +137,12 @@ class TFormulaProgram {
   // Whether the program keeps what the operations marked kOnlyS gave at the
   // S's of recent replays that ran each of them without a message or a
   // fault, as a mesh's workers ask: the strips of a mesh all run s through
-  // the same values, in the same order. Then, from the first such replay,
-  // the S's kept in the order met, each as the bits of S and the registers
-  // of s_only_ there, and an index from a hash of S to one of them; the S
-  // after the one found last is tried first.
+  // the same values, in the same order. Then the S's kept in the order met,
+  // each as the bits of S and the registers of s_only_ there, and an index
+  // from a hash of S to one of them; the S after the one found last is tried
+  // first. Their room is made when the text is recorded (on the thread that
+  // records it, not on a mesh's workers, whose first allocation would give
+  // each thread a heap of its own), or when they are asked for.
   bool keeps_s_ = false;
   std::vector<uint64_t> s_kept_;       // 1 + s_only_.size() words an S, at most s_room_ S's
   std::vector<uint16_t> s_index_;      // for each hash, 1 + the S kept there, 0 for none
@@ -149,13 +151,19 @@ class TFormulaProgram {
   bool s_table_failed_ = false;        // none is kept: too large, or no memory
   // The S kept as s_bits, or -1.
   int32_t FindS(uint64_t s_bits) const;
+  // The room for the S's kept, when they are kept; without the memory for
+  // it, none is kept.
+  void MakeSRoom();
   // Keeps the registers of s_only_ as those at s_bits, if there is room.
   void KeepS(uint64_t s_bits);
 
  public:
   // From now on, and for the texts recorded later, keeps what the parts on S
   // alone gave at recent S's (at most 128 KB).
-  void KeepPartsOnS() { keeps_s_ = true; }
+  void KeepPartsOnS() {
+    keeps_s_ = true;
+    if (end_ != End::kFault) MakeSRoom();
+  }
 };
 
 // The function pass on a text already wrapped and upper-cased, in place.

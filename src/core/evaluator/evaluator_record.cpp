@@ -768,6 +768,7 @@ void TFormulaProgram::Record(std::string_view formula) {
   }
   text_.assign(formula);
   text_.shrink_to_fit();
+  if (end_ != End::kFault) MakeSRoom();
 }
 
 }  // namespace quorvane::evaluator

@@ -159,30 +159,32 @@ std::size_t SIndexSlot(uint64_t s_bits) {
   return -1;
 }
 
-void TFormulaProgram::KeepS(uint64_t s_bits) {
+void TFormulaProgram::MakeSRoom() {
+  if (!keeps_s_ || s_room_ != 0 || s_table_failed_ || s_only_.empty()) return;
+  // Room for up to 1024 S's in at most 128 KB; a text with more operations
+  // on S alone than that holds keeps none.
+  constexpr std::size_t kWords = 16384;
   const std::size_t width = s_only_.size() + 1;
-  if (s_room_ == 0) {
-    // Room for up to 1024 S's in at most 128 KB; a text with more
-    // operations on S alone than that holds keeps none.
-    constexpr std::size_t kWords = 16384;
-    if (s_table_failed_ || width > kWords) {
-      s_table_failed_ = true;
-      return;
-    }
-    const std::size_t room = std::min<std::size_t>(1024, kWords / width);
-    try {
-      s_kept_.reserve(room * width);  // filled as S's come, never moved
-      s_index_.assign(std::size_t{1} << kSIndexBits, 0);
-    } catch (const std::bad_alloc&) {
-      s_table_failed_ = true;
-      std::vector<uint64_t>().swap(s_kept_);
-      std::vector<uint16_t>().swap(s_index_);
-      return;
-    }
-    s_room_ = static_cast<uint32_t>(room);
+  if (width > kWords) {
+    s_table_failed_ = true;
+    return;
   }
+  const std::size_t room = std::min<std::size_t>(1024, kWords / width);
+  try {
+    s_kept_.reserve(room * width);  // filled as S's come, never moved
+    s_index_.assign(std::size_t{1} << kSIndexBits, 0);
+  } catch (const std::bad_alloc&) {
+    s_table_failed_ = true;
+    std::vector<uint64_t>().swap(s_kept_);
+    std::vector<uint16_t>().swap(s_index_);
+    return;
+  }
+  s_room_ = static_cast<uint32_t>(room);
+}
+
+void TFormulaProgram::KeepS(uint64_t s_bits) {
   const uint32_t kept = s_count_;
-  if (kept == s_room_) return;
+  if (kept == s_room_) return;  // full, or no room made
   s_kept_.push_back(s_bits);
   const double* const out = registers_.data() + first_result_;
   for (const uint32_t k : s_only_) s_kept_.push_back(BitCast<uint64_t>(out[k]));
@@ -231,7 +233,7 @@ void TFormulaProgram::KeepS(uint64_t s_bits) {
     r_kept_ = true;
     kept_r_ = form.R;
   }
-  if ((skip & kOnlyS) == 0 && keeps_s_ && !s_only_.empty()) KeepS(s_bits);
+  if ((skip & kOnlyS) == 0 && s_room_ != 0) KeepS(s_bits);
   // A text whose parentheses do not balance, or that the passes cannot bring
   // down to one marker.
   if (end_ == End::kMalformed) return {FailureValue, MessageOf(TMessageId::MalformedFormula)};
