@@ -489,7 +489,10 @@ class TFinePainter {
         facets_(facets),
         threads_(std::max(1, p.Threads)),
         scratch_(scratch),
-        chunk_(std::min(kChunk, last + 1)) {
+        // A smooth triangle's record is nearly twice a flat one's: half as
+        // many facets a chunk keep the two sets of lists as small.
+        chunk_limit_(p.Look && p.Look->Smooth() ? kChunk / 2 : kChunk),
+        chunk_(std::min(chunk_limit_, last + 1)) {
     const auto workers = static_cast<std::size_t>(std::max(1, WorkersFor(chunk_, 1024, threads_)));
     while (scratch_.Workers.size() < workers)
       scratch_.Workers.push_back(std::make_unique<TFinePaintingScratch::TWorker>());
@@ -503,7 +506,7 @@ class TFinePainter {
   void Paint(int32_t last) {
     // Far to near: after the sort the farthest facet is at index last.
     for (int32_t top = last; top >= 0;) {
-      const int32_t count = std::min(kChunk, top + 1);
+      const int32_t count = std::min(chunk_limit_, top + 1);
       const int32_t workers = WorkersFor(count, 1024, threads_);
       if (workers == 1) FillWaiting();
       const int32_t done =
@@ -774,6 +777,7 @@ class TFinePainter {
   const TFacetStore& facets_;
   const int32_t threads_;
   TFinePaintingScratch& scratch_;
+  const int32_t chunk_limit_;
   const int32_t chunk_;
   // A chunk whose triangles wait to be filled: those in the bins of set
   // Set of workers 0 to MadeBy - 1, listed by Blocks blocks of rows (one:
