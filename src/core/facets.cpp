@@ -370,12 +370,13 @@ bool SortSpreadKeys(TFacetSortKeys& keys, TFacetSortKeys& scratch, TBitsRange ra
   };
   const auto part = [&](int64_t count, int32_t w) { return WorkerPart(count, w, workers); };
   // Each worker's count of each bucket, then its first slot there.
-  const auto counts = std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(workers) *
-                                                                 static_cast<std::size_t>(buckets));
+  // new T[n] leaves the counts unwritten, as the workers write them (the
+  // web build's C++ library has no std::make_unique_for_overwrite).
+  const std::unique_ptr<uint32_t[]> counts(
+      new uint32_t[static_cast<std::size_t>(workers) * static_cast<std::size_t>(buckets)]);
   const auto counts_of = [&](int32_t w) { return counts.get() + w * buckets; };
   // Where each bucket begins; the last entry is n.
-  const auto starts =
-      std::make_unique_for_overwrite<uint32_t[]>(static_cast<std::size_t>(buckets) + 1);
+  const std::unique_ptr<uint32_t[]> starts(new uint32_t[static_cast<std::size_t>(buckets) + 1]);
   std::vector<uint32_t> part_firsts(static_cast<std::size_t>(workers) + 1, 0);
   RunWorkers(workers, [&](int32_t w) {
     uint32_t* const count = counts_of(w);

@@ -440,7 +440,7 @@ class TTriangleBins {
   TPage* NewPage() {
     const std::size_t slab = next_page_ / kSlabPages, in = next_page_ % kSlabPages;
     if (slab == slabs_.size())
-      slabs_.push_back(std::make_unique_for_overwrite<TPage[]>(kSlabPages));
+      slabs_.push_back(std::unique_ptr<TPage[]>(new TPage[kSlabPages]));  // left unwritten
     ++next_page_;
     TPage* page = &slabs_[slab][in];
     page->Next = nullptr;

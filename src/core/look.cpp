@@ -1,7 +1,6 @@
 #include "core/look.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -188,9 +187,12 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
       const int32_t p = places[static_cast<std::size_t>(i)] - place_shift;
       if (p < 0) continue;
-      std::atomic_ref<int32_t> cell(cell_facet[static_cast<std::size_t>(p)]);
-      int32_t marked = cell.load(std::memory_order_relaxed);
-      while (marked < i && !cell.compare_exchange_weak(marked, i, std::memory_order_relaxed)) {
+      // The compiler's atomic builtins, as std::atomic_ref would (the web
+      // build's C++ library has none).
+      int32_t* const cell = &cell_facet[static_cast<std::size_t>(p)];
+      int32_t marked = __atomic_load_n(cell, __ATOMIC_RELAXED);
+      while (marked < i && !__atomic_compare_exchange_n(cell, &marked, i, true, __ATOMIC_RELAXED,
+                                                        __ATOMIC_RELAXED)) {
       }
     }
   });
