@@ -253,47 +253,28 @@ uint64_t OrderedBits(double x) {
 // are equal the ascending order is the only one, and so the one the quicksort
 // makes, and the sort returns true. Facets of equal depth are ordered by the
 // quicksort's own steps: then it returns false, the keys left in some order.
-// On several workers each pass counts and moves contiguous parts of the keys,
-// the earlier part's keys of a byte first: the passes stay stable, so the
-// order is the one of one worker.
-bool SortDistinctKeys(TFacetSortKeys& keys, TFacetSortKeys& scratch, int32_t threads) {
+// It runs on the calling thread: only sorts of fewer facets than are worth a
+// thread use it (SortSpreadKeys sorts the others).
+bool SortDistinctKeys(TFacetSortKeys& keys, TFacetSortKeys& scratch) {
   constexpr int kBytes = 8;
-  using TCounts = std::array<uint32_t, 256>;
   const std::size_t n = keys.size();
-  const int32_t workers = WorkersFor(static_cast<int64_t>(n), 16384, threads);
-  const auto part = [&](int32_t w) { return WorkerPart(static_cast<int64_t>(n), w, workers); };
-  // Which bytes every key shares, from the first key's and each part's
-  // differences from it.
+  // Which bytes every key shares, from each key's differences from the
+  // first.
   const uint64_t first = OrderedBits(keys[0].Depth);
-  std::vector<uint64_t> differ(static_cast<std::size_t>(workers), 0);
-  RunWorkers(workers, [&](int32_t w) {
-    uint64_t d = 0;
-    for (int64_t k = part(w).Begin; k < part(w).End; ++k) d |= OrderedBits(keys[k].Depth) ^ first;
-    differ[static_cast<std::size_t>(w)] = d;
-  });
   uint64_t differing = 0;
-  for (const uint64_t d : differ) differing |= d;
+  for (std::size_t k = 0; k < n; ++k) differing |= OrderedBits(keys[k].Depth) ^ first;
   scratch.resize(n);
-  std::vector<TCounts> counts(static_cast<std::size_t>(workers));
+  std::array<uint32_t, 256> slot;
   for (int b = 0; b < kBytes; ++b) {
     const int shift = 8 * b;
     if (((differing >> shift) & 0xFF) == 0) continue;  // every key has this byte
-    RunWorkers(workers, [&](int32_t w) {
-      TCounts& count = counts[static_cast<std::size_t>(w)];
-      count.fill(0);
-      for (int64_t k = part(w).Begin; k < part(w).End; ++k)
-        ++count[(OrderedBits(keys[k].Depth) >> shift) & 0xFF];
-    });
-    // Each part's first slot for each byte: the byte's keys in the earlier
-    // parts, after all keys of the smaller bytes.
+    slot.fill(0);
+    for (std::size_t k = 0; k < n; ++k) ++slot[(OrderedBits(keys[k].Depth) >> shift) & 0xFF];
+    // Each byte's first slot: after all keys of the smaller bytes.
     uint32_t start = 0;
-    for (std::size_t byte = 0; byte < 256; ++byte)
-      for (TCounts& count : counts) start += std::exchange(count[byte], start);
-    RunWorkers(workers, [&](int32_t w) {
-      TCounts& slot = counts[static_cast<std::size_t>(w)];
-      for (int64_t k = part(w).Begin; k < part(w).End; ++k)
-        scratch[slot[(OrderedBits(keys[k].Depth) >> shift) & 0xFF]++] = keys[k];
-    });
+    for (uint32_t& s : slot) start += std::exchange(s, start);
+    for (std::size_t k = 0; k < n; ++k)
+      scratch[slot[(OrderedBits(keys[k].Depth) >> shift) & 0xFF]++] = keys[k];
     keys.swap(scratch);
   }
   for (std::size_t k = 1; k < n; ++k)
@@ -589,7 +570,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
     for (const TBitsRange& r : ranges) range.Take(r);
     sorted = SortSpreadKeys(keys, facets.sort_scratch_, range, workers);
   } else if (try_radix) {
-    sorted = SortDistinctKeys(keys, facets.sort_scratch_, workers);
+    sorted = SortDistinctKeys(keys, facets.sort_scratch_);
     if (!sorted) take_keys();
   }
   if (sorted) {
