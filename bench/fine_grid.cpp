@@ -186,7 +186,7 @@ void BM_FineSort(benchmark::State& state) {
   const int32_t n = made.Size();
   store.Resize(n);
   for (int32_t k = 0; k < n; ++k) store[k] = made[k];
-  std::vector<int32_t> order;
+  quorvane::TFacetOrder order;
   quorvane::TPoint3D eye = drawing.Draw3D().Eye;
   bool turned = false;
   for (auto _ : state) {

@@ -10,16 +10,15 @@ void TDepthBuffer::Reset(int32_t width, int32_t height) {
   height_ = height > 0 ? height : 0;
   const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
   if (n == 0) {
-    cells_.reset();
+    cells_ = TPageBlock();
     room_ = 0;
   } else if (n > room_) {
-    cells_.reset();
+    cells_ = TPageBlock();
     room_ = 0;
-    cells_.reset(static_cast<TCell*>(std::calloc(n, sizeof(TCell))));
-    if (!cells_) throw std::bad_alloc();
+    cells_ = TPageBlock(n * sizeof(TCell));  // throws std::bad_alloc
     room_ = n;
   } else {
-    std::memset(cells_.get(), 0, n * sizeof(TCell));
+    std::memset(cells_.Data(), 0, n * sizeof(TCell));
   }
 }
 

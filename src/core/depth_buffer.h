@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
+
+#include "core/page_block.h"
 
 namespace quorvane {
 
@@ -35,7 +35,8 @@ class TDepthBuffer {
   };
   // The cells of row y, from x = 0.
   TCell* Row(int32_t y) {
-    return cells_.get() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    return reinterpret_cast<TCell*>(cells_.Data()) +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
   }
 
   // Whether a triangle at nearness `nearness` (1 / depth along the view),
@@ -63,15 +64,14 @@ class TDepthBuffer {
   }
 
  private:
-  struct TFree {
-    void operator()(TCell* cells) const { std::free(cells); }
-  };
   int32_t width_ = 0, height_ = 0;
   std::size_t room_ = 0;
-  // From calloc: a fresh buffer's pages come zeroed from the system when
-  // first touched, by the threads that fill the picture's rows, rather than
-  // cleared here on one.
-  std::unique_ptr<TCell[], TFree> cells_;
+  // A fresh buffer's pages come zeroed from the system, not cleared here.
+  // In huge pages: the fill's threads touch it first, reading each cell
+  // before they write it, and in small pages each page would cost them two
+  // faults (the zero page, then its copy, with the other processors' TLBs
+  // flushed) taken by all of them at once on one lock.
+  TPageBlock cells_;
 };
 
 }  // namespace quorvane

@@ -103,7 +103,7 @@ void TDrawing::NotePlaces(int32_t first_place) {
     places_.push_back(first_place == RibbonPlace ? RibbonPlace : first_place + (n - from));
 }
 
-void TDrawing::PlaceSortedFacets(const std::vector<int32_t>& order) {
+void TDrawing::PlaceSortedFacets(const TFacetOrder& order) {
   places_.resize(static_cast<std::size_t>(facets_.Size()), RibbonPlace);
   std::vector<int32_t> sorted(order.size());
   for (std::size_t k = 0; k < sorted.size(); ++k)
@@ -114,7 +114,7 @@ void TDrawing::PlaceSortedFacets(const std::vector<int32_t>& order) {
 void TDrawing::SortAndPaintFine(bool build_up) {
   const int32_t last = facets_.Size() - 1;
   const bool grid = LookNeedsGrid(fine_);
-  std::vector<int32_t>* order = kept_.Valid ? &kept_.Made : nullptr;
+  TFacetOrder* order = kept_.Valid ? &kept_.Made : nullptr;
   if (!order && grid) {
     sort_order_.clear();  // the store stands as it is
     order = &sort_order_;
@@ -126,7 +126,8 @@ void TDrawing::SortAndPaintFine(bool build_up) {
   // other, each facet at its place: its made order is the places of the
   // sorted facets, shifted by the ribbon's.
   if (!kept_.Valid && grid) PlaceSortedFacets(*order);
-  const std::span<const int32_t> places = kept_.Valid ? kept_.Made : places_;
+  const std::span<const int32_t> places =
+      kept_.Valid ? std::span<const int32_t>(kept_.Made) : std::span<const int32_t>(places_);
   const int32_t place_shift = kept_.Valid && kept_.Axis ? RibbonFacets : 0;
   TFinePainting painting{draw3d_, stats_, sink_,
                          fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,

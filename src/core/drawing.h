@@ -133,7 +133,7 @@ class TDrawing {
   // After a sort of a store that is not the kept mesh, whose order is the
   // given one (which facet stood where before it), the places of the sorted
   // facets.
-  void PlaceSortedFacets(const std::vector<int32_t>& order);
+  void PlaceSortedFacets(const TFacetOrder& order);
   void FullRedraw(IViewWindow& window);
   template <class MakeStrips, class BeforeRepaint>
   void RunFrames(IViewWindow& window, int32_t group, MakeStrips&& make_strips,
@@ -168,7 +168,7 @@ class TDrawing {
     std::array<TFormulaReport, 3> Reports;
     int32_t Strips = 0;
     double EndR = 0.0, EndS = 0.0;
-    std::vector<int32_t> Made;
+    TFacetOrder Made;
     // Names this mesh for the look (never 0): each mesh kept gets the next.
     uint64_t Number = 0;
   };
@@ -178,7 +178,8 @@ class TDrawing {
   // For a look that needs the grid, on a store that is not the kept mesh:
   // the place of each facet of the store in the store's order, and the
   // order of its sort; each strip's length.
-  std::vector<int32_t> places_, sort_order_;
+  std::vector<int32_t> places_;
+  TFacetOrder sort_order_;
   int32_t strip_length_ = 1;
   TSurfaceLook look_;
   ITriangleSink* sink_ = nullptr;

@@ -509,7 +509,7 @@ void TFacetStore::Settle() const {
 }
 
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
-                std::vector<int32_t>* made_order) {
+                TFacetOrder* made_order) {
   if (lo >= hi) {
     if (made_order && made_order->empty()) made_order->assign(lo == hi ? 1 : 0, 0);
     return;

@@ -37,6 +37,10 @@ struct TFacetSortKey {
 // The sort's keys: the store keeps them, in huge pages, for its next sort.
 using TFacetSortKeys = std::vector<TFacetSortKey, THugePageAllocator<TFacetSortKey>>;
 
+// The order a sort of many facets makes (SortFacets' made order): its items
+// are left unwritten as it grows, for the sort's workers to write.
+using TFacetOrder = std::vector<int32_t, THugePageAllocator<int32_t>>;
+
 // The store every drawing fills again from index 0, and the count of the
 // facets in it. Its 5 MB come zeroed from calloc (an all-zero TFacet is a
 // default one), so a program that draws a few thousand facets never touches
@@ -135,7 +139,7 @@ class TFacetStore {
 
  private:
   friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
-                         std::vector<int32_t>* made_order);
+                         TFacetOrder* made_order);
   friend void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads);
   // Where in memory facet i stands.
   int32_t Place(int32_t i) const { return i < placed_ ? places_[static_cast<std::size_t>(i)] : i; }
@@ -270,6 +274,6 @@ void BuildMesh(TFacetStore& facets, const TDraw3D& draw3d, TCalculForm& form,
 // facets. Sorting a sorted store again for a new eye so gives the order of sorting the store as
 // made, ties included.
 void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads = 1,
-                std::vector<int32_t>* made_order = nullptr);
+                TFacetOrder* made_order = nullptr);
 
 }  // namespace quorvane

@@ -15,6 +15,9 @@
 #include <omp.h>
 #include <pthread.h>
 #endif
+#if defined(_OPENMP) && defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace quorvane {
 
@@ -99,6 +102,22 @@ std::size_t ThreadRoom() {
   return DefaultThreadStack();
 }
 
+// glibc gives each new thread that allocates its own heap, each reserving
+// 64 MiB of address space or more: under an address-space limit a drawing
+// on a few threads then finds no room where one thread's fits. The workers
+// allocate from the one heap instead, before the first of them starts:
+// what they allocate is little and seldom (the painting's pages of
+// triangles, a worker's formulas), so they rarely wait for each other.
+void ShareOneHeap() {
+#if defined(__GLIBC__)
+  static const bool shared = [] {
+    mallopt(M_ARENA_MAX, 1);
+    return true;
+  }();
+  (void)shared;
+#endif
+}
+
 // Where a probe's blocks are held, so that the compiler cannot leave out
 // the allocations it never reads.
 void* volatile probe_held = nullptr;
@@ -137,6 +156,7 @@ void RunWorkers(int32_t workers, const std::function<void(int32_t worker)>& work
     return;
   }
 #ifdef _OPENMP
+  ShareOneHeap();
   ProbeRoomForWorkers(workers);
 #endif
   std::vector<std::exception_ptr> failed(static_cast<std::size_t>(workers));

@@ -3,6 +3,7 @@
 // usage errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -106,6 +107,28 @@ TEST_F(FineRenderTest, TheSameFilesOnAnyNumberOfThreads) {
   }
 }
 
+// A drawing on a few threads needs the address space of one thread's and
+// the new threads' stacks, whatever the limit: the C library's heap for
+// each thread that allocates (64 MiB of address space or more each) once
+// made it run out of memory within limits a little above where one such
+// heap fits, and draw again above. The limits step through two such
+// spans; within every one the drawing is the picture drawn without one.
+TEST_F(FineRenderTest, AFewThreadsDrawWithinAnyLimitThatHoldsTheirStacks) {
+  if (!MemoryLimitsWork) GTEST_SKIP() << "a sanitizer build needs all the address space";
+  const std::vector<std::string> args = {"--grid",    "300,75", "--depth", "pixel",
+                                         "--threads", "4",      "-o",      Path("l.ppm")};
+  ASSERT_EQ(RunTool(Render, args).status, 0);
+  const std::string unlimited = Bytes(Path("l.ppm"));
+  for (rlim_t limit = rlim_t{96} << 20; limit <= rlim_t{224} << 20; limit += rlim_t{4} << 20) {
+    SCOPED_TRACE(limit >> 20);
+    std::filesystem::remove(Path("l.ppm"));
+    ToolSetup setup;
+    setup.memory_limit = limit;
+    const ToolRun run = RunTool(Render, args, setup);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Bytes(Path("l.ppm")) == unlimited);
+  }
+}
 // --scale with a depth per pixel: the depth road drawn at the scale and
 // boxed down to the picture's size.
 TEST_F(FineRenderTest, AScaledDepthPictureIsTheLargeDrawingBoxedDown) {

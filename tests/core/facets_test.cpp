@@ -329,7 +329,7 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
       ref.push_back({f.Depth, i});
     }
     ReferenceSort(ref, 0, n - 1);
-    std::vector<int32_t> order;
+    TFacetOrder order;
     SortFacets(moved, 0, n - 1, 1, &order);
     ASSERT_EQ(order.size(), static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
@@ -355,7 +355,7 @@ TEST(SortFacets, SameOrderAsTheTwoCallQuicksort) {
     std::vector<std::pair<double, int>> ref;
     for (int i = lo; i <= hi; ++i) ref.push_back({before[static_cast<std::size_t>(i)].Depth, i});
     ReferenceSort(ref, 0, hi - lo);
-    std::vector<int32_t> order;
+    TFacetOrder order;
     SortFacets(part, lo, hi, 1, &order);
     ASSERT_EQ(order.size(), static_cast<std::size_t>(hi - lo + 1));
     for (int k = 0; k < n; ++k) {
