@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -70,19 +73,30 @@ struct alignas(8) TChannelPlanes {
 };
 
 // One triangle to fill: its pixels, its colour and side, and its nearness
-// as a plane over the picture, a * x + b * y + c, held between the corners',
-// and how much it changes across a pixel. MakeTriangle sets every member
-// the fill reads, so nothing is cleared first: a fine grid makes millions
-// of these.
+// as a plane over the picture, a * x + b * y + c, held between the corners'
+// (how much it changes across a pixel is worked out from these, by Slope).
+// MakeTriangle sets every member the fill reads, so nothing is cleared
+// first: a fine grid makes millions of these.
 struct TFillTriangle {
   TPixelPoint P1, P2, P3;
   // Its place among the triangles its worker made in the chunk.
   uint32_t Order;
   TRgb Colour;
-  uint8_t Flags;  // kFront, kSmooth
-  double A, B, C, Low, High, Slope;
+  uint8_t Flags;  // kFront, kSmooth, kSloped
+  double A, B, C, Low, High;
 };
-constexpr uint8_t kFront = 1, kSmooth = 2;
+// kSloped: the plane is the corners' own, not their mean.
+constexpr uint8_t kFront = 1, kSmooth = 2, kSloped = 4;
+static_assert(sizeof(TFillTriangle) == 72);
+
+// How much the triangle's nearness changes across a pixel: no more than the
+// corners' own range, which the clamp holds it to (a sliver's plane can be
+// as steep as its rounding makes it); the range for a triangle given its
+// corners' mean.
+double Slope(const TFillTriangle& t) {
+  const double range = t.High - t.Low;
+  return (t.Flags & kSloped) ? std::min(std::fabs(t.A) + std::fabs(t.B), range) : range;
+}
 
 // The plane through the levels l0, l1, l2 at the corners p0, p1, p2, whose
 // doubled signed area is area: the mean level where the triangle has no
@@ -153,16 +167,14 @@ void MakeTriangle(const TWorkedFacet& f, int i, int j, int k, TFillTriangle& t,
     t.A = ((n1 - n0) * (p2.y - p0.y) - (n2 - n0) * (p1.y - p0.y)) / area;
     t.B = ((p1.x - p0.x) * (n2 - n0) - (p2.x - p0.x) * (n1 - n0)) / area;
     t.C = n0 - t.A * p0.x - t.B * p0.y;
-    // No more than the corners' own range, which the clamp holds it to: a
-    // sliver's plane can be as steep as its rounding makes it.
-    t.Slope = std::min(std::fabs(t.A) + std::fabs(t.B), t.High - t.Low);
-    if (std::isfinite(t.C) && std::isfinite(t.Slope)) return;
+    t.Flags |= kSloped;
+    if (std::isfinite(t.C) && std::isfinite(Slope(t))) return;
+    t.Flags &= static_cast<uint8_t>(~kSloped);
   }
   // A triangle seen edge on, or too large to place: its corners' mean, any
   // of them as near.
   t.A = t.B = 0.0;
   t.C = (n0 + n1 + n2) / 3.0;
-  t.Slope = t.High - t.Low;
 }
 
 // The picture's rows are filled in blocks of 8: a block's triangles one
@@ -193,10 +205,10 @@ class TRowFiller {
     if (max_x - min_x <= 2 && max_y - min_y <= 2) {
       // Most triangles of a fine grid: their outline's rows come straight
       // from the corners.
-      const TSmallOutline o = SmallTriangleOutline(t.P1, t.P2, t.P3, min_x, min_y);
+      const small_outline::TRows& o = SmallOutlineRows(t.P1, t.P2, t.P3, min_x, min_y);
       for (int32_t y = lo; y <= hi; ++y) {
         const auto r = static_cast<std::size_t>(y - min_y);
-        if (o.Left[r] <= o.Right[r]) span(y, o.Left[r], o.Right[r]);
+        if (o.Left[r] <= o.Right[r]) span(y, min_x + o.Left[r], min_x + o.Right[r]);
       }
       return;
     }
@@ -233,7 +245,7 @@ void FillBlended(TRowFiller& filler, const TFillTriangle& t, const TChannelPlane
   // Held here: the picture's bytes could alias the triangle's own.
   const TLevelPlane r = planes.Channels[0], g = planes.Channels[1], b = planes.Channels[2];
   const bool front = (t.Flags & kFront) != 0;
-  const double a = t.A, low = t.Low, high = t.High, slope = t.Slope;
+  const double a = t.A, low = t.Low, high = t.High, slope = Slope(t);
   filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
     const auto fy = static_cast<float>(y);
     const float row_r = r.B * fy + r.C, row_g = g.B * fy + g.C, row_b = b.B * fy + b.C;
@@ -274,7 +286,7 @@ void FillRows(TRowFiller& filler, const TFillTriangle& t, const TChannelPlanes& 
     return;
   }
   const bool front = (t.Flags & kFront) != 0;
-  const double a = t.A, b = t.B, c = t.C, low = t.Low, high = t.High, slope = t.Slope;
+  const double a = t.A, b = t.B, c = t.C, low = t.Low, high = t.High, slope = Slope(t);
   filler.Fill(t, rows, [&](int32_t y, int32_t x0, int32_t x1) {
     const double row = b * y + c;
     TDepthBuffer::TCell* cells = depth->Row(y);
@@ -521,7 +533,7 @@ class TFinePainter {
   }
 
  private:
-  static constexpr int32_t kChunk = 32768;
+  static constexpr int32_t kChunk = 16384;
   // The least triangles worth a fill worker.
   static constexpr int64_t kFillLeast = 2048;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -70,41 +71,96 @@ template <class Run>
 // The rows of the outline of a triangle whose corners lie within three
 // columns and three rows, from min_x and min_y on: row r's outline pixels
 // run from Left[r] to Right[r] (Left[r] > Right[r] for a row it misses;
-// slot 3 is not a row). Each of the three lines is its ends and, where it
-// goes two steps along its major axis, the one pixel TraceLine puts
-// between them; so the rows come without tracing, and with few branches.
+// slot 3 is not a row).
 struct TSmallOutline {
   std::array<int32_t, 4> Left, Right;
 };
-[[gnu::always_inline]] inline TSmallOutline SmallTriangleOutline(const TPixelPoint& p1,
-                                                                 const TPixelPoint& p2,
-                                                                 const TPixelPoint& p3,
-                                                                 int32_t min_x, int32_t min_y) {
-  TSmallOutline o;
-  o.Left.fill(min_x + 3);
-  o.Right.fill(min_x - 1);
+
+namespace small_outline {
+
+// Each of the three lines is its ends and, where it goes two steps along its
+// major axis, the one pixel TraceLine puts between them; the corners given
+// from (0, 0).
+constexpr TSmallOutline Traced(TPixelPoint p1, TPixelPoint p2, TPixelPoint p3) {
+  TSmallOutline o{};
+  for (int r = 0; r < 4; ++r) {
+    o.Left[r] = 3;
+    o.Right[r] = -1;
+  }
   const auto note = [&](int32_t row, int32_t x) {
-    const auto r = static_cast<std::size_t>(row);
-    o.Left[r] = std::min(o.Left[r], x);
-    o.Right[r] = std::max(o.Right[r], x);
+    o.Left[row] = std::min(o.Left[row], x);
+    o.Right[row] = std::max(o.Right[row], x);
   };
   const auto line = [&](TPixelPoint a, TPixelPoint b) {
-    note(a.y - min_y, a.x);
+    note(a.y, a.x);
     // Traced from its left end, as TraceLine traces it.
     if (b.x < a.x) std::swap(a, b);
     const int32_t dx = b.x - a.x, dy = b.y - a.y;
-    const int32_t ady = std::abs(dy), step_y = dy > 0 ? 1 : -1;
+    const int32_t ady = dy < 0 ? -dy : dy, step_y = dy > 0 ? 1 : -1;
     // Along x, the middle column stays on a's row unless the line climbs
     // two rows (its decision value 2 ady - 2 above 0); along y, the middle
     // row stays in a's column (the decision value 2 dx - 2 is not above 0).
     const bool middle = dx == 2 || ady == 2;
     const int32_t mx = dx == 2 ? a.x + 1 : a.x;
     const int32_t my = dx == 2 ? (ady == 2 ? a.y + step_y : a.y) : a.y + step_y;
-    note(middle ? my - min_y : 3, mx);
+    note(middle ? my : 3, mx);
   };
   line(p1, p2);
   line(p2, p3);
   line(p3, p1);
+  return o;
+}
+
+// The three rows of the outline of every such triangle, each row's first
+// and last column from 0 (the first past the last for a row it misses), by
+// the corners' places in the 3 x 3 pixels, Place(p1) + 9 Place(p2) + 81
+// Place(p3).
+struct TRows {
+  std::array<int8_t, 3> Left, Right;
+};
+constexpr int32_t Place(TPixelPoint p) { return p.x + 3 * p.y; }
+inline constexpr std::array<TRows, 729> kRows = [] {
+  std::array<TRows, 729> rows{};
+  for (int32_t i = 0; i < 729; ++i) {
+    const auto corner = [&](int32_t place) { return TPixelPoint{place % 3, place / 3}; };
+    const TSmallOutline o = Traced(corner(i % 9), corner(i / 9 % 9), corner(i / 81));
+    for (int r = 0; r < 3; ++r) {
+      rows[static_cast<std::size_t>(i)].Left[static_cast<std::size_t>(r)] =
+          static_cast<int8_t>(o.Left[static_cast<std::size_t>(r)]);
+      rows[static_cast<std::size_t>(i)].Right[static_cast<std::size_t>(r)] =
+          static_cast<int8_t>(o.Right[static_cast<std::size_t>(r)]);
+    }
+  }
+  return rows;
+}();
+
+}  // namespace small_outline
+
+// The outline's rows of a triangle within three columns and three rows, its
+// corners from (min_x, min_y) on, taken from the table: no tracing and no
+// branches.
+[[gnu::always_inline]] inline const small_outline::TRows& SmallOutlineRows(const TPixelPoint& p1,
+                                                                           const TPixelPoint& p2,
+                                                                           const TPixelPoint& p3,
+                                                                           int32_t min_x,
+                                                                           int32_t min_y) {
+  const int32_t i = small_outline::Place({p1.x - min_x, p1.y - min_y}) +
+                    9 * small_outline::Place({p2.x - min_x, p2.y - min_y}) +
+                    81 * small_outline::Place({p3.x - min_x, p3.y - min_y});
+  return small_outline::kRows[static_cast<std::size_t>(i)];
+}
+
+// The same rows in the picture's columns.
+inline TSmallOutline SmallTriangleOutline(const TPixelPoint& p1, const TPixelPoint& p2,
+                                          const TPixelPoint& p3, int32_t min_x, int32_t min_y) {
+  const small_outline::TRows& rows = SmallOutlineRows(p1, p2, p3, min_x, min_y);
+  TSmallOutline o;
+  for (std::size_t r = 0; r < 3; ++r) {
+    o.Left[r] = min_x + rows.Left[r];
+    o.Right[r] = min_x + rows.Right[r];
+  }
+  o.Left[3] = min_x + 3;
+  o.Right[3] = min_x - 1;
   return o;
 }
 
