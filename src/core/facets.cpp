@@ -581,21 +581,30 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
     for (int32_t k = 1; k < n && !ties; ++k) ties = !(keys[k - 1].Depth < keys[k].Depth);
     facets.last_sort_had_ties_ = ties;
   }
+  // What is left asks for memory only before it changes the store or the
+  // made order, so that memory that is not there leaves both as they were:
+  // the facets in their order, and the made order saying so (a kept mesh
+  // sorted again later reads it).
+  std::vector<int32_t> made;
+  if (made_order) made.resize(static_cast<std::size_t>(n));
+  const bool places_grow = n >= kWalkFrom && facets.placed_ <= hi;
+  // Room for the whole store's places at once, touched only where written.
+  if (places_grow) facets.places_.reserve(static_cast<std::size_t>(facets.room_));
   if (made_order) {
     // Each key now names the facet made m-th: where it stands goes to the
     // move, m to the made order.
-    made_order->resize(static_cast<std::size_t>(n));
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(n, w, workers);
       for (int64_t k = part.Begin; k < part.End; ++k) {
         const int32_t m = keys[k].From;
-        (*made_order)[static_cast<std::size_t>(k)] = m;
+        made[static_cast<std::size_t>(k)] = m;
         if (!place_of.empty()) keys[k].From = place_of[static_cast<std::size_t>(m)];
       }
     });
   }
   if (n < kWalkFrom) {
     PlaceSorted(facets.facets_ + lo, keys);
+    if (made_order) made_order->swap(made);
     return;
   }
   // Many facets stay where they stand: facet lo + k becomes the one that
@@ -604,18 +613,20 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
     const TWorkerPart part = WorkerPart(n, w, workers);
     for (int64_t k = part.Begin; k < part.End; ++k) keys[k].From = facets.Place(lo + keys[k].From);
   });
-  if (facets.placed_ <= hi) {
-    // Room for the whole store's places at once, touched only where written.
-    facets.places_.reserve(static_cast<std::size_t>(facets.room_));
-    facets.places_.resize(static_cast<std::size_t>(hi) + 1);
-    for (int32_t i = facets.placed_; i < lo; ++i) facets.places_[static_cast<std::size_t>(i)] = i;
-    facets.placed_ = hi + 1;
-  }
+  // Within the room reserved: nothing is asked for, and the places beyond
+  // placed_ are not read until placed_ takes them in.
+  if (places_grow) facets.places_.resize(static_cast<std::size_t>(hi) + 1);
+  // The workers write every place or, when the team cannot be had, none.
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(n, w, workers);
     for (int64_t k = part.Begin; k < part.End; ++k)
       facets.places_[static_cast<std::size_t>(lo + k)] = keys[k].From;
   });
+  if (places_grow) {
+    for (int32_t i = facets.placed_; i < lo; ++i) facets.places_[static_cast<std::size_t>(i)] = i;
+    facets.placed_ = hi + 1;
+  }
+  if (made_order) made_order->swap(made);
 }
 
 }  // namespace quorvane

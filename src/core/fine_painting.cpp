@@ -213,7 +213,9 @@ class TRowFiller {
       return;
     }
     const std::size_t count = static_cast<std::size_t>(hi - lo) + 1;
-    if (left_.size() < count) {
+    // Both sizes are looked at: a resize of right_ that found no memory
+    // leaves it shorter than left_.
+    if (left_.size() < count || right_.size() < count) {
       left_.resize(count);
       right_.resize(count);
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/evaluator/calcul.h"
+#include "support/failing_new.h"
 #include "support/reference_evaluator.h"
 
 namespace {
@@ -26,24 +27,15 @@ long long made_allocations = 0, failed_allocations = 0;
 
 }  // namespace
 
-// Neither is inlined, so that the compiler does not take a block that one
-// gives and the other frees for a mismatch of malloc and delete.
-[[gnu::noinline]] void* operator new(std::size_t n) {
+bool AllocationFails() {
   if (allowed_allocations == 0) {
     ++failed_allocations;
-    throw std::bad_alloc();
+    return true;
   }
   if (allowed_allocations > 0) --allowed_allocations;
   ++made_allocations;
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
+  return false;
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace quorvane {
 namespace {
