@@ -1,6 +1,7 @@
 #include "core/drawing.h"
 
 #include <algorithm>
+#include <new>
 
 #include "core/checked.h"
 #include "core/facets.h"
@@ -393,6 +394,15 @@ void TDrawing::Run(const TPanelTexts& panel, IViewWindow& window,
   } catch (const FloatFault& f) {
     fault_ = f.what();
     fault_place_ = f.Place();
+    throw;
+  } catch (const std::bad_alloc&) {
+    // A drawing the memory did not suffice for is no picture of the
+    // surface: what it had painted is cleared away, in the window too,
+    // and the error says why the picture is empty.
+    const TRgb background = fine_.Background.value_or(Background);
+    draw3d_.ClearPicture(background);
+    if (sink_) sink_->Cleared(background);
+    window.Repaint();
     throw;
   }
 }

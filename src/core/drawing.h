@@ -40,12 +40,15 @@ class TDrawing {
   // Plocha: the full redraw on a change of either viewing angle. Reads the
   // panel, then clears, maps, places the camera and the light, makes the
   // ribbon and the mesh, sorts, paints and repaints once. A fault propagates
-  // from where it arose, after being kept in Fault.
+  // from where it arose, after being kept in Fault. Memory that is not there
+  // (std::bad_alloc) ends the drawing with the picture cleared to the
+  // background and repainted, the triangles handed on forgotten, and
+  // propagates; the drawing draws as a fresh one after.
   void Plocha(const TPanelTexts& panel, IViewWindow& window);
   // Sroubuj: the build-up that Start runs. Reads the panel, then makes the
   // ribbon and the mesh strip by strip along r, sorting and painting all so
   // far after each strip, one repaint a frame, the pause after the first
-  // frame only. Faults as Plocha.
+  // frame only. Faults, and ends without memory, as Plocha.
   void Sroubuj(const TPanelTexts& panel, IViewWindow& window);
   // SetY2: on leaving EditX1, EditX2 or EditY1, stores X1, X2, Y1 (not
   // rounded) and Y2 := (h * (X2 - X1)) / w + Y1 of the client area w x h into

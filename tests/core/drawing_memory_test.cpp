@@ -1,7 +1,8 @@
 // A fine drawing whose allocations fail from some point on, on any thread:
 // the failure reaches the caller as std::bad_alloc (never a crash, nor an
-// exception left to end the program on a worker), and the same drawing
-// object then draws exactly what a fresh one draws. This file replaces operator new (so that
+// exception left to end the program on a worker), the picture is left
+// cleared rather than half painted, and the same drawing object then draws
+// exactly what a fresh one draws. This file replaces operator new (so that
 // every allocation from the n-th on can be made to fail), and is therefore an
 // executable of its own.
 #include <gtest/gtest.h>
@@ -98,7 +99,8 @@ bool DrawFailingFrom(TDrawing& d, test::RecordingWindow& window, const TPanelTex
 // mesh and its look, and in a change of the palette, which takes the kept
 // mesh and works the look out afresh; every eighth in a fresh drawing,
 // whose first allocations are mostly its formulas' (tested on their own).
-// After each failure the next drawing draws what a fresh drawing draws.
+// After each failure the picture is the cleared one, and the next drawing
+// draws what a fresh drawing draws.
 TEST(DrawingOutOfMemory, AnAllocationFailingEndsTheDrawingAndLeavesItSound) {
   TFineOptions o;
   o.GridR = 130;
@@ -158,6 +160,7 @@ TEST(DrawingOutOfMemory, AnAllocationFailingEndsTheDrawingAndLeavesItSound) {
         break;
       }
       ++failures;
+      ASSERT_TRUE(AllOf(d->Picture(), *c.options.Background)) << "the picture is not cleared";
       d->Plocha(c.panel, window);
       ASSERT_EQ(Outcome(*d), want) << "the drawing after the failure differs from a fresh one";
     }
