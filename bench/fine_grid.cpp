@@ -13,6 +13,7 @@
 #include "core/facets.h"
 #include "core/fine_options.h"
 #include "core/grid_mesh.h"
+#include "core/look.h"
 #include "core/panel_fields.h"
 #include "core/parallel.h"
 #include "support/recording_window.h"
@@ -214,6 +215,52 @@ BENCHMARK(BM_FineSort)
     ->Args({1000, 250, 4, 0})
     ->Args({1000, 250, 0, 0})
     ->Args({400, 100, 0, 1})
+    ->Args({1000, 250, 1, 1})
+    ->Args({1000, 250, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The smooth look's preparation alone, coloured by z: a fresh look (its
+// buffers taken anew) over the torus's mesh, as a process's drawing
+// prepares it, reading the store as made before its sort; the third
+// argument, the threads (0: every processor). With a fourth argument of 1,
+// through the places of the store sorted for the drawing's eye instead, as
+// a change of the look on the kept mesh reads it.
+void BM_FineLookPrepare(benchmark::State& state) {
+  const quorvane::TPanelTexts panel = Torus();
+  quorvane::test::RecordingWindow window;
+  quorvane::TDrawing drawing;
+  const int32_t threads = quorvane::DrawingThreads(DrawnOnce(state, panel, window, drawing));
+  quorvane::TSurfaceFormulas formulas;
+  formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
+  quorvane::TCalculForm form;
+  quorvane::TDrawStats stats;
+  quorvane::TFacetStore store;
+  store.SetRoom(drawing.Facets().Room());
+  quorvane::BuildGridMesh(store, drawing.Draw3D(), form, formulas, stats, threads);
+  quorvane::TFacetOrder made;
+  quorvane::TFacetPlaces places{{}, 0, true};
+  if (state.range(3) != 0) {
+    quorvane::SortFacets(store, 0, store.Size() - 1, threads, &made);
+    places = {made, 0, false};
+  }
+  quorvane::TFineOptions fine = drawing.FineOptions();
+  fine.Shading = quorvane::TShading::Smooth;
+  fine.ColourBy = quorvane::TColourBy::Z;
+  const int32_t length = quorvane::StripLength(drawing.Draw3D(), store.Room());
+  for (auto _ : state) {
+    quorvane::TSurfaceLook look;
+    look.Prepare(fine, drawing.Draw3D(), store, places, length, threads, 0);
+    benchmark::DoNotOptimize(look);
+  }
+  state.counters["facets"] = store.Size();
+  state.counters["threads"] = threads;
+}
+BENCHMARK(BM_FineLookPrepare)
+    ->Args({1000, 250, 1, 0})
+    ->Args({1000, 250, 2, 0})
+    ->Args({1000, 250, 4, 0})
+    ->Args({1000, 250, 0, 0})
     ->Args({1000, 250, 1, 1})
     ->Args({1000, 250, 0, 1})
     ->Unit(benchmark::kMillisecond)

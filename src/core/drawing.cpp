@@ -115,30 +115,38 @@ void TDrawing::PlaceSortedFacets(const TFacetOrder& order) {
 void TDrawing::SortAndPaintFine(bool build_up) {
   const int32_t last = facets_.Size() - 1;
   const bool grid = LookNeedsGrid(fine_);
+  const bool look = LooksBeyondDesign(fine_);
+  const int32_t threads = DrawingThreads(fine_);
+  // The kept mesh was made as the ribbon, then the strips one after the
+  // other, each facet at its place: its made order is the places of the
+  // sorted facets, shifted by the ribbon's.
+  const int32_t place_shift = kept_.Valid && kept_.Axis ? RibbonFacets : 0;
+  // A build-up's store is its own, never the kept mesh.
+  const uint64_t mesh = !build_up && kept_.Valid ? kept_.Number : 0;
+  // A fresh mesh stands as made until its sort, and its look is worked out
+  // then, reading the facets in the order they stand in memory.
+  const bool as_made = look && kept_.Valid && kept_.Made.empty();
+  if (as_made)
+    look_.Prepare(fine_, draw3d_, facets_, TFacetPlaces{{}, place_shift, true}, strip_length_,
+                  threads, mesh);
   TFacetOrder* order = kept_.Valid ? &kept_.Made : nullptr;
   if (!order && grid) {
     sort_order_.clear();  // the store stands as it is
     order = &sort_order_;
   }
-  SortFacets(facets_, 0, last, DrawingThreads(fine_), order);
+  SortFacets(facets_, 0, last, threads, order);
   if (!build_up) facets_.ReleaseSortBuffers();
   ++stats_.Sorts;
-  // The kept mesh was made as the ribbon, then the strips one after the
-  // other, each facet at its place: its made order is the places of the
-  // sorted facets, shifted by the ribbon's.
   if (!kept_.Valid && grid) PlaceSortedFacets(*order);
-  const std::span<const int32_t> places =
-      kept_.Valid ? std::span<const int32_t>(kept_.Made) : std::span<const int32_t>(places_);
-  const int32_t place_shift = kept_.Valid && kept_.Axis ? RibbonFacets : 0;
+  const TFacetPlaces places{
+      kept_.Valid ? std::span<const int32_t>(kept_.Made) : std::span<const int32_t>(places_),
+      place_shift, false};
   TFinePainting painting{draw3d_, stats_, sink_,
-                         fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr,
-                         DrawingThreads(fine_)};
+                         fine_.Depth == TDepthMode::Pixel ? &depth_ : nullptr, threads};
   painting.Scratch = &paint_scratch_;
-  if (LooksBeyondDesign(fine_)) {
-    // A build-up's store is its own, never the kept mesh.
-    const uint64_t mesh = !build_up && kept_.Valid ? kept_.Number : 0;
-    look_.Prepare(fine_, draw3d_, facets_, places, place_shift, strip_length_,
-                  DrawingThreads(fine_), mesh);
+  if (look) {
+    if (!as_made) look_.Prepare(fine_, draw3d_, facets_, places, strip_length_, threads, mesh);
+    look_.Place(places, facets_.Size());
     look_was_kept_ = look_.CornersWereKept();
     painting.Look = &look_;
   }

@@ -39,17 +39,22 @@ TLevels Scaled(const TLevels& c, float a) { return {c.Red * a, c.Green * a, c.Bl
 // Brightness as the eye weighs the channels (Rec. 709).
 float Luma(const TLevels& c) { return 0.2126F * c.Red + 0.7152F * c.Green + 0.0722F * c.Blue; }
 
-// The designed light rule's cosine between the light and a normal, with the
-// designed steps (CosAngle's): 0 for a vector too short to have a
-// direction, or one too long to measure.
-double LightCosine(const TPoint3D& light, const TPoint3D& normal) {
+// The designed light rule's cosine between the light and a normal, given
+// their lengths, with the designed steps (CosAngle's): 0 for a vector too
+// short to have a direction, or one too long to measure.
+double LightCosine(const TPoint3D& light, double light_length, const TPoint3D& normal,
+                   double length) {
   constexpr double kShort = 1e-25;
-  const double light_length = std::sqrt(DotOf(light, light));
   if (light_length < kShort) return 0.0;
-  const double length = std::sqrt(DotOf(normal, normal));
   if (length < kShort) return 0.0;
   const double c = DotOf(light, normal) / light_length / length;
   return std::isfinite(c) ? c : 0.0;
+}
+
+double Length(const TPoint3D& a) { return std::sqrt(DotOf(a, a)); }
+
+double LightCosine(const TPoint3D& light, const TPoint3D& normal) {
+  return LightCosine(light, Length(light), normal, Length(normal));
 }
 
 // The designed shading's product of a colour and the cosine, truncated.
@@ -113,11 +118,32 @@ void Fit(Buffer& buffer, std::size_t n) {
 
 }  // namespace
 
+namespace {
+
+// A cell of the grid as the corners around it see it: the area vector of
+// the facet that made it (nothing when not finite) and the z of its corners
+// K0 to K3; Made false for a cell never made.
+struct TCell {
+  TPoint3D Area;
+  std::array<double, 4> Z;
+  bool Made = false;
+};
+
+TCell CellOf(const TFacet& facet) {
+  const auto& k = facet.Corners;
+  const TPoint3D area = CrossOf(Minus(k[1], k[3]), Minus(k[2], k[0]));
+  return {IsFinite(area) ? area : TPoint3D{}, {k[0].z, k[1].z, k[2].z, k[3].z}, true};
+}
+
+// The columns of corners a worker takes at a time down its rows, so that
+// the cells of two rows of them stay in cache.
+constexpr int32_t kCornerColumns = 512;
+
+}  // namespace
+
 void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const TFacetStore& facets,
-                           std::span<const int32_t> places, int32_t place_shift,
-                           int32_t strip_length, int32_t threads, uint64_t mesh) {
-  places_ = places;
-  place_shift_ = place_shift;
+                           const TFacetPlaces& places, int32_t strip_length, int32_t threads,
+                           uint64_t mesh) {
   strip_length = std::max(strip_length, 1);
   corners_were_kept_ = Keeps(options, v.LightDir, strip_length, mesh);
   if (corners_were_kept_) return;
@@ -138,23 +164,29 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   }
 
   const int32_t length = strip_length_;
-  const int32_t held = std::min<int32_t>(facets.Size(), static_cast<int32_t>(places.size()));
-  // The strips of the grid and the least and greatest z of its cells'
-  // corners, from each facet the grid has, on the workers; a strip made
-  // twice, as a build-up makes the strip at each frame's start, counts once.
+  const int32_t shift = places.Shift;
+  const int32_t held =
+      places.AsMade ? facets.Size()
+                    : std::min<int32_t>(facets.Size(), static_cast<int32_t>(places.Of.size()));
+  // The facets of the grid, from each of which the least and greatest z of
+  // its corners is taken on the workers: those from the ribbon's on, in a
+  // store as made; else every one at a place on the grid.
+  const int32_t from = places.AsMade ? std::min(std::max(shift, 0), held) : 0;
   struct TSpan {
     int32_t Strips = 0;
     double Low = std::numeric_limits<double>::infinity(), High = -Low;
   };
-  const int32_t facet_workers = WorkersFor(held, 8192, threads);
+  const int32_t facet_workers = WorkersFor(held - from, 8192, threads);
   std::vector<TSpan> spans(static_cast<std::size_t>(facet_workers));
   RunWorkers(facet_workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(held, w, facet_workers);
+    const TWorkerPart part = WorkerPart(held - from, w, facet_workers);
     TSpan span;
-    for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
-      const int32_t p = places[static_cast<std::size_t>(i)] - place_shift;
-      if (p < 0) continue;
-      span.Strips = std::max(span.Strips, p / length + 1);
+    for (auto i = static_cast<int32_t>(from + part.Begin); i < from + part.End; ++i) {
+      if (!places.AsMade) {
+        const int32_t p = places.Of[static_cast<std::size_t>(i)] - shift;
+        if (p < 0) continue;
+        span.Strips = std::max(span.Strips, p / length + 1);
+      }
       for (const TPoint3D& k : facets[i].Corners) {
         span.Low = std::min(span.Low, k.z);
         span.High = std::max(span.High, k.z);
@@ -162,7 +194,9 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     }
     spans[static_cast<std::size_t>(w)] = span;
   });
-  int32_t strips = 0;
+  // The strips of the grid; a strip made twice, as a build-up makes the
+  // strip at each frame's start, counts once.
+  int32_t strips = places.AsMade && held > from ? (held - 1 - shift) / length + 1 : 0;
   double z_low = std::numeric_limits<double>::infinity(), z_high = -z_low;
   for (const TSpan& span : spans) {
     strips = std::max(strips, span.Strips);
@@ -170,39 +204,55 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     z_high = std::max(z_high, span.High);
   }
   const double z_range = z_high - z_low;
+  const double light_length = Length(light_);
 
   // Each cell of the grid, strip by strip: the last of the store's facets
   // that made it (of a strip made twice, the later), -1 for none, each
   // worker marking the cells of its facets after all have cleared their
-  // part. Needed only here, it is not kept for the painting.
+  // part. A store as made has cell p from facet p + shift, while held; the
+  // table is needed only otherwise, and only here.
   const std::size_t cells = static_cast<std::size_t>(strips) * length;
-  TBuffer<int32_t> cell_facet(cells);
-  const int32_t cell_workers = WorkersFor(static_cast<int64_t>(cells), 16384, threads);
-  RunWorkers(cell_workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(static_cast<int64_t>(cells), w, cell_workers);
-    std::fill(cell_facet.begin() + part.Begin, cell_facet.begin() + part.End, -1);
-  });
-  RunWorkers(facet_workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(held, w, facet_workers);
-    for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
-      const int32_t p = places[static_cast<std::size_t>(i)] - place_shift;
-      if (p < 0) continue;
-      // The compiler's atomic builtins, as std::atomic_ref would (the web
-      // build's C++ library has none).
-      int32_t* const cell = &cell_facet[static_cast<std::size_t>(p)];
-      int32_t marked = __atomic_load_n(cell, __ATOMIC_RELAXED);
-      while (marked < i && !__atomic_compare_exchange_n(cell, &marked, i, true, __ATOMIC_RELAXED,
-                                                        __ATOMIC_RELAXED)) {
+  TBuffer<int32_t> cell_facet(places.AsMade ? 0 : cells);
+  if (!places.AsMade) {
+    const int32_t cell_workers = WorkersFor(static_cast<int64_t>(cells), 16384, threads);
+    RunWorkers(cell_workers, [&](int32_t w) {
+      const TWorkerPart part = WorkerPart(static_cast<int64_t>(cells), w, cell_workers);
+      std::fill(cell_facet.begin() + part.Begin, cell_facet.begin() + part.End, -1);
+    });
+    RunWorkers(facet_workers, [&](int32_t w) {
+      const TWorkerPart part = WorkerPart(held, w, facet_workers);
+      for (auto i = static_cast<int32_t>(part.Begin); i < part.End; ++i) {
+        const int32_t p = places.Of[static_cast<std::size_t>(i)] - shift;
+        if (p < 0) continue;
+        // The compiler's atomic builtins, as std::atomic_ref would (the web
+        // build's C++ library has none).
+        int32_t* const cell = &cell_facet[static_cast<std::size_t>(p)];
+        int32_t marked = __atomic_load_n(cell, __ATOMIC_RELAXED);
+        while (marked < i && !__atomic_compare_exchange_n(cell, &marked, i, true, __ATOMIC_RELAXED,
+                                                          __ATOMIC_RELAXED)) {
+        }
       }
-    }
-  });
+    });
+  }
+  // The cell at strip a, step b of it as its facet made it.
+  const auto cell_at = [&](int32_t a, int32_t b) {
+    if (a < 0 || b < 0 || a >= strips || b >= length) return TCell{};
+    const int64_t p = int64_t{a} * length + b;
+    const int64_t i = places.AsMade ? p + shift : cell_facet[static_cast<std::size_t>(p)];
+    if (i < 0 || i >= held) return TCell{};
+    return CellOf(facets[static_cast<int32_t>(i)]);
+  };
 
   const int32_t columns = length + 1;
-  const std::size_t corners = static_cast<std::size_t>(strips + 1) * columns;
-  // The corners are shared among the workers by their number, with the
-  // same result on any number of them.
+  const int32_t rows = strips + 1;
+  const std::size_t corners = static_cast<std::size_t>(rows) * columns;
+  // The corners are shared among the workers by bands of rows, and a band's
+  // columns among several workers when the rows are fewer than they; each
+  // corner's colour is its own, the same on any number of them.
   const int32_t workers =
       static_cast<int32_t>(std::clamp<std::size_t>(corners / 8192, 1, std::max(threads, 1)));
+  const int32_t bands = std::min(rows, workers);
+  const int32_t column_parts = std::max(1, std::min(columns, workers / bands));
   // At each corner: its normal, the sum of the area vectors of the cells
   // around it (a cell never made, beyond the grid's edge or after a fault,
   // or one collapsed entirely adds nothing: the normal comes from the cells
@@ -212,63 +262,83 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   // vector is (K1 - K3) x (K2 - K0), the cross product of its diagonals,
   // twice its area, turned as the facet's own normal (K2 - K1) x (K0 - K1),
   // and still right where one edge of the cell has collapsed to a point, as
-  // at a pole.
+  // at a pole. Each worker takes its columns a few hundred at a time down
+  // its rows, working each cell out once for the two rows of corners it
+  // touches.
   Fit(corner_t_, corners);
   const auto to_corner = [](const TLevels& c) { return TCornerLevels{c.Red, c.Green, c.Blue}; };
   Fit(corner_lit_, smooth_ ? corners : 0);
   Fit(corner_side_, smooth_ ? corners : 0);
-  RunWorkers(workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(static_cast<int64_t>(corners), w, workers);
-    for (auto c = static_cast<std::size_t>(part.Begin); c < static_cast<std::size_t>(part.End);
-         ++c) {
-      const auto a = static_cast<int32_t>(c / columns), b = static_cast<int32_t>(c % columns);
-      TPoint3D n;
-      double z = 0.0;
-      bool found = false;
-      // The cells with this corner as their K0, K1, K2 and K3.
-      const int32_t around[4][3] = {{a, b, 0}, {a, b - 1, 1}, {a - 1, b - 1, 2}, {a - 1, b, 3}};
-      for (const auto& [ca, cb, q] : around) {
-        if (ca < 0 || cb < 0 || ca >= strips || cb >= length) continue;
-        const int32_t i = cell_facet[static_cast<std::size_t>(ca) * length + cb];
-        if (i < 0) continue;
-        const auto& k = facets[i].Corners;
-        const TPoint3D area = CrossOf(Minus(k[1], k[3]), Minus(k[2], k[0]));
-        const TPoint3D add = IsFinite(area) ? area : TPoint3D{};
-        n = {n.x + add.x, n.y + add.y, n.z + add.z};
-        if (!found) z = k[q].z;
-        found = true;
+  // The colours of corner (a, b), c, from the cells around it.
+  const auto work_out = [&](int32_t a, int32_t b, std::size_t c, const TCell& k0_cell,
+                            const TCell& k1_cell, const TCell& k2_cell, const TCell& k3_cell) {
+    TPoint3D n;
+    double z = 0.0;
+    bool found = false;
+    // The cells with this corner as their K0, K1, K2 and K3.
+    const TCell* const around[4] = {&k0_cell, &k1_cell, &k2_cell, &k3_cell};
+    for (int q = 0; q < 4; ++q) {
+      const TCell& cell = *around[q];
+      if (!cell.Made) continue;
+      n = {n.x + cell.Area.x, n.y + cell.Area.y, n.z + cell.Area.z};
+      if (!found) z = cell.Z[static_cast<std::size_t>(q)];
+      found = true;
+    }
+    double t = 0.0;
+    if (options.ColourBy == TColourBy::Z)
+      t = z_range > 0.0 && std::isfinite(z_range) ? (z - z_low) / z_range : 0.5;
+    else if (options.ColourBy == TColourBy::R)
+      t = static_cast<double>(a) / std::max(strips, 1);
+    else if (options.ColourBy == TColourBy::S)
+      t = static_cast<double>(b) / length;
+    corner_t_[c] = static_cast<float>(t);
+    if (!smooth_) return;
+    const double length_n = Length(n);
+    if (!(length_n > 0.0) || !std::isfinite(length_n)) {
+      corner_lit_[c] = to_corner(NoNormal);
+      corner_side_[c] = TLitSide::Neither;
+      return;
+    }
+    const auto cl = static_cast<float>(LightCosine(light_, light_length, n, length_n));
+    const TLitSide side = cl > 0.0F   ? TLitSide::Front
+                          : cl < 0.0F ? TLitSide::Back
+                                      : TLitSide::Neither;
+    corner_side_[c] = side;
+    corner_lit_[c] = to_corner(side == TLitSide::Front  ? Scaled(Base(true, corner_t_[c]), cl)
+                               : side == TLitSide::Back ? Scaled(Base(false, corner_t_[c]), -cl)
+                                                        : TLevels{});
+  };
+  RunWorkers(bands * column_parts, [&](int32_t w) {
+    const TWorkerPart band = WorkerPart(rows, w / column_parts, bands);
+    const TWorkerPart part = WorkerPart(columns, w % column_parts, column_parts);
+    // The cells of the row of corners before and of this one, from the
+    // column before the first corner's on.
+    std::vector<TCell> above(kCornerColumns + 1), below(kCornerColumns + 1);
+    for (int64_t first = part.Begin; first < part.End; first += kCornerColumns) {
+      const auto b0 = static_cast<int32_t>(first);
+      const auto count = static_cast<int32_t>(std::min<int64_t>(kCornerColumns, part.End - first));
+      const auto a0 = static_cast<int32_t>(band.Begin);
+      for (int32_t k = 0; k <= count; ++k) above[k] = cell_at(a0 - 1, b0 - 1 + k);
+      for (int32_t a = a0; a < band.End; ++a) {
+        for (int32_t k = 0; k <= count; ++k) below[k] = cell_at(a, b0 - 1 + k);
+        for (int32_t k = 0; k < count; ++k)
+          work_out(a, b0 + k, static_cast<std::size_t>(a) * columns + b0 + k, below[k + 1],
+                   below[k], above[k], above[k + 1]);
+        above.swap(below);
       }
-      double t = 0.0;
-      if (options.ColourBy == TColourBy::Z)
-        t = z_range > 0.0 && std::isfinite(z_range) ? (z - z_low) / z_range : 0.5;
-      else if (options.ColourBy == TColourBy::R)
-        t = static_cast<double>(a) / std::max(strips, 1);
-      else if (options.ColourBy == TColourBy::S)
-        t = static_cast<double>(b) / length;
-      corner_t_[c] = static_cast<float>(t);
-      if (!smooth_) continue;
-      const double length_n = std::sqrt(DotOf(n, n));
-      if (!(length_n > 0.0) || !std::isfinite(length_n)) {
-        corner_lit_[c] = to_corner(NoNormal);
-        corner_side_[c] = TLitSide::Neither;
-        continue;
-      }
-      const auto cl = static_cast<float>(LightCosine(light_, n));
-      const TLitSide side = cl > 0.0F   ? TLitSide::Front
-                            : cl < 0.0F ? TLitSide::Back
-                                        : TLitSide::Neither;
-      corner_side_[c] = side;
-      corner_lit_[c] = to_corner(side == TLitSide::Front  ? Scaled(Base(true, corner_t_[c]), cl)
-                                 : side == TLitSide::Back ? Scaled(Base(false, corner_t_[c]), -cl)
-                                                          : TLevels{});
     }
   });
   mesh_ = mesh;
 }
 
+void TSurfaceLook::Place(const TFacetPlaces& places, int32_t held) {
+  places_ = places;
+  held_ = places.AsMade ? held : std::min<int32_t>(held, static_cast<int32_t>(places.Of.size()));
+}
+
 bool TSurfaceLook::FacetCorners(int32_t i, std::array<int32_t, 4>& corners) const {
-  if (i < 0 || static_cast<std::size_t>(i) >= places_.size() || corner_t_.empty()) return false;
-  const int32_t p = places_[static_cast<std::size_t>(i)] - place_shift_;
+  if (i < 0 || i >= held_ || corner_t_.empty()) return false;
+  const int32_t p = (places_.AsMade ? i : places_.Of[static_cast<std::size_t>(i)]) - places_.Shift;
   if (p < 0) return false;
   corners = CornersOfPlace(p);
   return true;

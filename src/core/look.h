@@ -35,15 +35,24 @@ inline constexpr int32_t RibbonPlace = -1;
 // mesh takes them, at most room.
 int32_t StripLength(const TDraw3D& draw3d, int32_t room);
 
+// Where the store's facets stand on the grid: facet i at place
+// Of[i] - Shift, or, for a store that stands as its mesh made it, at
+// i - Shift; a negative place is the ribbon's.
+struct TFacetPlaces {
+  std::span<const int32_t> Of;
+  int32_t Shift = 0;
+  bool AsMade = false;
+};
+
 // The colours of one painting's facets, worked out once for the painting,
 // and kept for the paintings after it while nothing they come from changes.
 class TSurfaceLook {
  public:
   // Works out what the colours need: the light, the colours in force and,
   // when the look needs the grid, a normal and a place in the palette at
-  // each corner of it. places[i] - place_shift is the place of the store's
-  // facet i, negative for the ribbon's. The work is shared among up to
-  // threads threads, with the same result.
+  // each corner of it, from the store's facets at their places. The work is
+  // shared among up to threads threads, with the same result. The colours
+  // are then asked for by the facets' indices at the places Place gives.
   //
   // mesh names the store's mesh: a number the drawing gives a mesh that it
   // keeps as it was made (its facets may be ordered otherwise, their
@@ -52,8 +61,10 @@ class TSurfaceLook {
   // a painting of the same mesh in the same look and light takes them as
   // the painting before it left them.
   void Prepare(const TFineOptions& options, const TDraw3D& draw3d, const TFacetStore& facets,
-               std::span<const int32_t> places, int32_t place_shift, int32_t strip_length,
-               int32_t threads, uint64_t mesh);
+               const TFacetPlaces& places, int32_t strip_length, int32_t threads, uint64_t mesh);
+  // The places of the store's facets whose colours are asked for next (the
+  // facets Prepare read, in any order), of which held are held.
+  void Place(const TFacetPlaces& places, int32_t held);
   bool Smooth() const { return smooth_; }
   // Whether the last Prepare took the corners' colours as the one before it
   // left them.
@@ -84,8 +95,8 @@ class TSurfaceLook {
   TPoint3D light_;  // toward the light
   TLevels front_, back_;
   float dark_ = 1.0F;  // the back colour's brightness over the front's
-  std::span<const int32_t> places_;
-  int32_t place_shift_ = 0;
+  TFacetPlaces places_;
+  int32_t held_ = 0;
   int32_t strip_length_ = 1;
   // The mesh the corners were worked out for, 0 when they are not to be
   // kept (never worked out whole, or not from a kept mesh).
