@@ -585,7 +585,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
   // made order, so that memory that is not there leaves both as they were:
   // the facets in their order, and the made order saying so (a kept mesh
   // sorted again later reads it).
-  std::vector<int32_t> made;
+  TFacetOrder made;
   if (made_order) made.resize(static_cast<std::size_t>(n));
   const bool places_grow = n >= kWalkFrom && facets.placed_ <= hi;
   // Room for the whole store's places at once, touched only where written.
