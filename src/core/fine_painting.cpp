@@ -316,12 +316,12 @@ void WorkOutFacet(const TDraw3D& v, TFacetShader& shader, const TSurfaceLook* lo
   for (int c = 0; c < 4; ++c) w.Near[c] = Nearness(v, k[c]);
 }
 
-// One worker's triangles of a chunk, copied into lists, one for each block
+// One piece's triangles of a chunk, copied into lists, one for each block
 // of rows they cross and one for the tall ones (over more than
 // kBinnedBlocks blocks), which every block looks through: each list in the
 // painting's order, a smooth triangle's channels behind it. The lists'
-// pages are the worker's own, kept for the chunks and paintings after, and
-// first touched by the worker that fills them.
+// pages are the piece's own, kept for the chunks and paintings after, and
+// first touched by a worker that fills them.
 class TTriangleBins {
  public:
   static constexpr int32_t kBinnedBlocks = 4;
@@ -367,7 +367,14 @@ class TTriangleBins {
   template <class Fill>
   void ForBlock(int32_t b, Fill&& fill) const {
     TCursor in(lists_[static_cast<std::size_t>(b)].Head);
-    TCursor tall(b == blocks_ ? nullptr : lists_[static_cast<std::size_t>(blocks_)].Head);
+    const TPage* tall_head =
+        b == blocks_ ? nullptr : lists_[static_cast<std::size_t>(blocks_)].Head;
+    if (!tall_head) {
+      // Most pieces have no tall triangle: nothing to merge.
+      for (; in.Triangle(); in.Step()) fill(*in.Triangle(), in.Planes());
+      return;
+    }
+    TCursor tall(tall_head);
     for (;;) {
       const TFillTriangle* a = in.Triangle();
       const TFillTriangle* c = tall.Triangle();
@@ -436,7 +443,8 @@ class TTriangleBins {
     uint32_t at_ = 0;
   };
 
-  void Append(int32_t l, const TFillTriangle& t, const TChannelPlanes& planes) {
+  [[gnu::always_inline]] void Append(int32_t l, const TFillTriangle& t,
+                                     const TChannelPlanes& planes) {
     TList& list = lists_[static_cast<std::size_t>(l)];
     const std::size_t bytes = RecordBytes(t);
     if (!list.Tail || list.Tail->Used + bytes > kPageBytes) {
@@ -474,13 +482,18 @@ class TTriangleBins {
 
 }  // namespace
 
-// What a worker keeps between the chunks and the paintings: its triangles'
-// pages and its filler's rows.
+// What a worker keeps between the chunks and the paintings: its filler's
+// rows.
 struct alignas(64) TFinePaintingScratch::TWorker {
+  TRowFiller Filler;
+};
+
+// What a piece of a chunk keeps: its triangles' pages, and where its work
+// stopped.
+struct alignas(64) TFinePaintingScratch::TPiece {
   // Two sets: a chunk's triangles are listed in one while the chunk
   // before's are filled from the other.
   std::array<TTriangleBins, 2> Bins;
-  TRowFiller Filler;
   int32_t Stopped = 0;
 };
 
@@ -536,11 +549,15 @@ class TFinePainter {
 
  private:
   static constexpr int32_t kChunk = 16384;
+  static constexpr int32_t kPiecesPerWorker = 4;
   // The least triangles worth a fill worker.
   static constexpr int64_t kFillLeast = 2048;
 
   TFinePaintingScratch::TWorker& Worker(int32_t w) {
     return *scratch_.Workers[static_cast<std::size_t>(w)];
+  }
+  TTriangleBins& Bins(int32_t piece, int32_t set) {
+    return scratch_.Pieces[static_cast<std::size_t>(piece)]->Bins[static_cast<std::size_t>(set)];
   }
   int32_t Blocks() const { return (v_.Picture.Height() + (1 << kBlockShift) - 1) >> kBlockShift; }
   TRows AllRows() const { return {0, v_.Picture.Height() - 1}; }
@@ -586,12 +603,13 @@ class TFinePainter {
     return count;
   }
 
-  // Works out the count facets from top down on the workers, each making
-  // its facets' triangles that lie in the picture, in the painting's order,
-  // listed by the blocks of rows they cross; meanwhile the workers fill the
-  // chunk before, whose triangles wait. Leaves this chunk's triangles
-  // before the first facet whose steps fault waiting, and returns how many
-  // facets they are.
+  // Works out the count facets from top down on the workers, in pieces
+  // taken one at a time, each piece making its facets' triangles that lie
+  // in the picture, in the painting's order, listed by the blocks of rows
+  // they cross; meanwhile the workers fill the chunk before, whose
+  // triangles wait. Which worker takes a piece changes nothing but the time.
+  // Leaves this chunk's triangles before the first facet whose steps fault
+  // waiting, and returns how many facets they are.
   int32_t WorkOutChunk(int32_t top, int32_t count, int32_t workers) {
     // The fill's workers are no more than for two triangles a facet: with
     // one, it takes the triangles as they come, and the blocks' lists are
@@ -600,28 +618,37 @@ class TFinePainter {
     const int32_t blocks = binned ? Blocks() : 1;
     const int32_t set = next_set_;
     next_set_ ^= 1;
+    // A few pieces a worker: one the machine holds back leaves the rest to
+    // the others.
+    const int32_t pieces = kPiecesPerWorker * workers;
+    while (scratch_.Pieces.size() < static_cast<std::size_t>(pieces))
+      scratch_.Pieces.push_back(std::make_unique<TFinePaintingScratch::TPiece>());
+    next_piece_.store(0, std::memory_order_relaxed);
     PrepareFill();
     RunWorkers(std::max(workers, FillWorkers()), [&](int32_t w) {
-      TFinePaintingScratch::TWorker& worker = Worker(w);
-      TakeFillTasks(worker.Filler);
-      if (w >= workers) return;
-      const TWorkerPart part = WorkerPart(count, w, workers);
-      TTriangleBins& bins = worker.Bins[static_cast<std::size_t>(set)];
-      bins.Start(blocks);
-      worker.Stopped = WorkOutAndBin(top, static_cast<int32_t>(part.Begin),
-                                     static_cast<int32_t>(part.End), bins);
+      TakeFillTasks(Worker(w).Filler);
+      for (;;) {
+        const int32_t k = next_piece_.fetch_add(1, std::memory_order_relaxed);
+        if (k >= pieces) return;
+        const TWorkerPart part = WorkerPart(count, k, pieces);
+        TTriangleBins& bins = Bins(k, set);
+        bins.Start(blocks);
+        scratch_.Pieces[static_cast<std::size_t>(k)]->Stopped = WorkOutAndBin(
+            top, static_cast<int32_t>(part.Begin), static_cast<int32_t>(part.End), bins);
+      }
     });
     waiting_.reset();
-    int32_t done = count, made_by = workers;
-    for (int32_t w = 0; w < workers; ++w)
-      if (Worker(w).Stopped < WorkerPart(count, w, workers).End) {
-        done = Worker(w).Stopped;
-        made_by = w + 1;
+    int32_t done = count, made_by = pieces;
+    for (int32_t k = 0; k < pieces; ++k) {
+      const int32_t stopped = scratch_.Pieces[static_cast<std::size_t>(k)]->Stopped;
+      if (stopped < WorkerPart(count, k, pieces).End) {
+        done = stopped;
+        made_by = k + 1;
         break;
       }
+    }
     int64_t triangles = 0;
-    for (int32_t w = 0; w < made_by; ++w)
-      triangles += Worker(w).Bins[static_cast<std::size_t>(set)].Made();
+    for (int32_t k = 0; k < made_by; ++k) triangles += Bins(k, set).Made();
     p_.Stats.Triangles += 2 * static_cast<int64_t>(done);
     p_.Stats.Filled += triangles;
     if (p_.Sink) HandToSink(done);
@@ -662,7 +689,7 @@ class TFinePainter {
     for (int32_t b = 0; b < c.Blocks; ++b) {
       int64_t cost = 0;
       for (int32_t m = 0; m < c.MadeBy; ++m) {
-        const TTriangleBins& bins = Worker(m).Bins[static_cast<std::size_t>(c.Set)];
+        const TTriangleBins& bins = Bins(m, c.Set);
         tall += bins.TallEdge(b);
         cost += bins.Listed(b);
       }
@@ -686,10 +713,9 @@ class TFinePainter {
                                        : TRows{b << kBlockShift,
                                                std::min(((b + 1) << kBlockShift) - 1, height - 1)};
       for (int32_t m = 0; m < c.MadeBy; ++m)
-        Worker(m).Bins[static_cast<std::size_t>(c.Set)].ForBlock(
-            b, [&](const TFillTriangle& t, const TChannelPlanes& planes) {
-              FillRows(filler, t, planes, rows, v_, p_.Depth);
-            });
+        Bins(m, c.Set).ForBlock(b, [&](const TFillTriangle& t, const TChannelPlanes& planes) {
+          FillRows(filler, t, planes, rows, v_, p_.Depth);
+        });
     }
   }
 
@@ -794,7 +820,7 @@ class TFinePainter {
   const int32_t chunk_limit_;
   const int32_t chunk_;
   // A chunk whose triangles wait to be filled: those in the bins of set
-  // Set of workers 0 to MadeBy - 1, listed by Blocks blocks of rows (one:
+  // Set of pieces 0 to MadeBy - 1, listed by Blocks blocks of rows (one:
   // all rows, the triangles in order).
   struct TWaiting {
     int32_t MadeBy = 0, Set = 0, Blocks = 0;
@@ -810,6 +836,8 @@ class TFinePainter {
   };
   std::vector<TFillTask> tasks_;
   std::atomic<int32_t> next_task_{0};
+  // The next piece of the chunk to work out.
+  std::atomic<int32_t> next_piece_{0};
   // With a sink, the worked facets of a chunk: room that is not cleared
   // first, each facet made by the worker that works it out, so that the
   // room's pages are first touched by the workers at once.

@@ -32,9 +32,12 @@ class TFinePaintingScratch {
   TFinePaintingScratch(const TFinePaintingScratch&) = delete;
   TFinePaintingScratch& operator=(const TFinePaintingScratch&) = delete;
 
-  // Worker w's room, known to the painting alone.
+  // Worker w's room and the room of piece k of a chunk, known to the
+  // painting alone.
   struct TWorker;
+  struct TPiece;
   std::vector<std::unique_ptr<TWorker>> Workers;
+  std::vector<std::unique_ptr<TPiece>> Pieces;
 };
 
 struct TFinePainting {
