@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -394,10 +395,17 @@ void TControl_Panel::Draw(bool build_up) {
     const quorvane::TPanelTexts texts = PanelTexts();
     Draw3D->BeginDrawing(texts, build_up);
     try {
-      if (build_up)
-        drawing_.Sroubuj(texts, *Draw3D);
-      else
-        drawing_.Plocha(texts, *Draw3D);
+      try {
+        if (build_up)
+          drawing_.Sroubuj(texts, *Draw3D);
+        else
+          drawing_.Plocha(texts, *Draw3D);
+      } catch (const std::bad_alloc&) {
+        // Memory that was not there leaves the picture cleared (the box
+        // says why), and nothing of that drawing to save.
+        Draw3D->ForgetDrawing();
+        throw;
+      }
     } catch (const quorvane::FloatFault& fault) {
       // The designed box's message, with where the fault arose under it.
       const QString place = QString::fromStdString(

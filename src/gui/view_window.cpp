@@ -76,6 +76,12 @@ void TViewWindow::EndDrawing() {
   drawing_unrecorded_.reset();
 }
 
+void TViewWindow::ForgetDrawing() {
+  drawing_unrecorded_.reset();
+  unrecorded_.reset();
+  triangles_.Cleared(drawing_.FineOptions().Background.value_or(quorvane::Background));
+}
+
 namespace {
 
 // A window that nothing looks at, for drawing a picture again.

@@ -37,6 +37,10 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   // objects of its own, with the triangles, when a file needs them.
   void BeginDrawing(const quorvane::TPanelTexts& texts, bool build_up);
   void EndDrawing();
+  // After a drawing that ran out of memory, which leaves the picture
+  // cleared: the window forgets that drawing's triangles too, so that a file
+  // saved then is the cleared picture the window shows.
+  void ForgetDrawing();
   // The triangles of the picture as it stands, for the vector and large
   // pictures; before the first drawing, none on white.
   quorvane::TTrianglePicture PaintedTriangles();

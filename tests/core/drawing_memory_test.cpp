@@ -35,7 +35,7 @@ std::atomic<long long> failing_from{-1};
 
 }  // namespace
 
-bool AllocationFails() {
+bool AllocationFails(std::size_t) {
   const long long made = made_allocations.fetch_add(1, std::memory_order_relaxed);
   const long long from = failing_from.load(std::memory_order_relaxed);
   return from >= 0 && made >= from;

@@ -27,7 +27,7 @@ long long made_allocations = 0, failed_allocations = 0;
 
 }  // namespace
 
-bool AllocationFails() {
+bool AllocationFails(std::size_t) {
   if (allowed_allocations == 0) {
     ++failed_allocations;
     return true;

@@ -1,6 +1,6 @@
 // Replaces operator new and delete, in every form, for a test executable
 // that makes allocations fail: each allocation first asks
-// AllocationFails(), which the executable defines, and throws
+// AllocationFails(size), which the executable defines, and throws
 // std::bad_alloc when told so. Include it in one file of the executable.
 #pragma once
 
@@ -8,13 +8,14 @@
 #include <cstdlib>
 #include <new>
 
-// Whether the allocation now asked for is to fail; called on any thread.
-bool AllocationFails();
+// Whether the allocation of size bytes now asked for is to fail; called on
+// any thread.
+bool AllocationFails(std::size_t size);
 
 // Neither is inlined, so that the compiler does not take a block that one
 // gives and the other frees for a mismatch of malloc and delete.
 [[gnu::noinline]] void* operator new(std::size_t n) {
-  if (AllocationFails()) throw std::bad_alloc();
+  if (AllocationFails(n)) throw std::bad_alloc();
   void* p = std::malloc(n == 0 ? 1 : n);
   if (p == nullptr) throw std::bad_alloc();
   return p;
