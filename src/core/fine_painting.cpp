@@ -387,13 +387,16 @@ class TTriangleBins {
   }
 
  private:
-  static constexpr std::size_t kPageBytes = 2048;
-  static constexpr std::size_t kSlabPages = 32;
-  struct TPage {
+  // A piece's triangles are spread over a list for each block: small
+  // pages keep the room its lists' last pages leave unused small.
+  static constexpr std::size_t kPageBytes = 1008;
+  static constexpr std::size_t kSlabPages = 64;
+  struct alignas(64) TPage {
     TPage* Next;
     uint32_t Used;
     alignas(8) std::byte Bytes[kPageBytes];
   };
+  static_assert(sizeof(TPage) == 1024);
   static constexpr std::size_t RecordBytes(const TFillTriangle& t) {
     return sizeof(TFillTriangle) + ((t.Flags & kSmooth) ? sizeof(TChannelPlanes) : 0);
   }
@@ -413,7 +416,7 @@ class TTriangleBins {
     explicit TCursor(const TPage* page) : page_(page) {
       if (!page) return;
       const auto* bytes = reinterpret_cast<const char*>(page);
-      for (std::size_t line = 0; line < kAhead + 128; line += 64) __builtin_prefetch(bytes + line);
+      for (std::size_t line = 0; line < sizeof(TPage); line += 64) __builtin_prefetch(bytes + line);
     }
     const TFillTriangle* Triangle() const {
       return page_ ? reinterpret_cast<const TFillTriangle*>(page_->Bytes + at_) : nullptr;
@@ -438,7 +441,10 @@ class TTriangleBins {
     }
 
    private:
+    // Less than a page, so that the record asked for is on this page or
+    // the next.
     static constexpr std::size_t kAhead = 512;
+    static_assert(kAhead < kPageBytes);
     const TPage* page_;
     uint32_t at_ = 0;
   };
@@ -550,6 +556,8 @@ class TFinePainter {
  private:
   static constexpr int32_t kChunk = 16384;
   static constexpr int32_t kPiecesPerWorker = 4;
+  // The least facets of a piece: each piece has its lists for every block.
+  static constexpr int32_t kPieceLeast = 512;
   // The least triangles worth a fill worker.
   static constexpr int64_t kFillLeast = 2048;
 
@@ -620,7 +628,7 @@ class TFinePainter {
     next_set_ ^= 1;
     // A few pieces a worker: one the machine holds back leaves the rest to
     // the others.
-    const int32_t pieces = kPiecesPerWorker * workers;
+    const int32_t pieces = std::min(kPiecesPerWorker * workers, count / kPieceLeast);
     while (scratch_.Pieces.size() < static_cast<std::size_t>(pieces))
       scratch_.Pieces.push_back(std::make_unique<TFinePaintingScratch::TPiece>());
     next_piece_.store(0, std::memory_order_relaxed);
