@@ -158,7 +158,6 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   if (!LookNeedsGrid(options)) {
     corner_t_.clear();
     corner_lit_.clear();
-    corner_side_.clear();
     mesh_ = mesh;
     return;
   }
@@ -178,22 +177,24 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   };
   const int32_t facet_workers = WorkersFor(held - from, 8192, threads);
   std::vector<TSpan> spans(static_cast<std::size_t>(facet_workers));
-  RunWorkers(facet_workers, [&](int32_t w) {
-    const TWorkerPart part = WorkerPart(held - from, w, facet_workers);
-    TSpan span;
-    for (auto i = static_cast<int32_t>(from + part.Begin); i < from + part.End; ++i) {
-      if (!places.AsMade) {
-        const int32_t p = places.Of[static_cast<std::size_t>(i)] - shift;
-        if (p < 0) continue;
-        span.Strips = std::max(span.Strips, p / length + 1);
+  // A store as made needs the pass for the z range alone.
+  if (!places.AsMade || options.ColourBy == TColourBy::Z)
+    RunWorkers(facet_workers, [&](int32_t w) {
+      const TWorkerPart part = WorkerPart(held - from, w, facet_workers);
+      TSpan span;
+      for (auto i = static_cast<int32_t>(from + part.Begin); i < from + part.End; ++i) {
+        if (!places.AsMade) {
+          const int32_t p = places.Of[static_cast<std::size_t>(i)] - shift;
+          if (p < 0) continue;
+          span.Strips = std::max(span.Strips, p / length + 1);
+        }
+        for (const TPoint3D& k : facets[i].Corners) {
+          span.Low = std::min(span.Low, k.z);
+          span.High = std::max(span.High, k.z);
+        }
       }
-      for (const TPoint3D& k : facets[i].Corners) {
-        span.Low = std::min(span.Low, k.z);
-        span.High = std::max(span.High, k.z);
-      }
-    }
-    spans[static_cast<std::size_t>(w)] = span;
-  });
+      spans[static_cast<std::size_t>(w)] = span;
+    });
   // The strips of the grid; a strip made twice, as a build-up makes the
   // strip at each frame's start, counts once.
   int32_t strips = places.AsMade && held > from ? (held - 1 - shift) / length + 1 : 0;
@@ -266,9 +267,10 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
   // its rows, working each cell out once for the two rows of corners it
   // touches.
   Fit(corner_t_, corners);
-  const auto to_corner = [](const TLevels& c) { return TCornerLevels{c.Red, c.Green, c.Blue}; };
+  const auto to_corner = [](const TLevels& c, TLitSide side) {
+    return TCornerLevels{c.Red, c.Green, c.Blue, side};
+  };
   Fit(corner_lit_, smooth_ ? corners : 0);
-  Fit(corner_side_, smooth_ ? corners : 0);
   // The colours of corner (a, b), c, from the cells around it.
   const auto work_out = [&](int32_t a, int32_t b, std::size_t c, const TCell& k0_cell,
                             const TCell& k1_cell, const TCell& k2_cell, const TCell& k3_cell) {
@@ -295,18 +297,17 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     if (!smooth_) return;
     const double length_n = Length(n);
     if (!(length_n > 0.0) || !std::isfinite(length_n)) {
-      corner_lit_[c] = to_corner(NoNormal);
-      corner_side_[c] = TLitSide::Neither;
+      corner_lit_[c] = to_corner(NoNormal, TLitSide::Neither);
       return;
     }
     const auto cl = static_cast<float>(LightCosine(light_, light_length, n, length_n));
     const TLitSide side = cl > 0.0F   ? TLitSide::Front
                           : cl < 0.0F ? TLitSide::Back
                                       : TLitSide::Neither;
-    corner_side_[c] = side;
     corner_lit_[c] = to_corner(side == TLitSide::Front  ? Scaled(Base(true, corner_t_[c]), cl)
                                : side == TLitSide::Back ? Scaled(Base(false, corner_t_[c]), -cl)
-                                                        : TLevels{});
+                                                        : TLevels{},
+                               side);
   };
   RunWorkers(bands * column_parts, [&](int32_t w) {
     const TWorkerPart band = WorkerPart(rows, w / column_parts, bands);
@@ -391,7 +392,7 @@ std::array<TLevels, 4> TSurfaceLook::CornerColours(int32_t i, const TFacet& face
     const auto c = static_cast<std::size_t>(at[q]);
     const TCornerLevels& held = corner_lit_[c];
     if (held.Red >= 0.0F) {
-      out[q] = corner_side_[c] == seen ? TLevels{held.Red, held.Green, held.Blue} : TLevels{};
+      out[q] = held.Side == seen ? TLevels{held.Red, held.Green, held.Blue} : TLevels{};
       continue;
     }
     if (!flat_known) {

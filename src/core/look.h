@@ -102,21 +102,22 @@ class TSurfaceLook {
   // kept (never worked out whole, or not from a kept mesh).
   uint64_t mesh_ = 0;
   bool corners_were_kept_ = false;
-  // A side's colour at a corner, each channel written by the worker that
-  // works the corner out (a vector of them grows without writing any).
-  struct TCornerLevels {
-    float Red, Green, Blue;
-  };
   // The side of the surface at a corner that the light falls on.
   enum class TLitSide : uint8_t { Neither, Front, Back };
+  // The smooth colour at a corner of the side the light falls on (Red < 0:
+  // no normal) and that side, the other side black; one read for the
+  // painting. Each is written by the worker that works the corner out (a
+  // vector of them grows without writing any).
+  struct TCornerLevels {
+    float Red, Green, Blue;
+    TLitSide Side;
+  };
   template <class T>
   using TBuffer = std::vector<T, THugePageAllocator<T>>;
   // At each corner of the grid, (strips + 1) x (strip_length + 1), row by
-  // row: its place in the palette, the smooth colour of the side the light
-  // falls on (Red < 0: no normal) and that side; the other side is black.
+  // row: its place in the palette and its smooth colour.
   TBuffer<float> corner_t_;
   TBuffer<TCornerLevels> corner_lit_;
-  TBuffer<TLitSide> corner_side_;
 };
 
 }  // namespace quorvane
