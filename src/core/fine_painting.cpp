@@ -391,7 +391,9 @@ class TTriangleBins {
   // pages keep the room its lists' last pages leave unused small.
   static constexpr std::size_t kPageBytes = 1008;
   static constexpr std::size_t kSlabPages = 64;
-  struct alignas(64) TPage {
+  // Of the alignment the plain operator new gives: a test's replacement
+  // of it makes the slabs' allocations fail.
+  struct TPage {
     TPage* Next;
     uint32_t Used;
     alignas(8) std::byte Bytes[kPageBytes];

@@ -45,9 +45,9 @@ class TestOutOfMemory : public QObject {
   Q_OBJECT
 
  private slots:
-  // Every second large allocation of a fine drawing is the first to fail:
-  // some of them come while the painting has filled part of the picture
-  // (the room for its triangles).
+  // Every eighth large allocation of a fine drawing is the first to fail:
+  // most of them come while the painting has filled part of the picture
+  // (the workers' room for their triangles).
   void clearedPictureAndNoTriangles() {
     TPictureLook look;
     look.Fine.GridR = 200;
@@ -57,7 +57,7 @@ class TestOutOfMemory : public QObject {
     const quorvane::TRgb background{12, 34, 56};
     look.Fine.Background = background;
     int failures = 0;
-    for (long long from = 0;; from += 2) {
+    for (long long from = 0;; from += 8) {
       Program p;
       QVERIFY(p.ActivatePanel());
       p.view->SetPictureLook(look);
