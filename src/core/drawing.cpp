@@ -405,12 +405,13 @@ void TDrawing::Run(const TPanelTexts& panel, IViewWindow& window,
     throw;
   } catch (const std::bad_alloc&) {
     // A drawing the memory did not suffice for is no picture of the
-    // surface: what it had painted is cleared away, in the window too,
-    // and the error says why the picture is empty.
+    // surface: what it had painted is cleared away, and the error says why
+    // the picture is empty. The window is not asked to repaint, which would
+    // be a frame of the drawing (a file, for the tool); its caller shows
+    // the cleared picture with the error.
     const TRgb background = fine_.Background.value_or(Background);
     draw3d_.ClearPicture(background);
     if (sink_) sink_->Cleared(background);
-    window.Repaint();
     throw;
   }
 }

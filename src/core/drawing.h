@@ -42,7 +42,7 @@ class TDrawing {
   // ribbon and the mesh, sorts, paints and repaints once. A fault propagates
   // from where it arose, after being kept in Fault. Memory that is not there
   // (std::bad_alloc) ends the drawing with the picture cleared to the
-  // background and repainted, the triangles handed on forgotten, and
+  // background (not repainted) and the triangles handed on forgotten, and
   // propagates; the drawing draws as a fresh one after.
   void Plocha(const TPanelTexts& panel, IViewWindow& window);
   // Sroubuj: the build-up that Start runs. Reads the panel, then makes the

@@ -80,6 +80,7 @@ void TViewWindow::ForgetDrawing() {
   drawing_unrecorded_.reset();
   unrecorded_.reset();
   triangles_.Cleared(drawing_.FineOptions().Background.value_or(quorvane::Background));
+  Repaint();
 }
 
 namespace {

@@ -38,8 +38,8 @@ class TViewWindow : public QWidget, public quorvane::IViewWindow {
   void BeginDrawing(const quorvane::TPanelTexts& texts, bool build_up);
   void EndDrawing();
   // After a drawing that ran out of memory, which leaves the picture
-  // cleared: the window forgets that drawing's triangles too, so that a file
-  // saved then is the cleared picture the window shows.
+  // cleared: the window shows the cleared picture and forgets that
+  // drawing's triangles, so that a file saved then is what it shows.
   void ForgetDrawing();
   // The triangles of the picture as it stands, for the vector and large
   // pictures; before the first drawing, none on white.

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -268,6 +268,7 @@ TEST_F(RenderTest, UsageErrorsExitWithStatus2AndTheHelp) {
 // An allocation that fails (within a limit of the address space) is said in
 // words, with its own status, naming what could not be done: a scene with a
 // formula of 8 million characters to read, or to record for the drawing.
+// No file is written, not even a frame.
 TEST_F(RenderTest, BeyondTheMemoryIsStatus4) {
   if (!MemoryLimitsWork) GTEST_SKIP() << "a sanitizer build needs all the address space";
   std::string formula;
@@ -287,11 +288,13 @@ TEST_F(RenderTest, BeyondTheMemoryIsStatus4) {
     SCOPED_TRACE(c.what);
     ToolSetup setup;
     setup.memory_limit = c.limit;
-    const ToolRun run =
-        RunTool(Render, {"--scene", Path("big.quorvane"), "-o", Path("big.png")}, setup);
+    const ToolRun run = RunTool(
+        Render, {"--scene", Path("big.quorvane"), "-o", Path("big.png"), "--frames", Path("big")},
+        setup);
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.err, "quorvane-render: " + c.what + " needs more memory than is available\n");
     EXPECT_FALSE(std::filesystem::exists(Path("big.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("big") + "/frame-001.png"));
   }
 }
 
