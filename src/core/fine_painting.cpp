@@ -596,6 +596,7 @@ class TFinePainter {
     TChannelPlanes planes;
     for (int32_t b = 0; b < count; ++b) {
       facets_.Prefetch(top - b - kPrefetchAhead);
+      if (p_.Look) p_.Look->Prefetch(top - b - kPrefetchAhead);
       try {
         WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
       } catch (const FloatFault&) {
@@ -743,6 +744,7 @@ class TFinePainter {
       // With a sink, made here, by the worker that fills it in.
       TWorkedFacet& w = worked_ ? *::new (static_cast<void*>(worked_ + b)) TWorkedFacet : local;
       facets_.Prefetch(top - b - kPrefetchAhead);
+      if (p_.Look) p_.Look->Prefetch(top - b - kPrefetchAhead);
       try {
         WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
       } catch (const FloatFault&) {

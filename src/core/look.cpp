@@ -345,6 +345,16 @@ bool TSurfaceLook::FacetCorners(int32_t i, std::array<int32_t, 4>& corners) cons
   return true;
 }
 
+void TSurfaceLook::Prefetch(int32_t i) const {
+  std::array<int32_t, 4> at;
+  if (!smooth_ || !FacetCorners(i, at)) return;
+  // K0 and K1 stand side by side, as do K3 and K2 a row of corners on.
+  for (const int32_t c : {at[0], at[3]}) {
+    __builtin_prefetch(&corner_lit_[static_cast<std::size_t>(c)]);
+    __builtin_prefetch(&corner_lit_[static_cast<std::size_t>(c) + 1]);
+  }
+}
+
 std::array<int32_t, 4> TSurfaceLook::CornersOfPlace(int32_t p) const {
   const int32_t columns = strip_length_ + 1;
   const int32_t first = (p / strip_length_) * columns + p % strip_length_;

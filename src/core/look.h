@@ -77,6 +77,9 @@ class TSurfaceLook {
   // colour.
   std::array<TLevels, 4> CornerColours(int32_t i, const TFacet& facet, bool front,
                                        TRgb shaded) const;
+  // Asks for the smooth colours at facet i's corners ahead of CornerColours,
+  // when there are any: a painting in depth order reads them at random.
+  void Prefetch(int32_t i) const;
 
  private:
   // Whether what the corners were worked out from last is what a Prepare
