@@ -418,7 +418,7 @@ class TTriangleBins {
     explicit TCursor(const TPage* page) : page_(page) {
       if (!page) return;
       const auto* bytes = reinterpret_cast<const char*>(page);
-      for (std::size_t line = 0; line < sizeof(TPage); line += 64) __builtin_prefetch(bytes + line);
+      for (std::size_t line = 0; line < kAhead + 128; line += 64) __builtin_prefetch(bytes + line);
     }
     const TFillTriangle* Triangle() const {
       return page_ ? reinterpret_cast<const TFillTriangle*>(page_->Bytes + at_) : nullptr;
