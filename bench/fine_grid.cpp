@@ -185,8 +185,11 @@ void BM_FineSort(benchmark::State& state) {
   store.SetRoom(made.Room());
   quorvane::BuildGridMesh(made, drawing.Draw3D(), form, formulas, stats, threads);
   const int32_t n = made.Size();
-  store.Resize(n);
-  for (int32_t k = 0; k < n; ++k) store[k] = made[k];
+  const auto copy_made = [&] {
+    store.ClearAnew();
+    for (int32_t k = 0; k < n; ++k) store.Append(made.Facet(k));
+  };
+  copy_made();
   quorvane::TFacetOrder order;
   quorvane::TPoint3D eye = drawing.Draw3D().Eye;
   bool turned = false;
@@ -199,7 +202,7 @@ void BM_FineSort(benchmark::State& state) {
       state.ResumeTiming();
     } else {
       state.PauseTiming();
-      for (int32_t k = 0; k < n; ++k) store[k] = made[k];
+      copy_made();
       order.clear();
       state.ResumeTiming();
     }

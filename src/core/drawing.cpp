@@ -80,7 +80,9 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
     v.RStep = FDiv(FSub(v.R2, v.R1), static_cast<double>(fine_.GridR));
     v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(fine_.GridS));
   });
-  facets_.SetRoom(FacetRoom(fine_, build_up));
+  // A grid other than the designed one is held compact, whatever its size.
+  const int32_t room = FacetRoom(fine_, build_up);
+  facets_.SetRoom(room, room > 0);
   places_.clear();
   if (LookNeedsGrid(fine_)) strip_length_ = StripLength(v, facets_.Room());
   if (fine_.Depth == TDepthMode::Pixel)

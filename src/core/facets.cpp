@@ -20,33 +20,61 @@ namespace quorvane {
 static_assert(std::is_trivially_copyable_v<TFacet> && std::is_trivially_destructible_v<TFacet>,
               "the store is raw zeroed memory");
 
+static_assert(sizeof(TFacetCorners) == 24 && std::is_trivially_copyable_v<TFacetCorners>,
+              "a compact facet is its depth and four points' places");
+
 namespace {
 
-// Zeroed room for n facets: the designed store in small pages, any other in
-// huge ones.
+// Zeroed room for n facets: the designed store in small pages.
 TPageBlock FacetBlock(int32_t n) {
-  return TPageBlock(static_cast<std::size_t>(n) * sizeof(TFacet), n == TFacetStore::Capacity
-                                                                      ? TPageBlock::TPages::Small
-                                                                      : TPageBlock::TPages::Huge);
+  return TPageBlock(static_cast<std::size_t>(n) * sizeof(TFacet), TPageBlock::TPages::Small);
 }
+
+// A compact store's points for a room: four a facet, for facets that share
+// no corner.
+int64_t PointRoom(int32_t room) { return 4 * int64_t{room}; }
 
 }  // namespace
 
 TFacetStore::TFacetStore()
     : block_(FacetBlock(Capacity)), facets_(reinterpret_cast<TFacet*>(block_.Data())) {}
 
-void TFacetStore::SetRoom(int32_t facets) {
+void TFacetStore::SetRoom(int32_t facets, bool compact) {
   const int32_t room = std::max(Capacity, facets);
-  if (room == room_) return;
+  compact = compact || room > Capacity;
+  if (room == room_ && compact == Compact()) return;
   block_ = TPageBlock();
+  point_block_ = TPageBlock();
   facets_ = nullptr;
+  records_ = nullptr;
+  points_ = nullptr;
   size_ = 0;
+  points_used_.store(0, std::memory_order_relaxed);
   ForgetPlaces();
   try {
-    block_ = FacetBlock(room);
+    if (!compact) {
+      block_ = FacetBlock(room);
+      facets_ = reinterpret_cast<TFacet*>(block_.Data());
+    } else {
+      // Beyond the designed room in huge pages, since the grid's mesh
+      // writes nearly all of it; within it, where a small grid may use a
+      // little of it, in small ones.
+      const int64_t points = PointRoom(room);
+      const TPageBlock::TPages pages =
+          room > Capacity ? TPageBlock::TPages::Huge : TPageBlock::TPages::Small;
+      block_ = TPageBlock(static_cast<std::size_t>(room) * sizeof(TFacetCorners), pages);
+      point_block_ = TPageBlock(static_cast<std::size_t>(points) * sizeof(TPoint3D), pages);
+      records_ = reinterpret_cast<TFacetCorners*>(block_.Data());
+      points_ = reinterpret_cast<TPoint3D*>(point_block_.Data());
+      point_room_ = points;
+    }
     room_ = room;
   } catch (const std::bad_alloc&) {
     // Without the room asked for, the store keeps the designed room.
+    block_ = TPageBlock();
+    point_block_ = TPageBlock();
+    records_ = nullptr;
+    points_ = nullptr;
     try {
       block_ = FacetBlock(Capacity);
     } catch (const std::bad_alloc&) {
@@ -57,7 +85,6 @@ void TFacetStore::SetRoom(int32_t facets) {
     ForgetPlaces();
     throw;
   }
-  facets_ = reinterpret_cast<TFacet*>(block_.Data());
 }
 
 void TFacetStore::ReleaseSortBuffers() {
@@ -105,8 +132,14 @@ void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads) {
   RunWorkers(workers, [&](int32_t w) {
     const TWorkerPart part = WorkerPart(n, w, workers);
     for (int64_t k = part.Begin; k < part.End; ++k) {
-      TFacet& f = in_memory ? facets.facets_[k] : facets[static_cast<int32_t>(k)];
-      f.Depth = FacetDepth(eye, f.Corners[0]);
+      const int32_t m = in_memory ? static_cast<int32_t>(k) : facets.Place(static_cast<int32_t>(k));
+      if (facets.Compact()) {
+        TFacetCorners& r = facets.records_[m];
+        r.Depth = FacetDepth(eye, facets.points_[r.Corner[0]]);
+      } else {
+        TFacet& f = facets.facets_[m];
+        f.Depth = FacetDepth(eye, f.Corners[0]);
+      }
     }
   });
 }
@@ -190,8 +223,14 @@ void AddStrip(TFacetStore& facets, const TDraw3D& v, TCalculForm& c, TSurfaceFor
   while (!facets.Full()) {
     const double s_before = c.S;
     // Made in place: a fault leaves it unheld, behind the facets held.
-    MakeMeshFacet(facets.Next(), v, c, formulas);
-    facets.Append();
+    if (facets.Compact()) [[unlikely]] {
+      TFacet f;
+      MakeMeshFacet(f, v, c, formulas);
+      facets.Append(f);
+    } else {
+      MakeMeshFacet(facets.Next(), v, c, formulas);
+      facets.Append();
+    }
     c.R = FSub(c.R, v.RStep);
     c.S = FAdd(c.S, v.SStep);
     // A zero or negative step, or one that rounding absorbs, would never take
@@ -428,11 +467,12 @@ bool SortSpreadKeys(TFacetSortKeys& keys, TFacetSortKeys& scratch, TBitsRange ra
 // Moves facet keys[k].From to k for every k: each cycle of the arrangement
 // is followed once with one facet held aside, so every facet is copied
 // once; a placed key names itself.
-void PlaceSorted(TFacet* f, TFacetSortKeys& keys) {
+template <class TRecord>
+void PlaceSorted(TRecord* f, TFacetSortKeys& keys) {
   const int32_t n = static_cast<int32_t>(keys.size());
   for (int32_t start = 0; start < n; ++start) {
     if (keys[start].From == start) continue;
-    const TFacet held = f[start];
+    const TRecord held = f[start];
     int32_t to = start;
     for (;;) {
       const int32_t from = keys[to].From;
@@ -454,7 +494,8 @@ void PlaceSorted(TFacet* f, TFacetSortKeys& keys) {
 // asks for the facets of a step a few ahead: the moves wait on memory
 // together rather than one after the other, as PlaceSorted's must, which is
 // the faster for a store that does not fit in the processor's caches.
-void PlaceSortedAhead(TFacet* f, TFacetSortKeys& keys) {
+template <class TRecord>
+void PlaceSortedAhead(TRecord* f, TFacetSortKeys& keys) {
   const int32_t n = static_cast<int32_t>(keys.size());
   // Following a cycle reads one place after another at random: from a
   // quarter of the keys' bytes, more of them in the processor's caches.
@@ -476,14 +517,14 @@ void PlaceSortedAhead(TFacet* f, TFacetSortKeys& keys) {
     return at < 0 ? ~at : at;
   };
   constexpr int64_t kAhead = 8;
-  TFacet held;
+  TRecord held;
   for (int64_t k = 0; k < steps; ++k) {
     if (k + kAhead < steps) {
       const char* ahead = reinterpret_cast<const char*>(&f[place(k + kAhead)]);
       __builtin_prefetch(ahead, 1);
-      __builtin_prefetch(ahead + sizeof(TFacet) - 1, 1);
+      __builtin_prefetch(ahead + sizeof(TRecord) - 1, 1);
     }
-    TFacet& to = f[place(k)];
+    TRecord& to = f[place(k)];
     if (walk[static_cast<std::size_t>(k)] < 0) held = to;
     const bool goes_on = k + 1 < steps && walk[static_cast<std::size_t>(k) + 1] >= 0;
     to = goes_on ? f[walk[static_cast<std::size_t>(k) + 1]] : held;
@@ -500,10 +541,16 @@ void TFacetStore::Settle() const {
   if (placed_ == 0) return;
   TFacetSortKeys keys(static_cast<std::size_t>(placed_));
   for (int32_t k = 0; k < placed_; ++k) keys[k] = {0.0, places_[static_cast<std::size_t>(k)]};
-  if (placed_ >= kWalkFrom)
-    PlaceSortedAhead(facets_, keys);
-  else
+  if (placed_ >= kWalkFrom) {
+    if (Compact())
+      PlaceSortedAhead(records_, keys);
+    else
+      PlaceSortedAhead(facets_, keys);
+  } else if (Compact()) {
+    PlaceSorted(records_, keys);
+  } else {
     PlaceSorted(facets_, keys);
+  }
   decltype(places_)().swap(places_);
   placed_ = 0;
 }
@@ -551,7 +598,7 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
       TBitsRange range;
       for (int64_t k = part.Begin; k < part.End; ++k) {
         const auto m = static_cast<int32_t>(k);
-        const double depth = facets[lo + (place_of.empty() ? m : place_of[k])].Depth;
+        const double depth = facets.DepthOf(lo + (place_of.empty() ? m : place_of[k]));
         keys[k] = {depth, m};
         if (spread) range.Take(OrderedBits(depth));
       }
@@ -603,7 +650,10 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
     });
   }
   if (n < kWalkFrom) {
-    PlaceSorted(facets.facets_ + lo, keys);
+    if (facets.Compact())
+      PlaceSorted(facets.records_ + lo, keys);
+    else
+      PlaceSorted(facets.facets_ + lo, keys);
     if (made_order) made_order->swap(made);
     return;
   }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,13 @@ struct TFacet {
   double Depth = 0.0;
 };
 
+// A facet of a store that holds each of its corners once: its depth and
+// where its four corners stand among the store's points.
+struct TFacetCorners {
+  double Depth;
+  std::array<int32_t, 4> Corner;
+};
+
 // What the depth sort orders: a facet's depth and where the facet stood.
 struct TFacetSortKey {
   double Depth;
@@ -45,7 +54,14 @@ using TFacetOrder = std::vector<int32_t, THugePageAllocator<int32_t>>;
 // facets in it. Its 5 MB come zeroed from calloc (an all-zero TFacet is a
 // default one), so a program that draws a few thousand facets never touches
 // the rest of it. A finer grid than the designed one makes room for its own
-// facets beyond Capacity, in huge pages: its mesh writes the whole room.
+// facets beyond Capacity, in huge pages, and holds them compact: each facet
+// as its depth and the places of its four corners among the store's points
+// (24 bytes), a grid corner that facets share held once. Points are taken
+// in turn and never taken again until the store is cleared anew, so facets
+// may move in memory, and facets held again after Clear() keep theirs.
+// Such a store is read by Read(), Facet(), DepthOf(), begin() and end(),
+// and written by Append() and the grid's mesh; operator[], Next() and
+// Memory() are the designed store's alone.
 // A sort of many facets leaves them where they stand in memory and notes
 // where each stands instead: every facet read or written by its index is
 // the one the sort put there, and the store's bytes (begin(), end()) are
@@ -59,9 +75,12 @@ class TFacetStore {
   TFacetStore();
   // How many facets fit: where a drawing finds the store full.
   int32_t Room() const { return room_; }
-  // Gives the store room for max(Capacity, facets) facets, all zero; the
-  // facets held are lost (Size() becomes 0) when the room changes.
-  void SetRoom(int32_t facets);
+  // Gives the store room for max(Capacity, facets) facets, all zero, held
+  // compact or as the designed store holds them (always compact beyond
+  // Capacity); the facets held are lost (Size() becomes 0) when the room
+  // changes.
+  void SetRoom(int32_t facets, bool compact);
+  void SetRoom(int32_t facets) { SetRoom(facets, facets > Capacity); }
   TFacetStore(const TFacetStore&) = delete;
   TFacetStore& operator=(const TFacetStore&) = delete;
 
@@ -70,26 +89,39 @@ class TFacetStore {
   // has their memory; a build-up's sorts keep them.
   void ReleaseSortBuffers();
 
+  // Whether the facets are held as depths and corner places.
+  bool Compact() const { return records_ != nullptr; }
+  // How many points a compact store's facets have taken since it was last
+  // cleared anew: its facets' distinct corners.
+  int64_t Points() const { return points_used_.load(std::memory_order_relaxed); }
   // The number of facets held: where the next one goes.
   int32_t Size() const { return size_; }
   bool Full() const { return size_ >= room_; }
-  // Forgets every facet; their memory keeps what it held, in their order.
+  // Forgets every facet; their memory keeps what it held, in their order
+  // (facets held again by Resize() are those it held).
   void Clear() { size_ = 0; }
   // Forgets every facet and the order a sort left them in: a new mesh is
-  // made in the memory as it stands.
+  // made in the memory as it stands, a compact store's points taken from
+  // the first again.
   void ClearAnew() {
     size_ = 0;
+    points_used_.store(0, std::memory_order_relaxed);
     ForgetPlaces();
   }
   // Stores the facet behind the last one; the store must not be full.
   void Append(const TFacet& facet) {
-    Next() = facet;
-    Append();
+    CheckIndex(size_, room_);
+    if (Compact())
+      PutOwnCorners(Place(size_), facet);
+    else
+      facets_[Place(size_)] = facet;
+    ++size_;
   }
-  // The place behind the last facet, where the next one is made in place;
-  // Append() then holds it. The store must not be full.
+  // The designed store's place behind the last facet, where the next one is
+  // made in place; Append() then holds it. The store must not be full.
   TFacet& Next() {
     CheckIndex(size_, room_);
+    CheckFull();
     return facets_[Place(size_)];
   }
   void Append() {
@@ -102,40 +134,110 @@ class TFacetStore {
     if (size > 0) CheckIndex(size - 1, room_);
     size_ = size;
   }
-  // Facet i of the Size() held.
+  // Facet i of the Size() held, in the designed store.
   TFacet& operator[](int32_t i) {
     CheckIndex(i, size_);
+    CheckFull();
     return facets_[Place(i)];
   }
   const TFacet& operator[](int32_t i) const {
     CheckIndex(i, size_);
+    CheckFull();
     return facets_[Place(i)];
+  }
+  // Facet i of the Size() held, in either store.
+  TFacet Facet(int32_t i) const {
+    CheckIndex(i, size_);
+    return FacetAt(Place(i));
+  }
+  // Facet i of the Size() held: in the designed store where it stands, in
+  // a compact one put together in aside.
+  const TFacet& Read(int32_t i, TFacet& aside) const {
+    CheckIndex(i, size_);
+    const int32_t m = Place(i);
+    if (Compact()) [[unlikely]] {
+      aside = FacetAt(m);
+      return aside;
+    }
+    return facets_[m];
+  }
+  // Facet i's depth.
+  double DepthOf(int32_t i) const {
+    CheckIndex(i, size_);
+    return DepthAt(Place(i));
   }
   // Asks for facet i's memory ahead of reading it, when i is held: after a
   // sort that left the facets where they stood, reading them in their order
-  // goes about memory at random.
+  // goes about memory at random. A compact facet's corners are asked for by
+  // PrefetchCorners(i), once its own memory has come.
   void Prefetch(int32_t i) const {
     if (i < 0 || i >= size_) return;
-    const char* at = reinterpret_cast<const char*>(facets_ + Place(i));
-#if defined(__x86_64__)
-    // GCC drops a __builtin_prefetch of an address read under a condition.
-    asm volatile("prefetcht0 %0" : : "m"(*at));
-    asm volatile("prefetcht0 %0" : : "m"(at[sizeof(TFacet) / 2]));
-    asm volatile("prefetcht0 %0" : : "m"(at[sizeof(TFacet) - 1]));
-#else
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + sizeof(TFacet) / 2);
-    __builtin_prefetch(at + sizeof(TFacet) - 1);
-#endif
+    if (Compact()) {
+      PrefetchBytes(records_ + Place(i), sizeof(TFacetCorners));
+      return;
+    }
+    PrefetchBytes(facets_ + Place(i), sizeof(TFacet));
   }
-  // The facets held, in their order: after a sort that left them where they
-  // stood, they are first moved to their places (on the calling thread, so
-  // never while other threads read the store).
-  const TFacet* begin() const {
+  void PrefetchCorners(int32_t i) const {
+    if (!Compact() || i < 0 || i >= size_) return;
+    for (const int32_t c : records_[Place(i)].Corner) PrefetchBytes(points_ + c, sizeof(TPoint3D));
+  }
+
+  // The facets held, in their order, as values: after a sort that left them
+  // where they stood, they are first moved to their places (on the calling
+  // thread, so never while other threads read the store).
+  class TIterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = TFacet;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = TFacet;
+    TIterator(const TFacetStore* store, int32_t at) : store_(store), at_(at) {}
+    TFacet operator*() const { return store_->FacetAt(at_); }
+    TIterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const TIterator& other) const { return at_ == other.at_; }
+    bool operator!=(const TIterator& other) const { return at_ != other.at_; }
+
+   private:
+    const TFacetStore* store_;
+    int32_t at_;
+  };
+  TIterator begin() const {
+    Settle();
+    return {this, 0};
+  }
+  TIterator end() const { return {this, size_}; }
+  // The designed store's memory, its facets settled in their order: behind
+  // the last held stands the one a fault ended halfway.
+  const TFacet* Memory() const {
+    CheckFull();
     Settle();
     return facets_;
   }
-  const TFacet* end() const { return begin() + size_; }
+
+  // For the grid's mesh of a compact store: count points, from the returned
+  // place on. Safe on several threads. Between two ClearAnew()s a store's
+  // facets may take four points each of its room: more ends the program,
+  // a fault of its caller.
+  int32_t TakePoints(int32_t count) {
+    const int64_t first = points_used_.fetch_add(count, std::memory_order_relaxed);
+    if (first + count > point_room_) [[unlikely]] {
+      std::fprintf(stderr, "facet store: no points left\n");
+      std::abort();
+    }
+    return static_cast<int32_t>(first);
+  }
+  // For the grid's mesh: writes facet n, its corner c standing at point
+  // at[c], written here when bit c of own is set (another facet writes a
+  // shared one). The designed store takes the facet whole.
+  void PutGridFacet(int32_t n, const TFacet& facet, const std::array<int32_t, 4>& at,
+                    unsigned own) {
+    PutAt(Place(n), facet, at, own);
+  }
 
  private:
   friend void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
@@ -143,11 +245,57 @@ class TFacetStore {
   friend void SetFacetDepths(TFacetStore& facets, const TPoint3D& eye, int32_t threads);
   // Where in memory facet i stands.
   int32_t Place(int32_t i) const { return i < placed_ ? places_[static_cast<std::size_t>(i)] : i; }
+  TFacet FacetAt(int32_t m) const {
+    if (!Compact()) return facets_[m];
+    const TFacetCorners& r = records_[m];
+    TFacet f;
+    for (std::size_t c = 0; c < 4; ++c) f.Corners[c] = points_[r.Corner[c]];
+    f.Depth = r.Depth;
+    return f;
+  }
+  double DepthAt(int32_t m) const { return Compact() ? records_[m].Depth : facets_[m].Depth; }
+  void PutAt(int32_t m, const TFacet& facet, const std::array<int32_t, 4>& at, unsigned own) {
+    if (!Compact()) {
+      facets_[m] = facet;
+      return;
+    }
+    TFacetCorners& r = records_[m];
+    r.Depth = facet.Depth;
+    r.Corner = at;
+    for (std::size_t c = 0; c < 4; ++c)
+      if ((own >> c) & 1U) points_[at[c]] = facet.Corners[c];
+  }
+  // Writes facet at memory place m with four points of its own.
+  void PutOwnCorners(int32_t m, const TFacet& facet) {
+    const int32_t p = TakePoints(4);
+    PutAt(m, facet, {p, p + 1, p + 2, p + 3}, 0xFU);
+  }
+  static void PrefetchBytes(const void* p, std::size_t size) {
+    const char* at = static_cast<const char*>(p);
+#if defined(__x86_64__)
+    // GCC drops a __builtin_prefetch of an address read under a condition.
+    asm volatile("prefetcht0 %0" : : "m"(*at));
+    asm volatile("prefetcht0 %0" : : "m"(at[size / 2]));
+    asm volatile("prefetcht0 %0" : : "m"(at[size - 1]));
+#else
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + size / 2);
+    __builtin_prefetch(at + size - 1);
+#endif
+  }
   // Moves the facets a sort left where they stood to their places.
   void Settle() const;
   void ForgetPlaces() {
     decltype(places_)().swap(places_);
     placed_ = 0;
+  }
+  void CheckFull() const {
+#ifdef QUORVANE_CHECKED_INDEX
+    if (Compact()) [[unlikely]] {
+      std::fprintf(stderr, "facet store: a compact store read as the designed one\n");
+      std::abort();
+    }
+#endif
   }
   static void CheckIndex([[maybe_unused]] int32_t i, [[maybe_unused]] int32_t bound) {
 #ifdef QUORVANE_CHECKED_INDEX
@@ -158,7 +306,13 @@ class TFacetStore {
 #endif
   }
   TPageBlock block_;
-  TFacet* facets_ = nullptr;  // the block's bytes
+  TFacet* facets_ = nullptr;  // the block's bytes, in the designed store
+  // A compact store's facets and their points.
+  TPageBlock point_block_;
+  TFacetCorners* records_ = nullptr;
+  TPoint3D* points_ = nullptr;
+  int64_t point_room_ = 0;
+  std::atomic<int64_t> points_used_{0};
   int32_t room_ = Capacity;
   int32_t size_ = 0;
   // The sort's keys and their second buffer, kept so that the sorts of a

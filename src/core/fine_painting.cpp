@@ -571,6 +571,14 @@ class TFinePainter {
   }
   int32_t Blocks() const { return (v_.Picture.Height() + (1 << kBlockShift) - 1) >> kBlockShift; }
   TRows AllRows() const { return {0, v_.Picture.Height() - 1}; }
+  // Asks for the memory of the facets a few ahead of facet i in the
+  // painting's order (downwards): a compact facet's own bytes twice as far
+  // ahead as its corners, which it names; and the look's colours of them.
+  void Prefetch(int32_t i) const {
+    facets_.Prefetch(i - 2 * kPrefetchAhead);
+    facets_.PrefetchCorners(i - kPrefetchAhead);
+    if (p_.Look) p_.Look->Prefetch(i - kPrefetchAhead);
+  }
 
   // Counts and hands to the sink one triangle as PaintFacets does; returns
   // whether it is filled.
@@ -591,14 +599,14 @@ class TFinePainter {
     TFacetShader shader(v_);
     TRowFiller& filler = Worker(0).Filler;
     const TRows all = AllRows();
+    TFacet aside;
     TWorkedFacet w;
     TFillTriangle t;
     TChannelPlanes planes;
     for (int32_t b = 0; b < count; ++b) {
-      facets_.Prefetch(top - b - kPrefetchAhead);
-      if (p_.Look) p_.Look->Prefetch(top - b - kPrefetchAhead);
+      Prefetch(top - b);
       try {
-        WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
+        WorkOutFacet(v_, shader, p_.Look, top - b, facets_.Read(top - b, aside), w);
       } catch (const FloatFault&) {
         return b;  // the caller paints this facet step by step
       }
@@ -737,16 +745,16 @@ class TFinePainter {
   // steps fault.
   int32_t WorkOutAndBin(int32_t top, int32_t begin, int32_t end, TTriangleBins& bins) {
     TFacetShader shader(v_);
+    TFacet aside;
     TWorkedFacet local;
     TFillTriangle t;
     TChannelPlanes planes;
     for (int32_t b = begin; b < end; ++b) {
       // With a sink, made here, by the worker that fills it in.
       TWorkedFacet& w = worked_ ? *::new (static_cast<void*>(worked_ + b)) TWorkedFacet : local;
-      facets_.Prefetch(top - b - kPrefetchAhead);
-      if (p_.Look) p_.Look->Prefetch(top - b - kPrefetchAhead);
+      Prefetch(top - b);
       try {
-        WorkOutFacet(v_, shader, p_.Look, top - b, facets_[top - b], w);
+        WorkOutFacet(v_, shader, p_.Look, top - b, facets_.Read(top - b, aside), w);
       } catch (const FloatFault&) {
         return b;  // the caller paints this facet step by step
       }
@@ -797,7 +805,8 @@ class TFinePainter {
   // The facet that faults, step by step as PaintFacets paints it, and its
   // fault placed in the step as there.
   void PaintFaultingFacet(int32_t index) {
-    const TFacet& f = facets_[index];
+    TFacet aside;
+    const TFacet& f = facets_.Read(index, aside);
     const auto& k = f.Corners;
     TWorkedFacet w;
     TFacetShader shader(v_);

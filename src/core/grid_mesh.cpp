@@ -179,9 +179,11 @@ struct TPlacedReport {
 // variables and recordings, stopping at its first fault or at stop.
 class TMeshWorker {
  public:
+  // In a compact store, facet k of the plan's corner 2 stands at point
+  // corner_twos + k.
   TMeshWorker(const TDraw3D& v, const TCalculForm& form, const TSurfaceFormulas& formulas,
-              TFacetStore& store)
-      : v_(v), form_(form), store_(store) {
+              TFacetStore& store, int32_t corner_twos)
+      : v_(v), form_(form), store_(store), corner_twos_(corner_twos) {
     for (std::size_t i = 0; i < 3; ++i) {
       formulas_[i].KeepPartsOnS();
       formulas_[i].SetText(formulas.Text(i));
@@ -193,6 +195,9 @@ class TMeshWorker {
     // The facets of a strip: every strip but a last one the store cut short
     // makes as many, for each runs s through the same steps.
     strip_ = plan.StripFirsts.size() > 1 ? static_cast<int32_t>(plan.StripLength) : 0;
+    // Room for the facets of a strip and this one: the facet one strip
+    // before is still there when this one is made.
+    made_.resize(static_cast<std::size_t>(std::max(strip_, 1)) + 1);
     try {
       // Facet k is facet i of strip j.
       int64_t j = begin / plan.StripLength, i = begin - j * plan.StripLength;
@@ -213,6 +218,8 @@ class TMeshWorker {
   const std::array<TPlacedReport, 3>& Reports() const { return reports_; }
 
  private:
+  int32_t CornerTwo(int64_t k) const { return corner_twos_ + static_cast<int32_t>(k); }
+
   // Whether the step at place `at` comes before the plan's fault, noting
   // where the worker is.
   bool Reach(const TMeshPlan& plan, int64_t at) {
@@ -249,35 +256,53 @@ class TMeshWorker {
   // comes first. Facet n's corner 0 is usually the facet before's corner 1,
   // its corner 3 that facet's corner 2, its corners 0 and 1 the corners 3
   // and 2 of the facet one strip before, so most facets evaluate one corner.
-  // Facet k of the plan, facet i of strip j.
+  // Facet k of the plan, facet i of strip j. The facet is made aside and
+  // written to the store once all its steps are done: a facet that faults
+  // is not held.
+  // In a compact store a corner at the R and S of the facet before's corner
+  // 2, or of the facet one strip before's, is that point, whichever worker
+  // makes it (that facet is made, and its point written, before the store
+  // holds this one); a corner 0 taken from the facet before or the one a
+  // strip before, made by this worker, stands where that corner stands;
+  // every other corner is the facet's own.
   void MakeFacet(const TMeshPlan& plan, int32_t first, int64_t k, int64_t j, int64_t i) {
     const int32_t n = first + static_cast<int32_t>(k);
     const int64_t base = n * kSteps;
-    TFacet& f = store_[n];
     const bool has_before = k > begin_, has_up = strip_ > 0 && k - strip_ >= begin_;
     // The facet before's keys are those of the last facet made.
     const TCornerKeys before = has_before ? keys_ : TCornerKeys{};
     keys_ = CornerKeys(plan.Start(j, i));
     const TCornerKeys& keys = keys_;
     const TCornerKeys up = has_up ? CornerKeys(plan.Start(j - 1, i)) : TCornerKeys{};
-    const TFacet* before_facet = has_before ? &store_[n - 1] : nullptr;
-    const TFacet* up_facet = has_up ? &store_[n - strip_] : nullptr;
+    // The facets this worker made last, a strip of them and one more.
+    const auto ring = static_cast<int64_t>(made_.size());
+    const TMade* before_facet =
+        has_before ? &made_[static_cast<std::size_t>((k - 1) % ring)] : nullptr;
+    const TMade* up_facet =
+        has_up ? &made_[static_cast<std::size_t>((k - strip_) % ring)] : nullptr;
+    TMade& made = made_[static_cast<std::size_t>(k % ring)];
+    TFacet& f = made.Facet;
+    std::array<int32_t, 4>& at = made.At;
+    unsigned own = 0;
     // Corner c of this facet from corner c_before of the facet before or
     // c_up of the facet one strip before, when either stands at its R and S.
-    const auto corner = [&](int c, int c_before, int c_up, int64_t at) {
+    const auto corner = [&](int c, int c_before, int c_up, int64_t at_step) {
       if (c_before >= 0 && has_before && keys.Same(c, before, c_before)) {
-        if (!Reach(plan, at + 2)) return false;
-        f.Corners[c] = before_facet->Corners[c_before];
+        if (!Reach(plan, at_step + 2)) return false;
+        f.Corners[c] = before_facet->Facet.Corners[c_before];
+        at[c] = before_facet->At[c_before];
         return true;
       }
       if (c_up >= 0 && has_up && keys.Same(c, up, c_up)) {
-        if (!Reach(plan, at + 2)) return false;
-        f.Corners[c] = up_facet->Corners[c_up];
+        if (!Reach(plan, at_step + 2)) return false;
+        f.Corners[c] = up_facet->Facet.Corners[c_up];
+        at[c] = up_facet->At[c_up];
         return true;
       }
       form_.R = keys.R[c];
       form_.S = keys.S[c];
-      return EvaluateCorner(plan, at, f.Corners[c]);
+      at[c] = -1;
+      return EvaluateCorner(plan, at_step, f.Corners[c]);
     };
     if (!corner(0, 1, 3, base + kCorner0)) return;
     if (!Reach(plan, base + kDepth)) return;
@@ -289,7 +314,29 @@ class TMeshWorker {
     if (!Reach(plan, base + kR1)) return;
     if (!corner(2, -1, -1, base + kCorner2)) return;
     if (!Reach(plan, base + kS2)) return;
-    corner(3, 2, -1, base + kCorner3);
+    if (!corner(3, 2, -1, base + kCorner3)) return;
+    if (store_.Compact()) {
+      at[2] = CornerTwo(k);
+      own = 1U << 2;
+      // Corners 1 and 3 at the R and S of another facet's corner 2, made by
+      // another worker or by this one.
+      if (at[1] < 0 && k >= strip_ && strip_ > 0 &&
+          keys.Same(1, CornerKeys(plan.Start(j - 1, i)), 2))
+        at[1] = CornerTwo(k - strip_);
+      if (at[3] < 0 && k > 0) {
+        const TCornerKeys facet_before =
+            has_before ? before
+                       : CornerKeys(i > 0 ? plan.Start(j, i - 1)
+                                          : plan.Start(j - 1, plan.StripLength - 1));
+        if (keys.Same(3, facet_before, 2)) at[3] = CornerTwo(k - 1);
+      }
+      for (int c : {0, 1, 3})
+        if (at[static_cast<std::size_t>(c)] < 0) {
+          at[static_cast<std::size_t>(c)] = store_.TakePoints(1);
+          own |= 1U << c;
+        }
+    }
+    store_.PutGridFacet(n, f, at, own);
   }
 
   // The R and S of a facet's four corners, from its start as MakeMeshFacet
@@ -315,10 +362,17 @@ class TMeshWorker {
   TCalculForm form_;
   std::array<TFormula, 3> formulas_;
   TFacetStore& store_;
+  const int32_t corner_twos_;
   int64_t at_ = 0;
   int64_t begin_ = 0;  // the first facet of the plan this worker makes
   TCornerKeys keys_;   // the last facet's
   int32_t strip_ = 0;
+  // A facet made, and where its corners stand in a compact store.
+  struct TMade {
+    TFacet Facet;
+    std::array<int32_t, 4> At{};
+  };
+  std::vector<TMade> made_;
   std::exception_ptr fault_;
   std::array<TPlacedReport, 3> reports_;
 };
@@ -339,9 +393,11 @@ bool MakeStrips(TFacetStore& store, const TDraw3D& v, TCalculForm& form, TSurfac
   // counted when the mesh is done.
   store.Resize(first + static_cast<int32_t>(facets));
   const int32_t workers = WorkersFor(facets, 1024, threads);
+  // A compact store's points for the facets' corners 2, one after the other.
+  const int32_t corner_twos = store.Compact() ? store.TakePoints(static_cast<int32_t>(facets)) : 0;
   std::vector<std::unique_ptr<TMeshWorker>> parts;
   for (int32_t w = 0; w < workers; ++w)
-    parts.push_back(std::make_unique<TMeshWorker>(v, form, formulas, store));
+    parts.push_back(std::make_unique<TMeshWorker>(v, form, formulas, store, corner_twos));
   // The facets in a few more pieces than workers, each worker taking the
   // next piece not yet taken until none is left or it meets a fault: a
   // worker held up by the machine then leaves its pieces to the others. A

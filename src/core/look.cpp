@@ -182,13 +182,14 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     RunWorkers(facet_workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(held - from, w, facet_workers);
       TSpan span;
+      TFacet aside;
       for (auto i = static_cast<int32_t>(from + part.Begin); i < from + part.End; ++i) {
         if (!places.AsMade) {
           const int32_t p = places.Of[static_cast<std::size_t>(i)] - shift;
           if (p < 0) continue;
           span.Strips = std::max(span.Strips, p / length + 1);
         }
-        for (const TPoint3D& k : facets[i].Corners) {
+        for (const TPoint3D& k : facets.Read(i, aside).Corners) {
           span.Low = std::min(span.Low, k.z);
           span.High = std::max(span.High, k.z);
         }
@@ -241,7 +242,8 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     const int64_t p = int64_t{a} * length + b;
     const int64_t i = places.AsMade ? p + shift : cell_facet[static_cast<std::size_t>(p)];
     if (i < 0 || i >= held) return TCell{};
-    return CellOf(facets[static_cast<int32_t>(i)]);
+    TFacet aside;
+    return CellOf(facets.Read(static_cast<int32_t>(i), aside));
   };
 
   const int32_t columns = length + 1;

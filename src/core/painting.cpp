@@ -61,11 +61,13 @@ struct TFacetInPicture {
 int32_t WorkOutFacets(TFacetShader& shader, const TDraw3D& v, const TFacetStore& facets,
                       int32_t from, int32_t count, TFacetInPicture* out) {
   int32_t done = 0;
+  TFacet aside;
   try {
     for (; done < count; ++done) {
-      const auto& k = facets[from - done].Corners;
+      const TFacet& f = facets.Read(from - done, aside);
+      const auto& k = f.Corners;
       TFacetInPicture& p = out[done];
-      p.Colour = shader.Shade(facets[from - done]);
+      p.Colour = shader.Shade(f);
       const auto [c0, c1, c2] = v.ProjectTriangle(k[0], k[1], k[2]);
       p.Corners = {c0, c1, c2, v.ProjectCorner(k[3])};
     }
@@ -116,8 +118,10 @@ void PaintFacets(TDraw3D& v, const TFacetStore& facets, int32_t last, TDrawStats
     }
     i -= done;
     if (done == count) continue;
-    const auto& k = facets[i].Corners;
-    t.Colour = InFaultStep(TFaultStep::Shading, [&] { return shader.Shade(facets[i]); });
+    TFacet aside;
+    const TFacet& f = facets.Read(i, aside);
+    const auto& k = f.Corners;
+    t.Colour = InFaultStep(TFaultStep::Shading, [&] { return shader.Shade(f); });
     const auto [c0, c1, c2] =
         InFaultStep(TFaultStep::Projecting, [&] { return v.ProjectTriangle(k[0], k[1], k[2]); });
     fill(c0, c1, c2);
@@ -135,8 +139,9 @@ int64_t TrianglesInPicture(const TDraw3D& v, const TFacetStore& facets, int32_t 
                            int32_t last) {
   int64_t in_picture = 0;
   TFacetShader shader(v);
+  TFacet aside;
   for (int32_t i = first; i <= last; ++i) {
-    const TFacet& f = facets[i];
+    const TFacet& f = facets.Read(i, aside);
     shader.Shade(f);  // for the faults it raises; the colour is not needed
     const auto& k = f.Corners;
     // The two triangles as PaintFacets projects them.

@@ -133,7 +133,7 @@ TAgreement CompareWithRays(const TPanelTexts& panel, int32_t grid_r, int32_t gri
   const TDraw3D& v = f.drawing.Draw3D();
   std::vector<TRayTriangle> triangles;
   for (int32_t i = 0; i < f.drawing.Facets().Size(); ++i) {
-    const TFacet& facet = f.drawing.Facets()[i];
+    const TFacet facet = f.drawing.Facets().Facet(i);
     const TRgb colour = ShadeFacet(v, facet);
     for (const std::array<int, 3> c : {std::array{0, 1, 2}, std::array{2, 3, 0}}) {
       const auto p =

@@ -455,13 +455,15 @@ TEST(SortFacets, OnAnyThreadsAsOnOne) {
           ReferencePositions(std::vector<double>(depths.begin() + lo, depths.begin() + hi + 1));
       std::vector<int> positions;
       for (int32_t k = lo; k <= hi; ++k)
-        positions.push_back(static_cast<int>(one[k].Corners[0].x) - lo);
+        positions.push_back(static_cast<int>(one.Facet(k).Corners[0].x) - lo);
       ASSERT_EQ(positions, expected) << name << " " << lo << ".." << hi << " on one thread";
       for (const int32_t threads : {2, 3, 7, 15}) {
         TFacetStore many;
         fill(many, depths);
         SortFacets(many, lo, hi, threads);
-        ASSERT_EQ(std::memcmp(one.begin(), many.begin(), sizeof(TFacet) * n), 0)
+        const std::vector<TFacet> one_held = test::HeldFacets(one),
+                                  many_held = test::HeldFacets(many);
+        ASSERT_EQ(std::memcmp(one_held.data(), many_held.data(), sizeof(TFacet) * n), 0)
             << name << " " << lo << ".." << hi << " on " << threads << " threads";
       }
     }
@@ -497,9 +499,11 @@ TEST(SortFacets, FacetsLeftWhereTheyStandReadAsMoved) {
   };
   const auto same = [&](const std::string& step) {
     ASSERT_EQ(store.Size(), static_cast<int32_t>(moved.size())) << step;
-    for (int32_t k = 0; k < store.Size(); ++k)
-      ASSERT_EQ(std::memcmp(&store[k], &moved[static_cast<std::size_t>(k)], sizeof(TFacet)), 0)
+    for (int32_t k = 0; k < store.Size(); ++k) {
+      const TFacet f = store.Facet(k);
+      ASSERT_EQ(std::memcmp(&f, &moved[static_cast<std::size_t>(k)], sizeof(TFacet)), 0)
           << step << ": facet " << k;
+    }
   };
   append(30000);
   sort(0, 29999, 3);
@@ -521,14 +525,15 @@ TEST(SortFacets, FacetsLeftWhereTheyStandReadAsMoved) {
   sort(10, 500, 1);
   same("a part of few facets sorted after");
   sort(0, 49999, 4);
-  ASSERT_EQ(std::memcmp(store.begin(), moved.data(), sizeof(TFacet) * moved.size()), 0)
+  ASSERT_EQ(
+      std::memcmp(test::HeldFacets(store).data(), moved.data(), sizeof(TFacet) * moved.size()), 0)
       << "the bytes in their order";
   same("after the bytes were asked for");
   sort(0, 49999, 15);
   store.ClearAnew();
   store.Resize(50000);
   std::vector<double> stand;
-  for (int32_t k = 0; k < 50000; ++k) stand.push_back(store[k].Depth);
+  for (int32_t k = 0; k < 50000; ++k) stand.push_back(store.DepthOf(k));
   std::sort(stand.begin(), stand.end());
   std::vector<double> all;
   for (const TFacet& f : moved) all.push_back(f.Depth);

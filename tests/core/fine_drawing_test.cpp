@@ -82,7 +82,8 @@ TOutcome Outcome(const Fixture& f) {
   const TPicture& p = f.drawing.Picture();
   for (int32_t y = 0; y < p.Height(); ++y)
     o.Picture.insert(o.Picture.end(), p.ScanLine(y), p.ScanLine(y) + 3 * p.Width());
-  for (int32_t i = 0; i < f.drawing.Facets().Size(); ++i) o.Facets.push_back(f.drawing.Facets()[i]);
+  for (int32_t i = 0; i < f.drawing.Facets().Size(); ++i)
+    o.Facets.push_back(f.drawing.Facets().Facet(i));
   o.FacetCount = f.drawing.Facets().Size();
   o.Stats = f.drawing.Stats();
   o.Reports = f.drawing.Reports();
@@ -280,7 +281,9 @@ TEST(GridMesh, OverflowingStepsOfROrSAsTheDesignedMesh) {
                             ", s from " + ShortestDigits(c.s1) + " by " + ShortestDigits(c.ds);
     const auto make = [&](TFacetStore& store, TCalculForm& form, TSurfaceFormulas& formulas,
                           TDrawStats& stats, int32_t threads) -> std::optional<FloatFault> {
-      store.SetRoom(8000);
+      // The designed mesh in the designed store, the grid's in a compact one
+      // on an even number of threads.
+      store.SetRoom(8000, threads > 0 && threads % 2 == 0);
       formulas.SetTexts("sin(r)", "cos(s)", "sin(s)*cos(r)");
       formulas.Record();
       try {
@@ -320,10 +323,102 @@ TEST(GridMesh, OverflowingStepsOfROrSAsTheDesignedMesh) {
       EXPECT_EQ(BitCast<uint64_t>(form.R), BitCast<uint64_t>(designed_form.R)) << on;
       EXPECT_EQ(BitCast<uint64_t>(form.S), BitCast<uint64_t>(designed_form.S)) << on;
       ASSERT_EQ(store.Size(), designed_store.Size()) << on;
-      EXPECT_EQ(std::memcmp(store.begin(), designed_store.begin(),
-                            static_cast<std::size_t>(store.Size()) * sizeof(TFacet)),
-                0)
-          << on << ": the facets differ";
+      EXPECT_TRUE(test::SameFacets(store, designed_store)) << on << ": the facets differ";
+    }
+  }
+}
+
+// A compact store holds a corner once where the facets that meet there have
+// it at bit-equal parameters (r and s as the mesh's steps leave them), and
+// apart where they do not. With x = r and y = s every corner shows its
+// parameters, so a corner shared where they differ shows. At the default
+// limits and at others whose steps of s give (s + ds) - ds != s at some s,
+// and with a first message or the first fault at a corner inside the grid,
+// which four facets share, the grid's mesh in a compact store on 1 to 7
+// threads holds what the designed mesh holds in the designed store: the
+// same facets, messages, fault, strips, R and S.
+TEST(GridMesh, CornersSharedExactlyWhereTheirParametersAreBitEqual) {
+  const struct {
+    double r1, r2, s1, s2;
+    const char *x, *y, *z, *why;
+    bool faults;
+  } cases[] = {
+      {-7, 7, 0, 6.28, "r", "s", "sin(r)*cos(s)", "the default limits", false},
+      {-7.3, 6.9, 0.001, 1.1, "r", "s", "r*s", "odd limits", false},
+      {-7, 7, 0, 6.28, "r", "s", "ln(2-r*s)", "a first message inside", false},
+      {-7, 7, 0, 6.28, "exp(r*s*50)", "s", "r", "a fault inside", true},
+  };
+  constexpr int32_t kR = 200, kS = 150, kRoom = (kR + 2) * (kS + 2);
+  for (const auto& c : cases) {
+    TDraw3D v;
+    v.R1 = c.r1, v.R2 = c.r2, v.RStep = (c.r2 - c.r1) / kR;
+    v.S1 = c.s1, v.S2 = c.s2, v.SStep = (c.s2 - c.s1) / kS;
+    v.Eye = {30.0, 20.0, 10.0};
+    // The steps of s along a strip, as the mesh takes them: some do not give
+    // back the s they began at.
+    int32_t apart = 0;
+    for (double at = v.S1; at <= v.S2; at = (at + v.SStep) - v.SStep + v.SStep)
+      apart += (at + v.SStep) - v.SStep != at ? 1 : 0;
+    EXPECT_GT(apart, 0) << c.why;
+    struct TMade {
+      TFacetStore store;
+      TCalculForm form;
+      TSurfaceFormulas formulas;
+      TDrawStats stats;
+      std::optional<FloatFault> fault;
+    };
+    const auto make = [&](TMade& m, int32_t threads) {
+      m.store.SetRoom(kRoom, threads > 0);
+      m.formulas.SetTexts(c.x, c.y, c.z);
+      m.formulas.Record();
+      try {
+        InFaultStep(TFaultStep::MakingMesh, [&] {
+          if (threads == 0)
+            BuildMesh(m.store, v, m.form, m.formulas, m.stats);
+          else
+            BuildGridMesh(m.store, v, m.form, m.formulas, m.stats, threads);
+        });
+      } catch (const FloatFault& fault) {
+        m.fault = fault;
+      }
+    };
+    TMade designed;
+    make(designed, 0);
+    ASSERT_FALSE(designed.store.Compact());
+    EXPECT_EQ(designed.fault.has_value(), c.faults) << c.why;
+    const bool messages = designed.formulas.Reports()[2].Failed();
+    EXPECT_EQ(messages, std::string(c.why) == "a first message inside") << c.why;
+    for (const int32_t threads : {1, 2, 3, 7}) {
+      TMade m;
+      make(m, threads);
+      const std::string on = std::string(c.why) + " on " + std::to_string(threads) + " threads";
+      ASSERT_TRUE(m.store.Compact()) << on;
+      ASSERT_EQ(m.fault.has_value(), designed.fault.has_value()) << on;
+      if (m.fault) {
+        EXPECT_EQ(m.fault->Kind(), designed.fault->Kind()) << on;
+        EXPECT_EQ(m.fault->Place().R, designed.fault->Place().R) << on;
+        EXPECT_EQ(m.fault->Place().S, designed.fault->Place().S) << on;
+      }
+      for (std::size_t i = 0; i < 3; ++i) {
+        const TFormulaReport &got = m.formulas.Reports()[i], &want = designed.formulas.Reports()[i];
+        EXPECT_EQ(got.Message, want.Message) << on << ", formula " << i;
+        EXPECT_EQ(BitCast<uint64_t>(got.R), BitCast<uint64_t>(want.R)) << on;
+        EXPECT_EQ(BitCast<uint64_t>(got.S), BitCast<uint64_t>(want.S)) << on;
+      }
+      EXPECT_EQ(m.stats.Strips, designed.stats.Strips) << on;
+      EXPECT_EQ(BitCast<uint64_t>(m.form.R), BitCast<uint64_t>(designed.form.R)) << on;
+      EXPECT_EQ(BitCast<uint64_t>(m.form.S), BitCast<uint64_t>(designed.form.S)) << on;
+      ASSERT_EQ(m.store.Size(), designed.store.Size()) << on;
+      const std::vector<TFacet> got = test::HeldFacets(m.store),
+                                want = test::HeldFacets(designed.store);
+      for (std::size_t k = 0; k < got.size(); ++k)
+        ASSERT_EQ(std::memcmp(&got[k], &want[k], sizeof(TFacet)), 0) << on << ": facet " << k;
+      // Most corners are shared: each facet the mesh plans has its corner 2
+      // (those after a fault too), and the corners of a facet's own beyond
+      // it are a few a strip (where the steps of s do not give back s, at a
+      // strip's first facet, along the first strip and where a worker's
+      // facets begin).
+      EXPECT_LT(m.store.Points(), (kR + 1) * (kS + 1) * 11 / 10) << on;
     }
   }
 }

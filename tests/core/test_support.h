@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/checked.h"
 #include "core/drawing.h"
 #include "core/evaluator/calcul.h"
+#include "core/facets.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "support/recording_window.h"
@@ -41,5 +44,19 @@ struct Fixture {
   void Redraw(const TPanelTexts& panel = {}) { drawing.Plocha(panel, window); }
   void BuildUp(const TPanelTexts& panel = {}) { drawing.Sroubuj(panel, window); }
 };
+
+// The facets a store holds, in their order.
+inline std::vector<TFacet> HeldFacets(const TFacetStore& store) {
+  std::vector<TFacet> held;
+  for (const TFacet& f : store) held.push_back(f);
+  return held;
+}
+
+// Whether two stores hold the same facets, byte for byte, in their order.
+inline bool SameFacets(const TFacetStore& a, const TFacetStore& b) {
+  const std::vector<TFacet> x = HeldFacets(a), y = HeldFacets(b);
+  return x.size() == y.size() &&
+         (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(TFacet)) == 0);
+}
 
 }  // namespace quorvane::test

@@ -57,7 +57,7 @@ void ExpectSameRuns(const DrawingRun& seen, const DrawingRun& unseen, const std:
   // them.
   const std::size_t n = static_cast<std::size_t>(
       std::min(seen.drawing.Facets().Size() + 1, seen.drawing.Facets().Room()));
-  EXPECT_EQ(std::memcmp(seen.drawing.Facets().begin(), unseen.drawing.Facets().begin(),
+  EXPECT_EQ(std::memcmp(seen.drawing.Facets().Memory(), unseen.drawing.Facets().Memory(),
                         sizeof(TFacet) * n),
             0)
       << why << ": the store, in its order";
