@@ -389,7 +389,14 @@ class TTriangleBins {
  private:
   // A piece's triangles are spread over a list for each block: small
   // pages keep the room its lists' last pages leave unused small.
-  static constexpr std::size_t kPageBytes = 1008;
+  // A page is 1 KiB, its head (the link and the count, padded to the
+  // records' 8 bytes) 16 bytes with 64-bit pointers and 8 in the browser's
+  // 32-bit build.
+  struct TPageHead {
+    void* Next;
+    uint32_t Used;
+  };
+  static constexpr std::size_t kPageBytes = 1024 - (sizeof(TPageHead) + 7) / 8 * 8;
   static constexpr std::size_t kSlabPages = 64;
   // Of the alignment the plain operator new gives: a test's replacement
   // of it makes the slabs' allocations fail.
