@@ -81,8 +81,18 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
     v.SStep = FDiv(FSub(v.S2, v.S1), static_cast<double>(fine_.GridS));
   });
   // A grid other than the designed one is held compact, whatever its size.
+  // A store given new room (or none, without the memory) holds no facets,
+  // so no kept mesh either, even when its room is later the kept one's again.
   const int32_t room = FacetRoom(fine_, build_up);
-  facets_.SetRoom(room, room > 0);
+  const int32_t room_before = facets_.Room();
+  const bool compact_before = facets_.Compact();
+  try {
+    facets_.SetRoom(room, room > 0);
+  } catch (const std::bad_alloc&) {
+    kept_.Valid = false;
+    throw;
+  }
+  if (facets_.Room() != room_before || facets_.Compact() != compact_before) kept_.Valid = false;
   places_.clear();
   if (LookNeedsGrid(fine_)) strip_length_ = StripLength(v, facets_.Room());
   if (fine_.Depth == TDepthMode::Pixel)

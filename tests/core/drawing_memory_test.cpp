@@ -6,12 +6,15 @@
 // every allocation from the n-th on can be made to fail), and is therefore an
 // executable of its own.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -167,6 +170,60 @@ TEST(DrawingOutOfMemory, AnAllocationFailingEndsTheDrawingAndLeavesItSound) {
     // The drawing asks for memory at many points, on the workers too.
     EXPECT_GT(failures, 20);
   }
+}
+
+// A grid whose store finds no memory (under a limit of the address space)
+// drops the store's facets, and so the kept mesh: a drawing at the kept
+// mesh's grid after it draws what a fresh drawing draws, though the store's
+// room is the kept mesh's again. Within a sanitizer's address space no such
+// limit can be set.
+TEST(DrawingOutOfMemory, AStoreWithoutRoomKeepsNoMesh) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer build needs all the address space";
+#endif
+  TFineOptions small;
+  small.GridR = 200;
+  small.GridS = 50;
+  small.Depth = TDepthMode::Pixel;
+  small.Threads = 2;
+  TFineOptions largest = small;
+  largest.GridR = 4095;
+  largest.GridS = 1023;
+  test::RecordingWindow window;
+  const auto fresh = [&] {
+    TDrawing d;
+    d.SetFineOptions(small);
+    d.Plocha(Panel("45"), window);
+    return Outcome(d);
+  };
+  const TOutcome want = fresh();
+  TDrawing d;
+  d.SetFineOptions(small);
+  d.Plocha(Panel("30"), window);
+  // The address space in use now and 64 MB more: the largest grid's store
+  // (hundreds of MB) does not fit, the designed one it falls back to does.
+  std::size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  ASSERT_GT(pages, 0u);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  rlimit limit = before;
+  limit.rlim_cur =
+      static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  bool failed = false;
+  d.SetFineOptions(largest);
+  try {
+    d.Plocha(Panel("30"), window);
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+  ASSERT_TRUE(failed);
+  d.SetFineOptions(small);
+  d.Plocha(Panel("45"), window);
+  EXPECT_FALSE(d.MeshWasKept());
+  EXPECT_EQ(Outcome(d), want);
 }
 
 }  // namespace
