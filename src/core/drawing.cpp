@@ -8,6 +8,7 @@
 #include "core/fine_painting.h"
 #include "core/geometry.h"
 #include "core/grid_mesh.h"
+#include "core/page_block.h"
 #include "core/painting.h"
 #include "core/portable.h"
 #include "core/settings.h"
@@ -95,10 +96,19 @@ void TDrawing::Prepare(IViewWindow& window, bool build_up) {
   if (facets_.Room() != room_before || facets_.Compact() != compact_before) kept_.Valid = false;
   places_.clear();
   if (LookNeedsGrid(fine_)) strip_length_ = StripLength(v, facets_.Room());
-  if (fine_.Depth == TDepthMode::Pixel)
+  if (fine_.Depth == TDepthMode::Pixel) {
+    const TDepthBuffer::TCell* const held = depth_.Height() > 0 ? depth_.Row(0) : nullptr;
     depth_.Reset(v.ImageWidth, v.ImageHeight);
-  else
+    // A new buffer's huge pages, which the fill's workers would otherwise
+    // all touch first at once.
+    if (depth_.Height() > 0 && depth_.Row(0) != held)
+      FaultInOnWorkers({{depth_.Row(0), static_cast<std::size_t>(depth_.Width()) *
+                                            static_cast<std::size_t>(depth_.Height()) *
+                                            sizeof(TDepthBuffer::TCell)}},
+                       DrawingThreads(fine_));
+  } else {
     depth_.Reset(0, 0);
+  }
 }
 
 void TDrawing::StartFacets() {

@@ -591,8 +591,16 @@ void SortFacets(TFacetStore& facets, int32_t lo, int32_t hi, int32_t threads,
   const auto take_keys = [&] {
     // Both buffers grow together, whichever sort runs, so that the store's
     // memory depends on the largest sort alone.
+    auto& scratch = facets.sort_scratch_;
+    const TFacetSortKey* const held[] = {keys.data(), scratch.data()};
     keys.resize(static_cast<std::size_t>(n));
-    facets.sort_scratch_.resize(static_cast<std::size_t>(n));
+    scratch.resize(static_cast<std::size_t>(n));
+    // Every worker writes every huge page of them, the scratch's at random.
+    const auto fresh = [&](TFacetSortKeys& buffer, const TFacetSortKey* was) {
+      return TFreshBlock{buffer.data() == was ? nullptr : buffer.data(),
+                         buffer.capacity() * sizeof(TFacetSortKey)};
+    };
+    FaultInOnWorkers({fresh(keys, held[0]), fresh(scratch, held[1])}, workers);
     RunWorkers(workers, [&](int32_t w) {
       const TWorkerPart part = WorkerPart(n, w, workers);
       TBitsRange range;

@@ -1,9 +1,12 @@
 #include "core/page_block.h"
 
+#include "core/parallel.h"
+
 #if !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -82,6 +85,29 @@ void FreePages(void* p, [[maybe_unused]] std::size_t size) noexcept {
   }
 #endif
   ::operator delete(p);
+}
+
+void FaultInOnWorkers([[maybe_unused]] std::initializer_list<TFreshBlock> blocks,
+                      [[maybe_unused]] int32_t threads) {
+#if !defined(__EMSCRIPTEN__) && defined(MADV_POPULATE_WRITE)
+  const auto pages_of = [](const TFreshBlock& b) {
+    return b.Data && Maps(b.Size, HugePage) ? RoundUp(b.Size, HugePage) / HugePage : 0;
+  };
+  std::size_t pages = 0;
+  for (const TFreshBlock& b : blocks) pages += pages_of(b);
+  if (pages == 0 || threads <= 1) return;
+  const auto workers = static_cast<int32_t>(std::min(pages, static_cast<std::size_t>(threads)));
+  RunWorkers(workers, [&](int32_t w) {
+    std::size_t page = 0;
+    for (const TFreshBlock& b : blocks)
+      for (std::size_t k = 0; k < pages_of(b); ++k, ++page) {
+        if (page % static_cast<std::size_t>(workers) != static_cast<std::size_t>(w)) continue;
+        const std::size_t from = k * HugePage;
+        const std::size_t length = RoundUp(std::min(HugePage, b.Size - from), std::size_t{4096});
+        madvise(static_cast<uint8_t*>(b.Data) + from, length, MADV_POPULATE_WRITE);
+      }
+  });
+#endif
 }
 
 TPageBlock::TPageBlock(TPageBlock&& other) noexcept

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -65,6 +66,20 @@ class TPageBlock {
 void* AllocatePages(std::size_t size);
 // Gives back what AllocatePages(size) gave.
 void FreePages(void* p, std::size_t size) noexcept;
+
+// A new block from AllocatePages or a TPageBlock, of 2 MiB or more.
+struct TFreshBlock {
+  void* Data;
+  std::size_t Size;
+};
+// Faults in the huge pages of new blocks that several workers are about to
+// fill, at once, on up to threads workers, each its own huge pages (of a
+// block's last one, only as far as its size). Threads that first write a
+// fresh huge page together each clear a huge page of their own before one
+// of them is kept. Nothing for a block not mapped from the kernel; without
+// huge pages the small pages are faulted in. Only advice: a block that
+// cannot be faulted in now is faulted in where it is written.
+void FaultInOnWorkers(std::initializer_list<TFreshBlock> blocks, int32_t threads);
 
 // An allocator for the vectors a fine drawing fills: a vector of a few
 // hundred thousand items then costs a few page faults, not a thousand.

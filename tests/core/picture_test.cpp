@@ -129,5 +129,27 @@ TEST(PageBlock, AVectorOfHugePagesGrowsAndKeepsItsItems) {
   }
 }
 
+// New blocks faulted in on several workers stay zero and whole to their
+// last byte, however their size ends within a huge page; a null block and
+// a block too small to be mapped are left alone.
+TEST(PageBlock, BlocksFaultedInOnWorkersAreZeroToTheirEnds) {
+  constexpr std::size_t MiB = 1024 * 1024;
+  for (const std::size_t size : {2 * MiB, 2 * MiB + 1, 5 * MiB + 4095, 7 * MiB}) {
+    TPageBlock block(size);
+    auto* const pages = static_cast<uint8_t*>(AllocatePages(size));
+    FaultInOnWorkers({{block.Data(), size}, {nullptr, size}, {pages, size}}, 3);
+    for (const uint8_t* p :
+         {static_cast<const uint8_t*>(block.Data()), static_cast<const uint8_t*>(pages)}) {
+      for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(p[i], 0) << size << " at " << i;
+      ASSERT_EQ(p[size - 1], 0) << size;
+    }
+    block.Data()[size - 1] = pages[size - 1] = 9;
+    FreePages(pages, size);
+  }
+  std::vector<uint8_t> small(100, 5);
+  FaultInOnWorkers({{small.data(), small.size()}}, 4);
+  EXPECT_EQ(small[99], 5);
+}
+
 }  // namespace
 }  // namespace quorvane
