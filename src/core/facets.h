@@ -156,7 +156,7 @@ class TFacetStore {
     CheckIndex(i, size_);
     const int32_t m = Place(i);
     if (Compact()) [[unlikely]] {
-      aside = FacetAt(m);
+      PutTogether(m, aside);
       return aside;
     }
     return facets_[m];
@@ -247,11 +247,15 @@ class TFacetStore {
   int32_t Place(int32_t i) const { return i < placed_ ? places_[static_cast<std::size_t>(i)] : i; }
   TFacet FacetAt(int32_t m) const {
     if (!Compact()) return facets_[m];
-    const TFacetCorners& r = records_[m];
     TFacet f;
+    PutTogether(m, f);
+    return f;
+  }
+  // The compact facet at memory place m, written whole into f.
+  void PutTogether(int32_t m, TFacet& f) const {
+    const TFacetCorners& r = records_[m];
     for (std::size_t c = 0; c < 4; ++c) f.Corners[c] = points_[r.Corner[c]];
     f.Depth = r.Depth;
-    return f;
   }
   double DepthAt(int32_t m) const { return Compact() ? records_[m].Depth : facets_[m].Depth; }
   void PutAt(int32_t m, const TFacet& facet, const std::array<int32_t, 4>& at, unsigned own) {

@@ -237,12 +237,11 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     });
   }
   // The cell at strip a, step b of it as its facet made it.
-  const auto cell_at = [&](int32_t a, int32_t b) {
+  const auto cell_at = [&](int32_t a, int32_t b, TFacet& aside) {
     if (a < 0 || b < 0 || a >= strips || b >= length) return TCell{};
     const int64_t p = int64_t{a} * length + b;
     const int64_t i = places.AsMade ? p + shift : cell_facet[static_cast<std::size_t>(p)];
     if (i < 0 || i >= held) return TCell{};
-    TFacet aside;
     return CellOf(facets.Read(static_cast<int32_t>(i), aside));
   };
 
@@ -317,13 +316,14 @@ void TSurfaceLook::Prepare(const TFineOptions& options, const TDraw3D& v, const 
     // The cells of the row of corners before and of this one, from the
     // column before the first corner's on.
     std::vector<TCell> above(kCornerColumns + 1), below(kCornerColumns + 1);
+    TFacet aside;  // a compact store's facet, put together
     for (int64_t first = part.Begin; first < part.End; first += kCornerColumns) {
       const auto b0 = static_cast<int32_t>(first);
       const auto count = static_cast<int32_t>(std::min<int64_t>(kCornerColumns, part.End - first));
       const auto a0 = static_cast<int32_t>(band.Begin);
-      for (int32_t k = 0; k <= count; ++k) above[k] = cell_at(a0 - 1, b0 - 1 + k);
+      for (int32_t k = 0; k <= count; ++k) above[k] = cell_at(a0 - 1, b0 - 1 + k, aside);
       for (int32_t a = a0; a < band.End; ++a) {
-        for (int32_t k = 0; k <= count; ++k) below[k] = cell_at(a, b0 - 1 + k);
+        for (int32_t k = 0; k <= count; ++k) below[k] = cell_at(a, b0 - 1 + k, aside);
         for (int32_t k = 0; k < count; ++k)
           work_out(a, b0 + k, static_cast<std::size_t>(a) * columns + b0 + k, below[k + 1],
                    below[k], above[k], above[k + 1]);
