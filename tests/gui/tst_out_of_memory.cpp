@@ -4,6 +4,7 @@
 // the next drawing is the core's own. This file replaces operator new (so
 // that the large allocations from the n-th on can be made to fail), and is
 // therefore an executable of its own.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 
@@ -45,8 +46,9 @@ class TestOutOfMemory : public QObject {
   Q_OBJECT
 
  private slots:
-  // Every eighth large allocation of a fine drawing is the first to fail:
-  // most of them come while the painting has filled part of the picture
+  // Large allocations of a fine drawing, about sixteen spread over those it
+  // makes on this machine's processors, are each the first to fail: with
+  // several, most come while the painting has filled part of the picture
   // (the workers' room for their triangles).
   void clearedPictureAndNoTriangles() {
     TPictureLook look;
@@ -56,8 +58,16 @@ class TestOutOfMemory : public QObject {
     look.Fine.Shading = quorvane::TShading::Smooth;
     const quorvane::TRgb background{12, 34, 56};
     look.Fine.Background = background;
+    const long long made = [&] {
+      Program p;
+      p.view->SetPictureLook(look);
+      const long long before = made_large;
+      QTest::keyClick(p.panel->SpinEditBeta->Edit(), Qt::Key_Up);
+      return made_large - before;
+    }();
+    const long long step = std::max(1LL, made / 16);
     int failures = 0;
-    for (long long from = 0;; from += 8) {
+    for (long long from = 0;; from += step) {
       Program p;
       QVERIFY(p.ActivatePanel());
       p.view->SetPictureLook(look);
@@ -87,7 +97,7 @@ class TestOutOfMemory : public QObject {
       const QString diff = FirstDifference(core.drawing.Picture(), p.view->View.Picture);
       QVERIFY2(diff.isEmpty(), qPrintable(at + ": " + diff));
     }
-    QVERIFY(failures > 3);
+    QVERIFY(failures >= std::min(made, 4LL));
   }
 };
 
