@@ -138,8 +138,11 @@ TEST(PageBlock, BlocksFaultedInOnWorkersAreZeroToTheirEnds) {
     TPageBlock block(size);
     auto* const pages = static_cast<uint8_t*>(AllocatePages(size));
     FaultInOnWorkers({{block.Data(), size}, {nullptr, size}, {pages, size}}, 3);
-    for (const uint8_t* p :
-         {static_cast<const uint8_t*>(block.Data()), static_cast<const uint8_t*>(pages)}) {
+    // A block is zeroed; AllocatePages' memory only where it is mapped (in
+    // a sanitizer build it is operator new's, which the sanitizer fills).
+    std::vector<const uint8_t*> zeroed = {block.Data()};
+    if (TPageBlock::MapsLargeBlocks) zeroed.push_back(pages);
+    for (const uint8_t* p : zeroed) {
       for (std::size_t i = 0; i < size; i += 4093) ASSERT_EQ(p[i], 0) << size << " at " << i;
       ASSERT_EQ(p[size - 1], 0) << size;
     }
