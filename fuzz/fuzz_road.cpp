@@ -32,7 +32,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +40,7 @@
 #include "core/drawing.h"
 #include "core/fine_options.h"
 #include "core/panel_fields.h"
+#include "support/held_facets.h"
 #include "support/recording_window.h"
 
 namespace {
@@ -167,9 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         a.Sorts != b.Sorts || a.Paintings != b.Paintings || a.Triangles != b.Triangles ||
         a.Filled != b.Filled)
       Finding();
-    if (std::memcmp(d.Facets().begin(), e.Facets().begin(),
-                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.Facets().Size())) != 0)
-      Finding();
+    if (!quorvane::test::SameFacets(d.Facets(), e.Facets())) Finding();
     if (!(e.Picture() == d.Picture())) Finding();
   }
 
@@ -183,9 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (d.Facets().Size() != fresh.Facets().Size() || again.repaints != 1) Finding();
     if (grid_index == 0 && d.Facets().Size() != 1722) Finding();
-    if (std::memcmp(d.Facets().begin(), fresh.Facets().begin(),
-                    sizeof(quorvane::TFacet) * static_cast<std::size_t>(d.Facets().Size())) != 0)
-      Finding();
+    if (!quorvane::test::SameFacets(d.Facets(), fresh.Facets())) Finding();
     if (!(d.Picture() == fresh.Picture())) Finding();
   }
   return 0;

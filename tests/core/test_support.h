@@ -14,6 +14,7 @@
 #include "core/facets.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "support/held_facets.h"
 #include "support/recording_window.h"
 
 namespace quorvane::test {
@@ -44,19 +45,5 @@ struct Fixture {
   void Redraw(const TPanelTexts& panel = {}) { drawing.Plocha(panel, window); }
   void BuildUp(const TPanelTexts& panel = {}) { drawing.Sroubuj(panel, window); }
 };
-
-// The facets a store holds, in their order.
-inline std::vector<TFacet> HeldFacets(const TFacetStore& store) {
-  std::vector<TFacet> held;
-  for (const TFacet& f : store) held.push_back(f);
-  return held;
-}
-
-// Whether two stores hold the same facets, byte for byte, in their order.
-inline bool SameFacets(const TFacetStore& a, const TFacetStore& b) {
-  const std::vector<TFacet> x = HeldFacets(a), y = HeldFacets(b);
-  return x.size() == y.size() &&
-         (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(TFacet)) == 0);
-}
 
 }  // namespace quorvane::test
