@@ -131,6 +131,18 @@ quorvane::TFineOptions DrawnOnce(const benchmark::State& state, const quorvane::
   return fine;
 }
 
+// The panel's mesh made once into store, given the drawing's room, for the
+// drawing's own steps and eye, on threads threads.
+void MakeMeshOnce(const quorvane::TPanelTexts& panel, const quorvane::TDrawing& drawing,
+                  int32_t threads, quorvane::TFacetStore& store) {
+  quorvane::TSurfaceFormulas formulas;
+  formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
+  quorvane::TCalculForm form;
+  quorvane::TDrawStats stats;
+  store.SetRoom(drawing.Facets().Room());
+  quorvane::BuildGridMesh(store, drawing.Draw3D(), form, formulas, stats, threads);
+}
+
 // The mesh alone, as a process makes it: a fresh store with the grid's room
 // and every corner evaluated on the threads, for the drawing's own steps and
 // eye; the third argument, the threads (0: every processor).
@@ -176,14 +188,9 @@ void BM_FineSort(benchmark::State& state) {
   quorvane::TDrawing drawing;
   const int32_t threads = quorvane::DrawingThreads(DrawnOnce(state, panel, window, drawing));
   const bool kept = state.range(3) != 0;
-  quorvane::TSurfaceFormulas formulas;
-  formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
-  quorvane::TCalculForm form;
-  quorvane::TDrawStats stats;
   quorvane::TFacetStore made, store;
-  made.SetRoom(drawing.Facets().Room());
+  MakeMeshOnce(panel, drawing, threads, made);
   store.SetRoom(made.Room());
-  quorvane::BuildGridMesh(made, drawing.Draw3D(), form, formulas, stats, threads);
   const int32_t n = made.Size();
   const auto copy_made = [&] {
     store.ClearAnew();
@@ -234,13 +241,8 @@ void BM_FineLookPrepare(benchmark::State& state) {
   quorvane::test::RecordingWindow window;
   quorvane::TDrawing drawing;
   const int32_t threads = quorvane::DrawingThreads(DrawnOnce(state, panel, window, drawing));
-  quorvane::TSurfaceFormulas formulas;
-  formulas.SetTexts(panel.EditRovX, panel.EditRovY, panel.EditRovZ);
-  quorvane::TCalculForm form;
-  quorvane::TDrawStats stats;
   quorvane::TFacetStore store;
-  store.SetRoom(drawing.Facets().Room());
-  quorvane::BuildGridMesh(store, drawing.Draw3D(), form, formulas, stats, threads);
+  MakeMeshOnce(panel, drawing, threads, store);
   quorvane::TFacetOrder made;
   quorvane::TFacetPlaces places{{}, 0, true};
   if (state.range(3) != 0) {
