@@ -150,18 +150,4 @@ inline constexpr std::array<TRows, 729> kRows = [] {
   return small_outline::kRows[static_cast<std::size_t>(i)];
 }
 
-// The same rows in the picture's columns.
-inline TSmallOutline SmallTriangleOutline(const TPixelPoint& p1, const TPixelPoint& p2,
-                                          const TPixelPoint& p3, int32_t min_x, int32_t min_y) {
-  const small_outline::TRows& rows = SmallOutlineRows(p1, p2, p3, min_x, min_y);
-  TSmallOutline o;
-  for (std::size_t r = 0; r < 3; ++r) {
-    o.Left[r] = min_x + rows.Left[r];
-    o.Right[r] = min_x + rows.Right[r];
-  }
-  o.Left[3] = min_x + 3;
-  o.Right[3] = min_x - 1;
-  return o;
-}
-
 }  // namespace quorvane

@@ -115,8 +115,8 @@ TEST(FillTriangle, RowSpansBetweenOutlinePixels) {
   EXPECT_TRUE(PixelsOf(v, MarkerColor).empty()) << "no outline pixel is left behind";
 }
 
-// The outline of a triangle within three columns and rows, worked out from
-// its corners, against the raster's own fill of every such triangle.
+// The outline rows the painter takes from its table for a triangle within
+// three columns and rows, against the raster's own fill of every such one.
 TEST(FillTriangle, SmallOutlinesAsTraced) {
   const TPixelPoint origin{2, 3};
   std::vector<TPixelPoint> places;
@@ -130,10 +130,11 @@ TEST(FillTriangle, SmallOutlinesAsTraced) {
         v.ClearPicture(Background);
         ASSERT_TRUE(v.FillTriangle(a, b, c, kInk));
         const int32_t min_x = std::min({a.x, b.x, c.x}), min_y = std::min({a.y, b.y, c.y});
-        const TSmallOutline o = SmallTriangleOutline(a, b, c, min_x, min_y);
+        const small_outline::TRows& o = SmallOutlineRows(a, b, c, min_x, min_y);
         Pixels spans;
-        for (int r = 0; r < 3; ++r)
-          for (int x = o.Left[r]; x <= o.Right[r]; ++x) spans.insert({x, min_y + r});
+        for (std::size_t r = 0; r < 3; ++r)
+          for (int x = min_x + o.Left[r]; x <= min_x + o.Right[r]; ++x)
+            spans.insert({x, min_y + static_cast<int>(r)});
         EXPECT_EQ(spans, PixelsOf(v, kInk)) << "(" << a.x << "," << a.y << ") (" << b.x << ","
                                             << b.y << ") (" << c.x << "," << c.y << ")";
       }
